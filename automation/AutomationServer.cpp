@@ -47,7 +47,22 @@
 namespace {
 
 constexpr const char* kAppProgId = "Tessaly2.Application";
-constexpr const char* kDocumentProgIds[] = {"dadodudaz6.Document.1", "dadodudaz6.Document.2", "dadodudaz6.Stock.1"};
+constexpr const char* kLabelProgId = "dadodudaz6.Document.1";
+constexpr const char* kTextLabelProgId = "dadodudaz6.Document.2";
+constexpr const char* kStockProgId = "dadodudaz6.Stock.1";
+constexpr const char* kDocumentProgIds[] = {kLabelProgId, kTextLabelProgId, kStockProgId};
+// A stock is edited in the window only: no automation face serves a stock document.
+constexpr int kStockNotServed = 1290;
+
+// A stock asked of the server: refused, the reason where the client reads errors.
+HRESULT_T RefuseStock(const std::string& path) {
+  const bool silent = SilentMode;
+  SilentMode = true;
+  SilentError.ErrorID = 0;
+  ReportError(nullptr, kStockNotServed, nullptr, path.empty() ? nullptr : path.c_str());
+  SilentMode = silent;
+  return E_FAIL_;
+}
 
 std::unique_ptr<TAutoSocketServer>& Server() {
   static std::unique_ptr<TAutoSocketServer> server;
@@ -73,8 +88,10 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
     }
   };
   TDocument* opened = nullptr;
+  bool wasOpen = false;
   {
     Unasked unasked;
+    wasOpen = manager->FindDocument(path) != nullptr;
     SilentError.ErrorID = 0;
     opened = manager->OpenFile(path);
     if (dynamic_cast<kadroDocument*>(opened) == nullptr && SilentError.ErrorID == 0) {
@@ -86,18 +103,27 @@ HRESULT_T OpenForClient(const std::string& path, TAutoDescriptor& out) {
     }
   }
   auto* doc = dynamic_cast<kadroDocument*>(opened);
+  if (doc == nullptr && opened != nullptr) {
+    // A stock file opened as the stock it is: nobody could reach it, so it does not stay open
+    // hidden in the server. One the user has open in a window stays as it is.
+    if (!wasOpen) manager->DeleteDocument(opened);
+    RefuseStock(path);
+    return MK_E_CANTOPENFILE;
+  }
   if (doc == nullptr) return MK_E_CANTOPENFILE;
   out = TAutoDescriptor{doc, kadroDocumentClass, 0};
   return S_OK_;
 }
 
-// A new untitled document for a client that creates a document class.
-HRESULT_T NewForClient(TAutoDescriptor& out) {
+// A new untitled document for a client that creates a document class: a label, or a text label
+// (saved in the text form, whatever name it is given).
+HRESULT_T NewForClient(TAutoDescriptor& out, bool textLabel) {
   TApplication* app = TApplication::Current();
   auto* manager = app ? dynamic_cast<kadroDocManager*>(app->GetDocManager()) : nullptr;
   if (!manager) return E_FAIL_;
   auto doc = std::make_unique<kadroDocument>(nullptr, manager);
   doc->SetDocPath(std::string());
+  doc->TextLabel = textLabel;
   out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
   manager->AddDocument(std::move(doc));
   return S_OK_;
@@ -180,7 +206,9 @@ void DestroyAutomationClasses() {
 bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAutomationServerOptions& options) {
   MakeAutomationClasses();
   RegisterApplicationObject(kAppProgId, &appObject, kadroAppClass, options.StartedForAutomation);
-  for (const char* progId : kDocumentProgIds) RegisterServedClass(progId, NewForClient);
+  RegisterServedClass(kLabelProgId, [](TAutoDescriptor& out) { return NewForClient(out, false); });
+  RegisterServedClass(kTextLabelProgId, [](TAutoDescriptor& out) { return NewForClient(out, true); });
+  RegisterServedClass(kStockProgId, [](TAutoDescriptor&) { return RefuseStock(std::string()); });
   SetServedFileOpener(OpenForClient);
 
   auto server = std::make_unique<TAutoSocketServer>();

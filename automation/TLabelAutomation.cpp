@@ -297,6 +297,8 @@ bool TLabelAutomation::SetPrintJobName(const std::string& name) {
 
 namespace {
 
+constexpr int kPrintFileRefused = 1281;
+
 // A print file a client names: a file in an existing folder, never a folder itself or a name
 // with control characters.
 bool PrintFileAllowed(const std::string& file) {
@@ -319,7 +321,9 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
     if (const int id = label.CheckExportSupport(3); id != 0) {
       ReportError(nullptr, id);
     } else if (!PrintFileAllowed(file)) {
-      ReportError(nullptr, Msg::PrinterNotFound);
+      // Said as what it is: the file cannot be written there (it was "The printer cannot be
+      // selected."), with the name the client gave.
+      ReportError(nullptr, kPrintFileRefused, nullptr, file.c_str());
     } else {
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);

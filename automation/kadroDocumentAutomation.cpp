@@ -6,6 +6,7 @@
 #include "automation/kadroAppAutomation.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocument.h"
+#include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TXOwl.h"
@@ -21,9 +22,13 @@
 #include "variables/TPicture.h"
 #include "services/MessageIds.h"
 
+#include <algorithm>
+
 TAutoClass* kadroDocumentClass = nullptr;
 
 namespace {
+
+constexpr int kPortNotWritable = 1281;
 
 // Raises the silent flag for the length of an accessor and puts the old value back.
 struct SilentScope {
@@ -59,6 +64,17 @@ std::string OutputText(const kadroDocument& doc) {
   return FormatPrintTarget(doc.PortText, false);
 }
 
+// A port the client named as a plain file path that cannot be a file: a folder, or a name in a
+// folder that does not exist. Refused before the run with the reason and the name (the run broke
+// off with "Printer error 1"). Quoted texts and ",APPEND" of a PORT command are the run's own.
+bool PortRefused(const std::string& output) {
+  if (output.empty() || output.front() != '/' || output.find_first_of("\",") != std::string::npos) return false;
+  const std::string folder = output.substr(0, std::max<size_t>(1, output.find_last_of('/')));
+  if (!kadro::platform::DirExists(output) && kadro::platform::DirExists(folder)) return false;
+  ReportError(nullptr, kPortNotWritable, nullptr, output.c_str());
+  return true;
+}
+
 // The text as the print road takes it: null for the printer's own port.
 const char* OutputFile(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
@@ -68,6 +84,8 @@ constexpr int kMacroNotInSession = 1275;
 constexpr int kMacroNoSession = 1276;
 constexpr int kMacroPrinterRefused = 1289;
 constexpr long kMacroVariableDetail = 15019;
+constexpr unsigned kSaveReadOnly = 6520;
+constexpr unsigned kSaveRefused = 1281;
 
 }  // namespace
 
@@ -82,6 +100,7 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
     SilentScope silent;
     // A quantity with no digits reads 0: the run prints nothing and that is no failure.
     const std::string output = OutputText(doc);
+    if (PortRefused(output)) return false;
     try {
       TAutomationPrintRoad::PrintWithOptions(r.Quantity, r.Skip, r.Copies, r.Sets, OutputFile(output),
                                              r.PrintMode(), doc, r.JobLines());
@@ -110,6 +129,7 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   try {
     UnattendedScope unattended(label->GetPrinter());
     const std::string output = OutputText(doc);
+    if (PortRefused(output)) return false;
     TAutomationPrintRoad::BeginPrintSession(OutputFile(output), 1, doc);
   } catch (const xmsg&) {
     ReportBrokenRun(*label);
@@ -205,9 +225,16 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           ReportError(nullptr, Msg::PrintQuantityInvalid);
           return false;
         }
-        TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
-                                               OutputFile(OutputText(doc)), 1, doc, std::string());
-        return true;
+        {
+          // Answered as the document's Print is: a run that recorded an error printed less than
+          // asked, and that is no success.
+          SilentError.ErrorID = 0;
+          const std::string output = OutputText(doc);
+          if (PortRefused(output)) return false;
+          TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, cmd.Copies, cmd.LabelSets,
+                                                 OutputFile(output), 1, doc, std::string());
+          return SilentError.ErrorID == 0;
+        }
       case JobCmdQuit:
       case JobCmdFileClose:
         return !refusedInSession();
@@ -219,9 +246,10 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
       case JobCmdDeleteFile:
       case JobCmdCreateFile:
       case JobCmdLogin:
-        // The program's job runner carries out the commands that reach outside the label.
-        if (JobCommandRunner) JobCommandRunner(1, macro, true);
-        return true;
+        // The program's job runner carries out the commands that reach outside the label. A file
+        // it refused to make or delete (outside the allowed folders, or refused by the system)
+        // answers false, beside the reason it reported: never a success for nothing done.
+        return !JobCommandRunner || JobCommandRunner(1, macro, true);
       case JobCmdPrinter: {
         if (refusedInSession()) return false;
         const bool switched = label->Binding.SetPrinterByName(cmd.Text1);
@@ -369,7 +397,14 @@ class kadroDocumentAutomation::TCommand_Save : public TDocBoolCommand<false> {
   using TDocBoolCommand::TDocBoolCommand;
   void Execute() override {
     SilentScope silent;
+    const long before = SilentError.ErrorID;
     result = This->Commit(true);
+    // A commit that could not write says nothing itself: the document manager's error records
+    // why (read-only, or not writable there) with the path, unless the commit reported its own.
+    if (!result && SilentError.ErrorID == before && This->GetDocManager() != nullptr) {
+      SilentError.ErrorID = 0;
+      This->GetDocManager()->PostDocMessage(*This, This->IsReadOnly() ? kSaveReadOnly : kSaveRefused, 0);
+    }
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_Save(o, attr); }
 };

@@ -163,7 +163,9 @@ std::string TLabel::GetDependantFilesList(int listType) {
         continue;
       const TKadroDatabase& db = *lookup->Database;
       std::string path = db.Alias;
-      if (db.DriverType != "MSACCESS") {
+      // An SQLite database, like an Access one, is a single file that the alias names; the
+      // other engines keep one file per table in the alias's folder.
+      if (db.DriverType != "MSACCESS" && db.DriverType != "SQLITE") {
         if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
         path += lookup->TableName;
         if (db.DriverType == "DBASE") path += ".DBF";

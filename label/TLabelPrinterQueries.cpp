@@ -177,7 +177,14 @@ TQueryPrinter MakeQueryPrinter(TLabel& label, const std::string& name) {
   TKadroPrinter& own = label.GetPrinter();
   if (!name.empty() && name != own.GetDevice()) {
     q.Printer = std::make_unique<TKadroPrinter>();
-    q.Printer->SetPrinterByName(name);
+    try {
+      q.Printer->SetPrinterByName(name);
+    } catch (const TXOwl& e) {
+      // The client gets this text as the call's exception: the message, not its bare number,
+      // and the name that was asked for.
+      if (e.ResId() == 0) throw;
+      throw TXOwl(LoadResString(e.ResId()) + "\nPrinterName=" + name, e.ResId());
+    }
   } else {
     q.Printer = std::make_unique<TKadroPrinter>(own.GetInfo(), own.GetDevMode());
   }

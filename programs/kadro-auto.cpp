@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,8 +25,13 @@ std::vector<std::string> Tokens(const std::string& line) {
   std::vector<std::string> out;
   std::string cur;
   bool quoted = false, any = false;
-  for (char c : line) {
-    if (c == '"') {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+      // Two quotes inside quotes stand for one: the only way to pass a quote in a text.
+      cur += '"';
+      ++i;
+    } else if (c == '"') {
       quoted = !quoted;
       any = true;
     } else if (!quoted && (c == ' ' || c == '\t')) {
@@ -38,6 +44,37 @@ std::vector<std::string> Tokens(const std::string& line) {
     }
   }
   if (any) out.push_back(cur);
+  return out;
+}
+
+// The text of a "c:" argument: \n, \r and \t are a line feed, a carriage return and a tab, \\ a
+// backslash; any other backslash stays as it is. Values of several lines (SetValues, a
+// paragraph's text) can only be written so on one line of calls.
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (text[i] != '\\' || (next != 'n' && next != 'r' && next != 't' && next != '\\')) {
+      out += text[i];
+      continue;
+    }
+    out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : '\\';
+    ++i;
+  }
+  return out;
+}
+
+// A text answer on one line, so that a program reading the answers line by line stays in step
+// (a detailed message has several lines): the reverse of Unescape.
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
   return out;
 }
 
@@ -57,7 +94,7 @@ std::string Show(const TAutoVal& v) {
     case VT_R8:
       std::snprintf(buf, sizeof buf, "r8 %.17g", v.Get<double>());
       return buf;
-    case VT_BSTR: return "str " + Utf16ToUtf8(v.Get<std::u16string>());
+    case VT_BSTR: return "str " + Escape(Utf16ToUtf8(v.Get<std::u16string>()));
     default: return "obj " + std::to_string(v.Is<TAutoHandle>() ? v.Get<TAutoHandle>().Id : 0);
   }
 }
@@ -89,7 +126,8 @@ class Session {
     } else if ((verb == "get" || verb == "put" || verb == "call") && t.size() >= 3) {
       TAutoHandle h;
       int32_t id = 0;
-      if (!Object(t[1], h) || !Member(h, t[2], id, hr)) return Fail(hr ? hr : E_INVALIDARG_, u"");
+      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, NoObject(t[1]));
+      if (!Member(h, t[2], id, hr)) return Fail(hr ? hr : E_INVALIDARG_, u"");
       std::vector<TAutoVal> args;
       for (size_t i = 3; i < t.size(); ++i) {
         TAutoVal a;
@@ -100,13 +138,13 @@ class Session {
       hr = client_.Invoke(h, id, kind, args, result, &errorText);
     } else if (verb == "release" && t.size() == 2) {
       TAutoHandle h;
-      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, u"");
+      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, NoObject(t[1]));
       hr = client_.Release(h);
       if (hr == S_OK_) names_.erase(t[1]);
     } else if (verb == "describe" && t.size() == 2) {
       TAutoHandle h;
       TAutoDescription d;
-      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, u"");
+      if (!Object(t[1], h)) return Fail(E_INVALIDARG_, NoObject(t[1]));
       hr = client_.Describe(h, d);
       if (hr != S_OK_) return Fail(hr, u"");
       std::printf("ok class %s %u\n", Utf16ToUtf8(d.Class).c_str(), d.Flags);
@@ -116,7 +154,17 @@ class Session {
       return Fail(E_INVALIDARG_, Utf8ToUtf16("cannot read: " + line));
     }
     if (hr != S_OK_) return Fail(hr, errorText);
-    if (!target.empty() && result.Is<TAutoHandle>()) names_[target] = result.Get<TAutoHandle>();
+    if (!target.empty()) {
+      // A name given to an answer without an object names nothing: later calls on it say so
+      // here instead of reaching the server with an empty object.
+      if (result.Is<TAutoHandle>() && result.Get<TAutoHandle>().Id != 0) {
+        names_[target] = result.Get<TAutoHandle>();
+        unset_.erase(target);
+      } else {
+        names_.erase(target);
+        unset_.insert(target);
+      }
+    }
     std::printf("ok %s\n", Show(result).c_str());
     std::fflush(stdout);
     return true;
@@ -124,9 +172,14 @@ class Session {
 
  private:
   bool Fail(int32_t hr, const std::u16string& text) {
-    std::printf("error %s%s%s\n", Hex(hr).c_str(), text.empty() ? "" : " ", Utf16ToUtf8(text).c_str());
+    std::printf("error %s%s%s\n", Hex(hr).c_str(), text.empty() ? "" : " ", Escape(Utf16ToUtf8(text)).c_str());
     std::fflush(stdout);
     return false;
+  }
+  // Why a name gives no object: never named, or named by a call that answered no object.
+  std::u16string NoObject(const std::string& name) const {
+    return Utf8ToUtf16(unset_.count(name) ? name + " is no object (the call that named it answered none)"
+                                          : "no object is named " + name);
   }
   bool Object(const std::string& name, TAutoHandle& h) {
     auto it = names_.find(name);
@@ -151,6 +204,7 @@ class Session {
       case 'b': out = TAutoVal(v == "true" || v == "-1" || v == "1"); return true;
       case 'd': out = TAutoVal(std::strtod(v.c_str(), nullptr)); return true;
       case 's': out = TAutoVal(Utf8ToUtf16(v)); return true;
+      case 'c': out = TAutoVal(Utf8ToUtf16(Unescape(v))); return true;
       case 'e': out = TAutoVal(); return true;
       case 'o': {
         TAutoHandle h;
@@ -164,6 +218,7 @@ class Session {
 
   TAutoClient& client_;
   std::map<std::string, TAutoHandle> names_;
+  std::set<std::string> unset_;
 };
 
 }  // namespace
@@ -174,16 +229,19 @@ constexpr const char* kUsage =
     "(\"-\" or none: standard input). When nothing answers, \"kadro -Automation\" is started.\n"
     "\n"
     "  $app = create Tessaly2.Application      a new object by ProgID\n"
+    "  $doc = create dadodudaz6.Document.1     a new untitled label (.Document.2: a text label)\n"
     "  $doc = open \"/path/my label.lbl\"      a label file (in quotes when its name has blanks)\n"
     "  get $app ErrorID                        property read\n"
     "  put $doc LabelFileName s:/tmp/x.lbl     property write\n"
     "  call $doc Print s:3                     method call; arguments i:5 h:5 b:true d:2.5 s:text\n"
-    "                                          s:\"two words\" o:$doc e: (empty)\n"
+    "                                          s:\"two words\" o:$doc e: (empty); inside quotes\n"
+    "                                          \"\" is one quote; c:a\\r\\nb is a text with \\r \\n \\t \\\\\n"
     "  release $doc\n"
     "  describe $doc                           the class, its members and their ids\n"
     "\n"
     "Members are named (any case) or given by id as #4. Each line prints \"ok <type> <value>\" or\n"
-    "\"error 0x<code> <text>\". Ends with 0 when every call succeeded, 1 when one failed, 2 when\n"
+    "\"error 0x<code> <text>\" (in a text answer a line break shows as \\n, \\r, a tab as \\t, a\n"
+    "backslash as \\\\). Ends with 0 when every call succeeded, 1 when one failed, 2 when\n"
     "kadro could not be reached or a file not read.\n";
 
 int main(int argc, char** argv) {

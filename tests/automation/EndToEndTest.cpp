@@ -13,11 +13,15 @@
 #include "platform/ole/TAutoClient.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "services/TRegProfile.h"
 #include "tests/automation/PortFileLabels.h"
 #include "tests/printer/PrinterCatalog.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/PictureInks.h"
+#include "platform/gdi/TDib.h"
+#include "richobjects/TGraphics.h"
 
 #include <chrono>
 #include <csignal>
@@ -545,6 +549,267 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                         "ok i4 0",
                         "ok i4 1",                            // disabled
                     }));
+}
+
+// A save that cannot write answers false and says why where the client reads errors: the reason
+// and the path it could not write (it answered false with ErrorID 0).
+TEST_F(EndToEndTest, ASaveThatCannotWriteSaysWhyToTheClient) {
+  const std::string label = MakeLabel();
+  const std::string nowhere = InHome("no such folder/label.lbl");
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "put $doc LabelFileName \"s:" + nowhere + "\"\n"
+                      "call $doc Save\n"
+                      "get $app ErrorID\n"
+                      "get $app DetailedMessage\n"
+                      "put $doc LabelFileName \"s:" + InHome("saved.lbl") + "\"\n"
+                      "call $doc Save\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok bool 0", "ok i4 1281", "ok str " + nowhere, "ok bool -1"}))
+      << out;
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+  EXPECT_TRUE(std::filesystem::exists(InHome("saved.lbl")));
+}
+
+// Job commands that make or delete files, run through the document, are confined as a job's are;
+// one that was refused answers false with its reason (it answered true for nothing done).
+TEST_F(EndToEndTest, FileCommandsOfAMacroAnswerWhetherTheyWereDone) {
+  const std::string label = MakeLabel();
+  const std::string allowed = InHome("out");
+  std::filesystem::create_directories(allowed);
+  TRegProfile("DESKTOP", true, false).SetString("Job File Folders", allowed);
+  const std::string made = allowed + "/made.txt";
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc ExecuteMacro \"s:CREATEFILE " + made + "\"\n"
+                      "call $doc ExecuteMacro \"s:CREATEFILE " + InHome("elsewhere.txt") + "\"\n"
+                      "get $app ErrorID\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok i4 1", "ok i4 0", "ok i4 1139"})) << out;
+  EXPECT_EQ(ReadFile(made), "KadroLabel");
+  EXPECT_FALSE(std::filesystem::exists(InHome("elsewhere.txt")));
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc ExecuteMacro \"s:DELETEFILE " + made + "\"\n"
+                      "call $doc ExecuteMacro \"s:DELETEFILE " + allowed + "\"\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok i4 1", "ok i4 0"})) << out;  // a folder is never deleted
+  EXPECT_FALSE(std::filesystem::exists(made));
+  EXPECT_TRUE(std::filesystem::is_directory(allowed));
+}
+
+// A client makes new documents by their classes: a label, a text label that is saved in the text
+// form (it was saved as a compound label under the .lbt name), and no stock, with the reason.
+TEST_F(EndToEndTest, AClientMakesLabelsByTheirClassesAndIsToldThatStocksAreNotServed) {
+  const std::string label = InHome("made.lbl"), text = InHome("made.lbt");
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = create dadodudaz6.Document.1\n"
+                      "put $doc LabelFileName \"s:" + label + "\"\n"
+                      "call $doc Save\n"
+                      "$txt = create dadodudaz6.Document.2\n"
+                      "put $txt LabelFileName \"s:" + text + "\"\n"
+                      "call $txt Save\n"
+                      "$stock = create dadodudaz6.Stock.1\n"
+                      "get $app ErrorID\n"
+                      "call $app Quit\n",
+                      out),
+            1);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok bool -1", "ok bool -1", "error 0x80004005", "ok i4 1290"}))
+      << out;
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(label));
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(text));
+  // Each opens again as what it was made.
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$txt = open \"" + text + "\"\n"
+                      "get $txt LabelFileName\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok str " + text})) << out;
+}
+
+// A client replaces a label's picture by another file: the object takes the new picture's size,
+// an unreadable file leaves it as it was, the label depends on the new file and prints it.
+TEST_F(EndToEndTest, AClientLoadsAnotherPictureAndItIsPrinted) {
+  const auto writeBmp = [this](const std::string& name, int w, int h) {
+    TDib dib(w, h, 24);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) dib.SetPixel(x, y, RGB(0, 0, 0));
+    const std::vector<uint8_t> bytes = kadro::platform::imaging::EncodeBmp(dib);
+    return WriteFile(InHome(name), std::string(bytes.begin(), bytes.end()));
+  };
+  const std::string first = writeBmp("first.bmp", 16, 16), second = writeBmp("second.bmp", 160, 80);
+  const std::string label = MakeLabel([&](TLabel& l) {
+    l.AddObject(std::make_unique<TGraphics>(&l, l.NewObjectId(), 500, 1600, first), false);
+  });
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$objs = get $doc Objects\n"
+                      "$g = call $objs Item i:1\n"
+                      "get $g FileName\n"
+                      "call $g Load \"s:" + second + "\"\n"
+                      "call $g Load \"s:" + InHome("notes.xyz") + "\"\n"
+                      "get $g FileName\n"
+                      "get $g ImageType\n"
+                      "get $g Left\n"
+                      "get $g Top\n"
+                      "get $g Width\n"
+                      "get $g Height\n"
+                      "call $doc GetDependantFilesList i:2\n"
+                      "call $doc Print s:1\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  const std::vector<std::string> answers = Answers(false);
+  ASSERT_EQ(answers.size(), 11u) << out;
+  EXPECT_EQ(answers[0], "ok str " + first);
+  EXPECT_EQ(answers[1], "ok i4 0");
+  EXPECT_EQ(answers[2], "ok i4 -1");  // not a picture: the object keeps the second one
+  EXPECT_EQ(answers[3], "ok str " + second);
+  EXPECT_EQ(answers[4], "ok i4 1");
+  const auto number = [&](size_t i) { return static_cast<LONG>(std::stol(answers[i].substr(std::string("ok i4 ").size()))); };
+  const RECT area{number(5), number(6), number(5) + number(7), number(6) + number(8)};
+  // 160 x 80 dots at the printer's 203 dots per inch: about 20 x 10 mm.
+  EXPECT_NEAR(area.right - area.left, 2002, 15);
+  EXPECT_NEAR(area.bottom - area.top, 1001, 15);
+  EXPECT_EQ(answers[9], "ok str " + second + ",");
+  EXPECT_EQ(answers[10], "ok i4 1");
+  // The print shows the new picture whole: its area is all but black.
+  const RECT inner{area.left + 100, area.top + 100, area.right - 100, area.bottom - 100};
+  const kadro::test::Inks inks = kadro::test::InksIn(InHome("shelf-0001.png"), inner, 203);
+  const int dots = (inner.right - inner.left) * 8 / 100 * ((inner.bottom - inner.top) * 8 / 100);
+  EXPECT_GT(inks.dark, dots * 9 / 10) << inks.dark << " of " << dots;
+}
+
+// A port the client gave that cannot be a file is refused before the print, with the reason and
+// the name (the run broke off with "Printer error 1"); a PRINT command answers whether it printed.
+TEST_F(EndToEndTest, APortThatCannotBeAFileIsRefusedWithItsName) {
+  const std::string label = MakeLabel();
+  const std::string missing = InHome("no such folder/out.prn");
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "put $doc PrinterPort \"s:" + missing + "\"\n"
+                      "call $doc Print s:1\n"
+                      "get $app ErrorID\n"
+                      "get $app DetailedMessage\n"
+                      "call $doc SessionStart\n"
+                      "call $doc ExecuteMacro \"s:PRINT 1\"\n"
+                      "put $doc PrinterPort \"s:" + InHome("good.prn") + "\"\n"
+                      "call $doc ExecuteMacro \"s:PRINT 2\"\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
+                                "ok i4 0", "ok i4 1281",
+                                "ok str The file cannot be written there. Choose another name or folder.\\n" + missing,
+                                "ok bool 0", "ok i4 0", "ok i4 1"}))
+      << out;
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("good.prn"))), 2);
+  EXPECT_FALSE(std::filesystem::exists(InHome("no such folder")));
+}
+
+// The driver's parameters asked of the label's printer and of another one by name; a name that
+// no printer has ends the call with the message's text, not its bare number.
+TEST_F(EndToEndTest, AClientAsksPrintParametersOfPrintersByName) {
+  const std::string label = MakeLabel();
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc GetPrinterSpeedListValues s:\n"
+                      "call $doc GetPrintParamEx s:Shelf s:PRINTSPEED\n"
+                      "call $doc SetPrintParam s:PRINTSPEED \"s:6 in/s\"\n"
+                      "call $doc GetPrintParam s:PRINTSPEED\n"
+                      "call $doc GetPrintParamEx s:Nowhere s:PRINTSPEED\n"
+                      "call $app Quit\n",
+                      out),
+            1);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
+                                "ok str 2,3,4,5,6",
+                                "ok str 4",
+                                "ok i4 1",
+                                "ok str 6",
+                                "error 0x80020009 The printer cannot be selected.\\nPrinterName=Nowhere",
+                            }))
+      << out;
+}
+
+// A label that looks its values up in an SQLite file depends on that file: a client that gathers a
+// label's files to move it elsewhere is told of it (it was looked for as a table file in a folder
+// of that name, found nowhere and left out).
+TEST_F(EndToEndTest, ALabelsSqliteDatabaseIsAmongTheFilesItDependsOn) {
+  std::string error;
+  const std::string label = MakeExampleLookupLabel(InHome("shop"), &error);
+  ASSERT_FALSE(label.empty()) << error;
+  const std::string database = InHome("shop/kadro products.db");
+  ASSERT_TRUE(std::filesystem::exists(database));
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc GetDependantFilesList i:3\n"
+                      "call $doc GetDependantFilesList i:0\n"
+                      "call $doc GetDependantFilesList i:2\n"
+                      "call $app Quit\n",
+                      out),
+            0);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok str \"" + database + "\",",
+                                                      "ok str \"" + database + "\",", "ok str "}))
+      << out;
+}
+
+// Values of several lines reach the server only in the client's escapes, and answers of several
+// lines come back on one line each, so that a program reading the answers stays in step.
+TEST_F(EndToEndTest, TextsOfSeveralLinesCrossTheClientInEscapes) {
+  const std::string label = MakeLabel([](TLabel& l) {
+    for (int id : {1, 2}) {
+      auto* v = new TVar(&l, id);
+      v->LongName = id == 1 ? "Lot" : "Note";
+      v->Length = 30;
+      l.Vars.Add(v);
+    }
+  });
+  std::string out;
+  EXPECT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$vars = get $doc Variables\n"
+                      "call $vars SetValues \"c:Lot=12\\r\\nNote=\"\"a=b\"\" c:\\\\x\"\n"
+                      "$lot = call $vars FindByName s:Lot\n"
+                      "call $lot GetPureValue\n"
+                      "$note = call $vars FindByName s:Note\n"
+                      "call $note GetPureValue\n"
+                      "call $note SetValue \"c:two\\tcells\\nand a line\"\n"
+                      "call $note GetPureValue\n"
+                      "put $doc PrinterName s:NoSuch\n"
+                      "get $app DetailedMessage\n"
+                      "$none = call $vars FindByName s:Nobody\n"
+                      "get $none Name\n"
+                      "get $nowhere Name\n"
+                      "call $app Quit\n",
+                      out),
+            1);
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{
+                                "ok i4 0",
+                                "ok str 12",
+                                "ok str a=b c:\\\\x",  // quoted: its equals sign is the value's; a backslash doubled
+                                "ok i4 0",
+                                "ok str two\\tcells\\nand a line",
+                                "ok str No installed printer has this name.\\nPrinterName=NoSuch",
+                                // A name given to no object, and a name never given, say so.
+                                "error 0x80070057 $none is no object (the call that named it answered none)",
+                                "error 0x80070057 no object is named $nowhere",
+                            }))
+      << out;
 }
 
 }  // namespace

@@ -398,9 +398,14 @@ TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesI
   EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
               TAutoVal(int32_t{0}));
   EXPECT_EQ(SilentError.ErrorID, 1197);
-  // A folder, or a file in a folder that does not exist, is no print file.
-  EXPECT_TRUE(exportTo(InHome("")) == TAutoVal(int32_t{0}));
-  EXPECT_TRUE(exportTo(InHome("missing/export.prn")) == TAutoVal(int32_t{0}));
+  // A folder, or a file in a folder that does not exist, is no print file, and the client is
+  // told so with the name.
+  for (const std::string& refused : {InHome(""), InHome("missing/export.prn")}) {
+    SilentError = TSilentError{};
+    EXPECT_TRUE(exportTo(refused) == TAutoVal(int32_t{0})) << refused;
+    EXPECT_EQ(SilentError.ErrorID, 1281) << refused;
+    EXPECT_NE(SilentError.detailedMessage.find(refused), std::string::npos) << SilentError.detailedMessage;
+  }
   Label().Window = nullptr;
 }
 

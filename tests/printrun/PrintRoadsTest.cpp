@@ -449,9 +449,10 @@ TEST_F(PrintRoadsTest, ALabelWhosePrinterCannotBePreparedSaysWhyOnce) {
   }
 }
 
-// A client's print whose port cannot take the job answers 0 and leaves 32742 as the last error
-// (never a success, never a run that said nothing).
-TEST_F(PrintRoadsTest, AutomationPrintThatBreaksOffAnswersZeroWith32742) {
+// A client's print whose port cannot take the job answers 0 and leaves the reason as the last
+// error (never a success, never a run that said nothing): the port is refused before the run,
+// 1281 with its name (the run used to break off and say 32742 with only "Printer error 1").
+TEST_F(PrintRoadsTest, AutomationPrintToAPortThatCannotTakeTheJobAnswersZeroWithTheReason) {
   DeclareLabelPrinter("Shelf", "kadro-tl203.model");
   const std::string label = ExampleLabel();
   WriteFile(InHome("plain"), "a file, not a folder");
@@ -463,7 +464,7 @@ TEST_F(PrintRoadsTest, AutomationPrintThatBreaksOffAnswersZeroWith32742) {
                                 "call $app Quit\n");
   ASSERT_EQ(lines.size(), 6u) << ReadFile(InHome("server.out"));
   EXPECT_EQ(lines[3], "ok i4 0");
-  EXPECT_EQ(lines[4], "ok i4 32742");
+  EXPECT_EQ(lines[4], "ok i4 1281");
 }
 
 // The cutter settings a label took from its printer's driver or was given stay the label's when it is saved and opened again: binding it to its printer
