@@ -16,6 +16,7 @@
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
 #include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TUndoData.h"
@@ -110,6 +111,14 @@ void ConnectVariablesToLabels() {
     link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
 
+// The default printer of the start-up check: the system's own when it passed, else the one the
+// check chose instead (a printer it left out is never bound). Before any check, the system's.
+std::string ProgramDefaultPrinter() {
+  std::string name;
+  GetDefaultLabelPrinter(name);
+  return name.empty() ? kadro::platform::GetDefaultPrinter() : name;
+}
+
 }  // namespace
 
 TLabel::TLabel(bool isStock)
@@ -130,7 +139,7 @@ TLabel::TLabel(bool isStock)
   // A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = 0;
   if (IsStock) {
-    const TKadroPrinter defaultPrinter(kadro::platform::GetDefaultPrinter());
+    const TKadroPrinter defaultPrinter(ProgramDefaultPrinter());
     const short o = defaultPrinter.IsValid() ? defaultPrinter.GetDevMode().dmOrientation() : 0;
     Orientation = o > 0 ? o : 1;
   }
@@ -160,7 +169,7 @@ TLabel::TLabel(bool isStock)
     Settings.WebY = -1;
   }
   // The default printer; a printer that cannot be bound leaves the label's printer as it was.
-  const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+  const std::string defaultPrinter = ProgramDefaultPrinter();
   if (!defaultPrinter.empty()) {
     TKadroPrinter printer(defaultPrinter);
     if (printer.IsValid()) Printer = std::move(printer);
