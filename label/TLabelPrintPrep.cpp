@@ -17,6 +17,7 @@
 #include "platform/print/RecordBytes.h"
 #include "printrun/PrintOptionsText.h"
 #include "services/TPrintOptions.h"
+#include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "services/TIQuickPrintDialogProxy.h"
@@ -108,7 +109,7 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
     WriteRunLog(".....Bind error for %s: %s\n", TIQuickPrintDialogProxy::ProgId, proxy->LastBindError().c_str());
   TVars extraA(this, false), extraB(this, false);
   try {
-    proxy->Initialize(6, DeskTop.CurrentLanguageId(), "");
+    proxy->Initialize(6, DeskTop.CurrentLanguageId(), HelpFilePath);
     TDocument* doc = AsLabelDocument(Document) != nullptr ? Document : nullptr;
     if (doc != nullptr) {
       auto docObject = std::make_shared<LabelDocumentDispatch>(*doc, *this);
