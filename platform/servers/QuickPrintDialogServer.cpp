@@ -97,6 +97,16 @@ class QuickPrintWindow : public TDialog {
   void AdaptTemplate(DialogResource& res) override {
     if (!printerName_.empty()) res.caption += " - " + printerName_;
     if (valuesOnly_) {
+      // The values go with the label into the printer: the button that goes on says so, in the
+      // words and the width of the store button it stands for.
+      if (const DialogControlResource* store = FindDialogControl(res, IdStore)) {
+        const std::string text = store->text;
+        const int width = store->cx;
+        if (DialogControlResource* ok = FindDialogControl(res, IDOK)) {
+          ok->text = text;
+          ok->cx = std::max(ok->cx, width);
+        }
+      }
       std::erase_if(res.controls, [](const auto& c) { return c.id == IdSimulate || c.id == IdStore; });
       // Everything above the prompted values goes; the values move up to where it began.
       if (const DialogControlResource* group = FindDialogControl(res, IdPromptGroup); group != nullptr) {
