@@ -111,12 +111,16 @@ void ConnectVariablesToLabels() {
     link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
 
-// The default printer of the start-up check: the system's own when it passed, else the one the
-// check chose instead (a printer it left out is never bound). Before any check, the system's.
+// The default printer of the start-up check: the system's own when the check listed it as
+// usable, else the one the check chose instead, so that a printer it left out is never bound.
+// Before any check, and when the chosen one is gone since, the system's.
 std::string ProgramDefaultPrinter() {
-  std::string name;
-  GetDefaultLabelPrinter(name);
-  return name.empty() ? kadro::platform::GetDefaultPrinter() : name;
+  const std::string system = kadro::platform::GetDefaultPrinter();
+  if (GetInstalledPrinterCount() == 0) return system;
+  if (const TCXPrinterInfo* listed = FindPrinterInfo(system); listed != nullptr && listed->Status != 3) return system;
+  std::string chosen;
+  GetDefaultLabelPrinter(chosen);
+  return !chosen.empty() && kadro::platform::FindPrinter(chosen) ? chosen : system;
 }
 
 }  // namespace
