@@ -59,7 +59,6 @@ class PromptListDispatch : public TAutoDispatch {
   TVars& list_;
 };
 
-// The automation face of the label's document: 1 its title.
 // What the print dialog asks of the label's document: 1 its title, 2 the name of the printer
 // the label prints on, 3 whether that printer keeps labels (bit 0 of the driver's flag word),
 // which is what storing in the printer needs.
