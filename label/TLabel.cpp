@@ -17,6 +17,7 @@
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
 #include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TUndoData.h"
@@ -111,6 +112,18 @@ void ConnectVariablesToLabels() {
     link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
 
+// The default printer of the start-up check: the system's own when the check listed it as
+// usable, else the one the check chose instead, so that a printer it left out is never bound.
+// Before any check, and when the chosen one is gone since, the system's.
+std::string ProgramDefaultPrinter() {
+  const std::string system = kadro::platform::GetDefaultPrinter();
+  if (GetInstalledPrinterCount() == 0) return system;
+  if (const TCXPrinterInfo* listed = FindPrinterInfo(system); listed != nullptr && listed->Status != 3) return system;
+  std::string chosen;
+  GetDefaultLabelPrinter(chosen);
+  return !chosen.empty() && kadro::platform::FindPrinter(chosen) ? chosen : system;
+}
+
 }  // namespace
 
 TLabel::TLabel(bool isStock)
@@ -136,7 +149,7 @@ TLabel::TLabel(bool isStock)
   // A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = 0;
   if (IsStock) {
-    const TKadroPrinter defaultPrinter(kadro::platform::GetDefaultPrinter());
+    const TKadroPrinter defaultPrinter(ProgramDefaultPrinter());
     const short o = defaultPrinter.IsValid() ? defaultPrinter.GetDevMode().dmOrientation() : 0;
     Orientation = o > 0 ? o : 1;
   }
@@ -166,7 +179,7 @@ TLabel::TLabel(bool isStock)
     Settings.WebY = -1;
   }
   // The default printer; a printer that cannot be bound leaves the label's printer as it was.
-  const std::string defaultPrinter = kadro::platform::GetDefaultPrinter();
+  const std::string defaultPrinter = ProgramDefaultPrinter();
   if (!defaultPrinter.empty()) {
     TKadroPrinter printer(defaultPrinter);
     if (printer.IsValid()) Printer = std::move(printer);

@@ -15,7 +15,9 @@
 #include "platform/core/TextConv.h"
 #include "platform/ole/TAutoDispatch.h"
 #include "platform/print/RecordBytes.h"
+#include "printrun/PrintOptionsText.h"
 #include "services/TPrintOptions.h"
+#include "services/ErrorReport.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "services/TIQuickPrintDialogProxy.h"
@@ -57,7 +59,6 @@ class PromptListDispatch : public TAutoDispatch {
   TVars& list_;
 };
 
-// The automation face of the label's document: 1 its title.
 // What the print dialog asks of the label's document: 1 its title, 2 the name of the printer
 // the label prints on, 3 whether that printer keeps labels (bit 0 of the driver's flag word),
 // which is what storing in the printer needs.
@@ -93,6 +94,10 @@ bool ShownByPrinterFont(TLabel& label, const TVar* v) {
   return false;
 }
 
+// Bit of the settings' SetupFlags that asks the dialog for the values alone: an export into the
+// printer takes no quantities, it only needs what the prompted variables hold.
+constexpr uint32_t kValuesOnlySettings = 0x80;
+
 }  // namespace
 
 int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* settings, bool buildSettings) {
@@ -103,7 +108,7 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
     WriteRunLog(".....Bind error for %s: %s\n", TIQuickPrintDialogProxy::ProgId, proxy->LastBindError().c_str());
   TVars extraA(this, false), extraB(this, false);
   try {
-    proxy->Initialize(6, DeskTop.CurrentLanguageId(), "");
+    proxy->Initialize(6, DeskTop.CurrentLanguageId(), HelpFilePath);
     TDocument* doc = AsLabelDocument(Document) != nullptr ? Document : nullptr;
     if (doc != nullptr) {
       auto docObject = std::make_shared<LabelDocumentDispatch>(*doc, *this);
@@ -118,10 +123,15 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
         proxy->PutVarList1(objectA);
         proxy->PutVarList2(objectB);
       }
-      // The fresh settings of an export are the print run's to write; without them the dialog
-      // starts from its own defaults.
-      const std::string text;
-      (void)buildSettings;
+      // Without settings of the caller's, an export (or a caller that asks for it) hands fresh
+      // settings marked for the values alone; the dialog then answers 3 for its OK.
+      std::string text;
+      if (startMode == 0 && settings == nullptr && (DeskTop.LabelExportMode || buildSettings)) {
+        TPrintOptions fresh;
+        InitPrintOptions(fresh);
+        fresh.SetupFlags |= kValuesOnlySettings;
+        text = BuildQuickPrintSettings(fresh);
+      }
       const int code = static_cast<int>(
           proxy->ShowDialog(View ? 1 : 0, settings ? *settings : text, docObject, promptObject, startMode));
       result = code;
@@ -159,7 +169,9 @@ int TLabel::CollectStoredPromptVars(TVars& list) {
     if (!v->IsUsed(false)) continue;
     const bool prompted = v->InputType == VarPrompted || (v->InputType == VarGivenLocal && v->LocalKind == VarPrompted);
     if (!prompted) continue;
-    if (!ShownByPrinterFont(*this, v)) continue;
+    // The printer asks for it when it prints the stored label: its fonts show it, or it goes
+    // into a concatenation the printer computes.
+    if (!ShownByPrinterFont(*this, v) && !v->FeedsStoredPrinterConcat(this)) continue;
     const TPromptVar* p = AsPrompt(v);
     if (p != nullptr && p->DefaultType == 2) continue;
     list.Append(v);

@@ -28,6 +28,9 @@ constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
 constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123, IdProdKindVariable = 124;
 constexpr int IdPromptGroup = 130, IdPromptLabel = 199, IdPromptBase = 200;
 constexpr int kMaxPrompts = 50;
+// SetupFlags bit of settings that ask for the prompted values alone, and the answer of their OK.
+constexpr long kValuesOnly = 0x80;
+constexpr int kValuesTaken = 3;
 // Prompted values stand in columns of this many rows, up to this many columns side by side (a
 // longer list makes the columns longer), the columns this far apart in dialog units. Two columns
 // of 14 keep the dialog within a screen of 1280 x 1024 at the usual fonts.
@@ -57,18 +60,23 @@ class QuickPrintWindow : public TDialog {
       const TAutoVal keeps = document->Invoke(3, TDispatchKind::PropertyGet, none, ok);
       canStore_ = ok && keeps.AsLong() != 0;
     }
-    for (auto [id, key] : {std::pair{IdQuantity, "Quantity"}, std::pair{IdCopies, "nCopies"},
-                           std::pair{IdSkip, "SkipLabels"}, std::pair{IdSets, "NumberOfLabelSets"}})
-      edits_.push_back({new TEdit(this, id, settings_.Get(key, "0")), key});
-    for (auto [id, key] : {std::pair{IdToFile, "PrintToFile"}, std::pair{IdClose, "CloseAfterPrint"},
-                           std::pair{IdClear, "ClearValuesAfterPrint"}})
-      checks_.push_back({new TCheckBox(this, id), key});
-    // A label whose look-up walks a table, or whose quantity a variable gives, chooses here
-    // between that and the quantity typed above (which the check greys while it is ticked).
     const int prodKind = std::atoi(settings_.Get("ProdKind", "0").c_str());
     const long setupFlags = std::strtol(settings_.Get("SetupFlags", "0").c_str(), nullptr, 10);
+    // Settings marked for the values alone (an export into the printer) show only the prompted
+    // values and OK: nothing is printed, so there is no quantity, no simulation and no store.
+    valuesOnly_ = (setupFlags & kValuesOnly) != 0;
+    if (!valuesOnly_) {
+      for (auto [id, key] : {std::pair{IdQuantity, "Quantity"}, std::pair{IdCopies, "nCopies"},
+                             std::pair{IdSkip, "SkipLabels"}, std::pair{IdSets, "NumberOfLabelSets"}})
+        edits_.push_back({new TEdit(this, id, settings_.Get(key, "0")), key});
+      for (auto [id, key] : {std::pair{IdToFile, "PrintToFile"}, std::pair{IdClose, "CloseAfterPrint"},
+                             std::pair{IdClear, "ClearValuesAfterPrint"}})
+        checks_.push_back({new TCheckBox(this, id), key});
+    }
+    // A label whose look-up walks a table, or whose quantity a variable gives, chooses here
+    // between that and the quantity typed above (which the check greys while it is ticked).
     quantityFromVariable_ = prodKind == 2 || (prodKind == 0 && (setupFlags & 8) != 0);
-    if (prodKind != 0 || (setupFlags & (1 | 8)) != 0) {
+    if (!valuesOnly_ && (prodKind != 0 || (setupFlags & (1 | 8)) != 0)) {
       prodKindValue_ = quantityFromVariable_ ? 2 : 1;
       prodKindBox_ = new TCheckBox(this, IdProdKind);
     }
@@ -88,6 +96,25 @@ class QuickPrintWindow : public TDialog {
  protected:
   void AdaptTemplate(DialogResource& res) override {
     if (!printerName_.empty()) res.caption += " - " + printerName_;
+    if (valuesOnly_) {
+      // The values go with the label into the printer: the button that goes on says so, in the
+      // words and the width of the store button it stands for.
+      if (const DialogControlResource* store = FindDialogControl(res, IdStore)) {
+        const std::string text = store->text;
+        const int width = store->cx;
+        if (DialogControlResource* ok = FindDialogControl(res, IDOK)) {
+          ok->text = text;
+          ok->cx = std::max(ok->cx, width);
+        }
+      }
+      std::erase_if(res.controls, [](const auto& c) { return c.id == IdSimulate || c.id == IdStore; });
+      // Everything above the prompted values goes; the values move up to where it began.
+      if (const DialogControlResource* group = FindDialogControl(res, IdPromptGroup); group != nullptr) {
+        int top = group->y;
+        for (const auto& c : res.controls) top = std::min(top, c.y);
+        RemoveDialogRows(res, top, group->y);
+      }
+    }
     if (!canStore_) std::erase_if(res.controls, [](const auto& c) { return c.id == IdStore; });
     for (auto& c : res.controls)
       if (c.kind == "PUSHBUTTON" || c.kind == "DEFPUSHBUTTON") c.isDefault = c.id == defaultId_;
@@ -154,7 +181,7 @@ class QuickPrintWindow : public TDialog {
     }
     if (id == IDOK || id == IdSimulate || id == IdStore) {
       Take();
-      code_ = id == IDOK ? 1 : id == IdSimulate ? 2 : 5;
+      code_ = id == IDOK ? (valuesOnly_ ? kValuesTaken : 1) : id == IdSimulate ? 2 : 5;
       Destroy(IDOK);
       return;
     }
@@ -194,6 +221,7 @@ class QuickPrintWindow : public TDialog {
   std::vector<TEdit*> promptEdits_;
   TCheckBox* prodKindBox_ = nullptr;
   bool quantityFromVariable_ = false;
+  bool valuesOnly_ = false;
   int prodKindValue_ = 0;
   int defaultId_ = IDOK;
   int code_ = 0;
@@ -283,9 +311,9 @@ int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<
                                  int startMode, const std::shared_ptr<TAutoDispatch>& document) {
   QuickPrintSettings settings(text);
   if (UnattendedHook() && UnattendedHook()()) {
-    // Nobody to ask: print as requested.
+    // Nobody to ask: print as requested, or take the values as they are.
     reply_ = settings.Text();
-    return 1;
+    return (std::strtol(settings.Get("SetupFlags", "0").c_str(), nullptr, 10) & kValuesOnly) != 0 ? kValuesTaken : 1;
   }
   QuickPrintWindow window(ServerDialogModule(QuickPrintTemplate), settings, prompts, startMode, document);
   window.Execute();

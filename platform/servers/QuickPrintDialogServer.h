@@ -31,7 +31,8 @@ class QuickPrintDialogServer : public TAutoDispatch {
   //   1 Initialize(long, long language, text help file) -> 1
   //   2 ShowDialog(long window, text settings, document, prompt list, long start mode) -> code:
   //     0 cancelled, 1 print, 2 simulate, 5 store the label in the printer; the start mode (2 the
-  //     print simulation, 3 after a store, else a print) chooses the button Return presses
+  //     print simulation, 3 after a store, else a print) chooses the button Return presses.
+  //     Settings whose SetupFlags hold 0x80 ask for the prompted values alone: OK answers 3
   // 201 GetReplyText(text by reference): the settings as chosen
   // 202 PutVarList1(list), 204 PutVarList2(list) -> 1; 203, 205 -> 1 (the lists are let go)
   // The prompt list answers 1 (count), 2 (name of an index), 3 (value of an index) and takes

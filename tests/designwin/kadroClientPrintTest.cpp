@@ -755,10 +755,26 @@ TEST_F(PrintCommandTest, OnlyAUsersExportAsksForPromptedValues) {
   mdi->CmExportToPrinter();
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(std::filesystem::exists(Port())) << "the user cancelled";
+  // The dialog asks for the values alone, and its OK lets the export go on with them.
+  bool quantityShown = true, simulateShown = true;
+  Answer([&](TWindow& dialog) {
+    ++shown;
+    quantityShown = dialog.ChildWithId(110) != nullptr;
+    simulateShown = dialog.ChildWithId(101) != nullptr;
+    if (auto* field = dynamic_cast<TEdit*>(dialog.ChildWithId(200))) field->SetText("B7");
+    return IDOK;
+  });
+  mdi->CmExportToPrinter();
+  EXPECT_EQ(shown, 2);
+  EXPECT_FALSE(quantityShown);
+  EXPECT_FALSE(simulateShown);
+  EXPECT_EQ(prompt->Value.Narrow(), "B7");
+  EXPECT_FALSE(StoreNumbersSent(ReadFile(Port())).empty()) << "exported with the value given";
+  std::filesystem::remove(Port());
   label->GetPrinter().SetUnattended(true);
   mdi->CmExportToPrinter();
   label->GetPrinter().SetUnattended(false);
-  EXPECT_EQ(shown, 1) << "nobody is asked";
+  EXPECT_EQ(shown, 2) << "nobody is asked";
   EXPECT_FALSE(StoreNumbersSent(ReadFile(Port())).empty());
   EXPECT_FALSE(DeskTop.LabelExportMode);
 }

@@ -4,6 +4,7 @@
 #include "database/TSeekOperator.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
+#include "services/TDeskTop.h"
 #include "services/TPrintOptions.h"
 #include "variables/TFormat.h"
 #include "objects/TText.h"
@@ -105,6 +106,49 @@ TEST_F(PrintPrepTest, ACancelledDialogChangesNothing) {
   EXPECT_EQ(label->QuickPrintDialog(prompts, 1, &settings, false), 0);
   EXPECT_EQ(settings, "Quantity=5\r\n");
   EXPECT_EQ(prompt->InputType, VarPrompted);
+}
+
+// Without settings of its own an export (or a caller asking for built settings) gets the dialog
+// that asks for the values alone, which answers 3; anyone else gets the full print dialog.
+TEST_F(PrintPrepTest, AnExportsDialogAsksForTheValuesAlone) {
+  struct Case {
+    const char* name;
+    int startMode;
+    bool build, exporting, attended;
+    int code;
+    bool quantityShown;
+  };
+  const Case cases[] = {
+      {"export, unattended", 0, true, false, false, 3, false},
+      {"export, a user's OK", 0, true, false, true, 3, false},
+      {"export flag raised, built settings not asked", 0, false, true, true, 3, false},
+      {"print command without settings", 0, false, false, true, 1, true},
+      {"a start mode of a print", 1, true, true, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompt->InputType = VarPrompted;
+    bool quantityShown = false, asked = false;
+    if (c.attended)
+      SetDialogResponder([&](TWindow& dialog) {
+        asked = true;
+        quantityShown = dialog.ChildWithId(110) != nullptr;
+        if (auto* field = dynamic_cast<TEdit*>(dialog.ChildWithId(200))) field->SetText("C3");
+        return IDOK;
+      });
+    else
+      SetDialogResponder(nullptr);
+    DeskTop.LabelExportMode = c.exporting;
+    EXPECT_EQ(label->QuickPrintDialog(prompts, c.startMode, nullptr, c.build), c.code);
+    DeskTop.LabelExportMode = false;
+    EXPECT_EQ(asked, c.attended);
+    EXPECT_EQ(quantityShown, c.attended && c.quantityShown);
+    // A print's values hold for its run; an export's stay asked for when the label prints.
+    EXPECT_EQ(prompt->InputType, c.code == 1 ? VarGivenLocal : VarPrompted);
+    if (c.attended) {
+      EXPECT_EQ(prompt->Value.Narrow(), "C3");
+    }
+  }
 }
 
 TEST_F(PrintPrepTest, WithoutALabelDocumentThereIsNoDialog) {

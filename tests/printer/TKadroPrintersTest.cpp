@@ -1,5 +1,7 @@
 #include "printer/TKadroPrinters.h"
 
+#include "label/TLabel.h"
+
 #include "services/TDeskTop.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TControl.h"
@@ -154,6 +156,9 @@ TEST_F(TKadroPrintersTest, ARecordedDefaultPrinterIsLeftOutWithAMessageEvenWitho
   std::string name;
   GetDefaultLabelPrinter(name);
   EXPECT_EQ(name, "Dock 203");
+  // A new label binds to the printer the check chose, never to the one it left out.
+  TLabel label(false);
+  EXPECT_EQ(label.GetPrinter().GetDevice(), "Dock 203");
 }
 
 // A driver that ends the program during its test: the crash marker survives, and the next check

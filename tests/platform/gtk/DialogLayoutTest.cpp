@@ -134,13 +134,26 @@ TEST_F(DialogLayoutTest, TheQuickPrintDialogWithItsPromptedValuesShowsEveryContr
    private:
     int count_;
   };
-  for (const int count : {3, 14, 15, 28, 50}) {
+  // The print form, and the form that asks for the values alone (an export into the printer).
+  struct Form {
+    const char16_t* settings;
+    int count;
+  };
+  const Form forms[] = {{u"Quantity=1,ProdKind=2,SetupFlags=8", 3}, {u"Quantity=1,ProdKind=2,SetupFlags=8", 14},
+                        {u"Quantity=1,ProdKind=2,SetupFlags=8", 15}, {u"Quantity=1,ProdKind=2,SetupFlags=8", 28},
+                        {u"Quantity=1,ProdKind=2,SetupFlags=8", 50}, {u"SetupFlags=128", 3},
+                        {u"SetupFlags=128", 28}};
+  for (const auto& [settings, count] : forms) {
+    const bool valuesOnly = std::u16string_view(settings).find(u"128") != std::u16string_view::npos;
     std::vector<std::string> faults;
-    int prompts = 0;
+    int prompts = 0, quantities = 0;
     SetDialogResponder([&](TWindow& w) {
       auto& dlg = dynamic_cast<TDialog&>(w);
       Backend().Flush(100);
-      for (const auto& p : dlg.TemplatePlaces()) prompts += p.control->GetId() >= 200 && p.control->GetId() < 250;
+      for (const auto& p : dlg.TemplatePlaces()) {
+        prompts += p.control->GetId() >= 200 && p.control->GetId() < 250;
+        quantities += p.control->GetId() == 110;
+      }
       faults = Faults(dlg);
       // Room for the window's title bar and a panel.
       if (count <= 28 && (dlg.Attr.W > 1280 || dlg.Attr.H > 1024 - 80))
@@ -149,16 +162,17 @@ TEST_F(DialogLayoutTest, TheQuickPrintDialogWithItsPromptedValuesShowsEveryContr
       return 0;
     });
     kadro::platform::QuickPrintDialogServer server;
-    std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(u"Quantity=1,ProdKind=2,SetupFlags=8"), TAutoVal(),
+    std::vector<TAutoVal> args{TAutoVal(int32_t{0}), TAutoVal(settings), TAutoVal(),
                                TAutoVal(std::shared_ptr<TAutoDispatch>(std::make_shared<Prompts>(count))),
                                TAutoVal(int32_t{2})};
     bool ok = false;
     EXPECT_EQ(server.Invoke(2, TDispatchKind::Method, args, ok).AsLong(), 0);
     SetDialogResponder(nullptr);
     EXPECT_EQ(prompts, count);
+    EXPECT_EQ(quantities, valuesOnly ? 0 : 1);
     std::string report;
     for (const std::string& f : faults) report += f + "\n";
-    EXPECT_TRUE(faults.empty()) << count << " prompts:\n" << report;
+    EXPECT_TRUE(faults.empty()) << count << " prompts" << (valuesOnly ? ", values alone" : "") << ":\n" << report;
   }
 }
 
