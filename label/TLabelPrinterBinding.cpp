@@ -610,6 +610,16 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
   if (stored.ResX > 0 && stored.ResY > 0) label_.PrinterScale = ScaleOf(stored.ResX, stored.ResY);
 
   if (NoPrinter) {
+    // A label saved without a usable printer still prints somewhere: on the printer a job forces,
+    // on its own printer when that is installed (at the port it is declared with now, not the one
+    // the file remembers), else on the default printer. Left on the names its file gives, it would
+    // stay on a printer that may be gone, or write to a port that is no longer its printer's.
+    if (!device.empty() && GetPrinterDevMode(device)) {
+      try {
+        label_.Printer.SetPrinterByName(device);
+      } catch (const TXOwl&) {
+      }
+    }
     label_.Printer.SetKadroDriver(false);
   } else {
     const bool followDefault = s.UseDefaultPrinter && !forced;

@@ -449,6 +449,45 @@ TEST_F(PrintRoadsTest, ALabelWhosePrinterCannotBePreparedSaysWhyOnce) {
   }
 }
 
+// A label saved as having no printer prints where any other label would: on its own printer at
+// the port that printer is declared with now, on the default printer once its own is gone, and
+// on the printer a job names. Never on the names and port its file remembers: a printer that is
+// no longer there ("could not be prepared", then "cannot be opened" on the print switch), or a
+// port that is no longer its printer's.
+TEST_F(PrintRoadsTest, ALabelSavedWithoutAPrinterPrintsWhereItsJobSends) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) { l.Binding.NoPrinter = true; });
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  // Shelf moves to another port: the label follows it.
+  kadro::platform::PrinterInfo moved = *kadro::platform::FindPrinter("Shelf");
+  moved.Port = InHome("moved.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(moved), ERROR_SUCCESS);
+  struct Case {
+    std::string arguments, job, port;
+    bool removeShelf;
+  } cases[] = {
+      {"-x print.job", "LABEL \"" + label + "\"\nPRINT 1\n", "moved.prn", false},
+      {"-x print.job", "LABEL \"" + label + "\",\"Dock\"\nPRINT 1\n", "Dock.prn", false},
+      {"-x print.job", "LABEL \"" + label + "\"\nPRINTER \"Dock\"\nPRINT 1\n", "Dock.prn", false},
+      {"-x print.job", "LABEL \"" + label + "\"\nPRINT 1\n", "Dock.prn", true},
+      {"-p " + ShellQuoted(label), "", "Dock.prn", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + "\n" + c.job);
+    if (c.removeShelf) kadro::platform::DeletePrinter("Shelf", true);
+    for (const char* port : {"Shelf.prn", "moved.prn", "Dock.prn"}) std::filesystem::remove(InHome(port));
+    if (!c.job.empty()) WriteFile(InHome("print.job"), c.job);
+    EXPECT_EQ(Kadro(c.arguments), 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(std::filesystem::exists(InHome(c.port)));
+    for (const char* other : {"Shelf.prn", "moved.prn", "Dock.prn"}) {
+      if (c.port != other) {
+        EXPECT_FALSE(std::filesystem::exists(InHome(other))) << other;
+      }
+    }
+  }
+}
+
 // A client's print whose port cannot take the job answers 0 and leaves 32742 as the last error
 // (never a success, never a run that said nothing).
 TEST_F(PrintRoadsTest, AutomationPrintThatBreaksOffAnswersZeroWith32742) {
