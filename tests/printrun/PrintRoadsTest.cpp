@@ -3,6 +3,7 @@
 // way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -486,6 +487,38 @@ TEST_F(PrintRoadsTest, ALabelSavedWithoutAPrinterPrintsWhereItsJobSends) {
       }
     }
   }
+}
+
+// A label file damaged in one place or another fails the job and the print switch with one
+// report that says the file could not be read and where: never "Error 0" (a failure that has only
+// its text), never a second report that the file cannot be opened after the first said why.
+TEST_F(PrintRoadsTest, ADamagedLabelFileIsReportedOnceAsNotRead) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string good = ReadFile(ExampleLabel());
+  int failures = 0;
+  for (const size_t at : {600u, 1600u, 2100u, 2600u, 4000u, 7000u}) {
+    ASSERT_LT(at + 64, good.size());
+    std::string damaged = good;
+    for (size_t i = at; i < at + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+    const std::string label = WriteFile(InHome("damaged.lbl"), damaged);
+    WriteFile(InHome("print.job"), "LABEL \"" + label + "\"\nPRINT 1\n");
+    for (const std::string& arguments : {std::string("-x print.job"), "-p " + ShellQuoted(label)}) {
+      SCOPED_TRACE(std::to_string(at) + " " + arguments);
+      std::filesystem::remove(InHome("Shelf.prn"));
+      if (Kadro(arguments) == 0) {
+        EXPECT_EQ(output, "");
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(output.find("Error 0"), std::string::npos) << output;
+      EXPECT_EQ(output.find("cannot be opened"), std::string::npos) << output;
+      EXPECT_EQ(output.rfind("kadro: The label file could not be read. ", 0), 0u) << output;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+      EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
+    }
+  }
+  // The places hit the label's parts, not padding: most of them break the read.
+  EXPECT_GE(failures, 8);
 }
 
 // A client's print whose port cannot take the job answers 0 and leaves 32742 as the last error
