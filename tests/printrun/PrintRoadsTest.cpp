@@ -491,12 +491,13 @@ TEST_F(PrintRoadsTest, ALabelSavedWithoutAPrinterPrintsWhereItsJobSends) {
 
 // A label file damaged in one place or another fails the job and the print switch with one
 // report that says the file could not be read and where: never "Error 0" (a failure that has only
-// its text), never a second report that the file cannot be opened after the first said why.
+// its text), never a second report that the file cannot be opened after the first said why, never
+// the compound-file library's own complaints about a directory whose sectors are cut away.
 TEST_F(PrintRoadsTest, ADamagedLabelFileIsReportedOnceAsNotRead) {
   DeclareLabelPrinter("Shelf", "kadro-tl203.model");
   const std::string good = ReadFile(ExampleLabel());
   int failures = 0;
-  for (const size_t at : {600u, 1600u, 2100u, 2600u, 4000u, 7000u}) {
+  for (const size_t at : {600u, 1600u, 2100u, 2600u, 4000u, 7000u, 9000u}) {
     ASSERT_LT(at + 64, good.size());
     std::string damaged = good;
     for (size_t i = at; i < at + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
