@@ -425,7 +425,11 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   // The background picture placed again at the new printer's resolution.
   label_.PrepareBackgroundForPrint();
   WriteRunLog("...RFIDData change printer\r\n");
+  label_.PrinterChangeNotices.clear();
   label_.RFIDTag.AdaptToPrinter();
+  // What the tag's move said (set aside, objects no longer reading it) joins the change's summary.
+  for (const int id : label_.PrinterChangeNotices) AddPendingPrinterMessage(id);
+  label_.PrinterChangeNotices.clear();
   if (label_.RFIDTag.GetTagType() == -1 && !silent && label_.Window) label_.Window->Invalidate();
 
   // The frame's bars, the toolbar library, the variable values and the driver's cutter. The bars
