@@ -16,6 +16,7 @@
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "objects/ObjectKind.h"
+#include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "variables/TVar.h"
 #include "services/TRegProfile.h"
@@ -520,6 +521,45 @@ TEST_F(PrintRoadsTest, ADamagedLabelFileIsReportedOnceAsNotRead) {
   }
   // The places hit the label's parts, not padding: most of them break the read.
   EXPECT_GE(failures, 8);
+}
+
+// A label whose RFID tag is in use, sent by a job to a printer that cannot write tags, prints
+// there without the tag's data; back on a printer that can, its tag is written again, without a
+// question to nobody in the middle of the job.
+TEST_F(PrintRoadsTest, AJobMovesATaggedLabelBetweenPrintersWithAndWithoutRFID) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    l.RfidUseTag = true;
+    TRFIDTag& tag = l.GetRFIDTag();
+    tag.SetTagType(201, false);  // one field of blocks of 4 bytes on the TL-300R
+    ASSERT_FALSE(tag.DataFields.empty());
+    tag.DataFields[0].Blocks.resize(1);
+    tag.DataFields[0].Blocks[0] = {0, 4, "KD42", -1, nullptr, 0, 0, 0};
+  });
+  const std::string open = "LABEL \"" + label + "\"";
+  struct Case {
+    std::string job;
+    bool shelf, dockTagged;
+  } cases[] = {
+      {open + ",\"Shelf\"\nPRINT 2\n", true, false},
+      {open + "\nPRINT 1\n", false, true},
+      {open + "\nPRINTER \"Shelf\"\nPRINT 1\nPRINTER \"Dock\"\nPRINT 1\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    for (const char* port : {"Shelf.prn", "Dock.prn"}) std::filesystem::remove(InHome(port));
+    EXPECT_EQ(Job(c.job), 0) << output;
+    EXPECT_EQ(output.find('?'), std::string::npos) << output;
+    EXPECT_EQ(std::filesystem::exists(InHome("Shelf.prn")), c.shelf);
+    if (c.shelf) {
+      EXPECT_EQ(ReadFile(InHome("Shelf.prn")).find("KD42"), std::string::npos);
+    }
+    EXPECT_EQ(std::filesystem::exists(InHome("Dock.prn")), c.dockTagged);
+    if (c.dockTagged) {
+      EXPECT_NE(ReadFile(InHome("Dock.prn")).find("KD42"), std::string::npos);
+    }
+  }
 }
 
 // A client's print whose port cannot take the job answers 0 and leaves 32742 as the last error
