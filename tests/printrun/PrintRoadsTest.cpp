@@ -521,6 +521,16 @@ TEST_F(PrintRoadsTest, ADamagedLabelFileIsReportedOnceAsNotRead) {
   }
   // The places hit the label's parts, not padding: most of them break the read.
   EXPECT_GE(failures, 8);
+
+  // A client's open of such a file fails with the same message as its last error (was 0).
+  std::string damaged = good;
+  for (size_t i = 1600; i < 1664; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+  const std::string label = WriteFile(InHome("damaged.lbl"), damaged);
+  const auto lines = Automation("$app = create Tessaly2.Application\n$doc = open \"" + label +
+                                "\"\nget $app ErrorID\ncall $app Quit\n");
+  ASSERT_EQ(lines.size(), 4u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[1].rfind("error", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "ok i4 1003");
 }
 
 // A label whose RFID tag is in use, sent by a job to a printer that cannot write tags, prints
