@@ -621,6 +621,10 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     if (!device.empty() && GetPrinterDevMode(device)) {
       try {
         label_.Printer.SetPrinterByName(device);
+        // Another printer's stored settings are not this one's: it takes the label's paper, and
+        // keeps it (the paper the printer has in would be another label's).
+        if (!kadro::platform::EqualsNoCase(device, stored.Device)) keepStored = false;
+        replaced = false;
       } catch (const TXOwl&) {
       }
     }

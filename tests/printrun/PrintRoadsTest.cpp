@@ -474,6 +474,14 @@ TEST_F(PrintRoadsTest, ALabelSavedWithoutAPrinterPrintsWhereItsJobSends) {
       {"-x print.job", "LABEL \"" + label + "\"\nPRINT 1\n", "Dock.prn", true},
       {"-p " + ShellQuoted(label), "", "Dock.prn", true},
   };
+  // The height of a page picture in pixels (its PNG header's).
+  const auto PictureHeight = [](const std::string& file) {
+    const std::string png = ReadFile(file);
+    if (png.size() < 24) return 0.0;
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(png[i])); };
+    return static_cast<double>(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23));
+  };
+  double shelfLength = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments + "\n" + c.job);
     if (c.removeShelf) kadro::platform::DeletePrinter("Shelf", true);
@@ -487,7 +495,15 @@ TEST_F(PrintRoadsTest, ALabelSavedWithoutAPrinterPrintsWhereItsJobSends) {
         EXPECT_FALSE(std::filesystem::exists(InHome(other))) << other;
       }
     }
+    // The label's own length on every printer (a 300 dpi printer the label was not saved on once
+    // printed it on the paper that printer had in, 70 mm for a 60 mm label).
+    const std::string picture = InHome(c.port.substr(0, c.port.size() - 4) + "-0001.png");
+    const double dpi = c.port == "Dock.prn" ? 300.0 : 203.0;
+    const double length = PictureHeight(picture) * 25.4 / dpi;
+    if (shelfLength == 0) shelfLength = length;
+    EXPECT_NEAR(length, shelfLength, 0.5) << picture;
   }
+  EXPECT_GT(shelfLength, 10.0);
 }
 
 // A label file damaged in one place or another fails the job and the print switch with one
