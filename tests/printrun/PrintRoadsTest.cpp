@@ -586,6 +586,15 @@ TEST_F(PrintRoadsTest, AJobMovesATaggedLabelBetweenPrintersWithAndWithoutRFID) {
       EXPECT_NE(ReadFile(InHome("Dock.prn")).find("KD42"), std::string::npos);
     }
   }
+
+  // A client's call has nobody to ask either: the tag comes back on the printer that can write it.
+  std::filesystem::remove(InHome("Dock.prn"));
+  const auto lines = Automation("$app = create Tessaly2.Application\n$doc = open \"" + label + "\"\n" +
+                                "put $doc PrinterName s:Shelf\nput $doc PrinterName s:Dock\n" +
+                                "call $doc Print s:1\ncall $app Quit\n");
+  ASSERT_EQ(lines.size(), 6u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[4], "ok i4 1");
+  EXPECT_NE(ReadFile(InHome("Dock.prn")).find("KD42"), std::string::npos);
 }
 
 // A client's print whose port cannot take the job answers 0 and leaves 32742 as the last error
