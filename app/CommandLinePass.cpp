@@ -25,6 +25,7 @@
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/MessageIds.h"
+#include "services/ReportCount.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "services/TKadroProfile.h"
@@ -230,10 +231,13 @@ void kadroApp::CmProcessCommandLine() {
       if (!Contains(ProgramArguments[i], {".lbl", ".LBL", ".lbt", ".LBT"})) continue;
       const std::string name = RebuildSplitName(text, i);
       kadroDocument* doc = FindLabelDocument(*GetDocManager(), name);
+      const long reportsBefore = ReportsMade();
       if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
       if (doc == nullptr) {
-        // The list stops at a file that cannot be opened.
-        ReportLabelNotOpened(name);
+        // The list stops at a file that cannot be opened. An open that said why (a printer that
+        // cannot be prepared, a file that is no label) is not followed by a second report.
+        if (ReportsMade() == reportsBefore) ReportLabelNotOpened(name);
+        JobRunFailed = true;
         break;
       }
       opened.push_back(doc);

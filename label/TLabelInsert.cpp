@@ -303,7 +303,8 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
     }
   } catch (const TXOwl& e) {
     giveUp();
-    ReportError(Window, static_cast<int>(e.ResId()));
+    // One that carries only its text says it, never "error 0".
+    ReportError(Window, e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2, nullptr, e.ResId() != 0 ? nullptr : e.what());
     result = -1;
   }
   if (!ReplacementMode) {

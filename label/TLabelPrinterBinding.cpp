@@ -425,7 +425,11 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   // The background picture placed again at the new printer's resolution.
   label_.PrepareBackgroundForPrint();
   WriteRunLog("...RFIDData change printer\r\n");
+  label_.PrinterChangeNotices.clear();
   label_.RFIDTag.AdaptToPrinter();
+  // What the tag's move said (set aside, objects no longer reading it) joins the change's summary.
+  for (const int id : label_.PrinterChangeNotices) AddPendingPrinterMessage(id);
+  label_.PrinterChangeNotices.clear();
   if (label_.RFIDTag.GetTagType() == -1 && !silent && label_.Window) label_.Window->Invalidate();
 
   // The frame's bars, the toolbar library, the variable values and the driver's cutter. The bars
@@ -610,6 +614,20 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
   if (stored.ResX > 0 && stored.ResY > 0) label_.PrinterScale = ScaleOf(stored.ResX, stored.ResY);
 
   if (NoPrinter) {
+    // A label saved without a usable printer still prints somewhere: on the printer a job forces,
+    // on its own printer when that is installed (at the port it is declared with now, not the one
+    // the file remembers), else on the default printer. Left on the names its file gives, it would
+    // stay on a printer that may be gone, or write to a port that is no longer its printer's.
+    if (!device.empty() && GetPrinterDevMode(device)) {
+      try {
+        label_.Printer.SetPrinterByName(device);
+        // Another printer's stored settings are not this one's: it takes the label's paper, and
+        // keeps it (the paper the printer has in would be another label's).
+        if (!kadro::platform::EqualsNoCase(device, stored.Device)) keepStored = false;
+        replaced = false;
+      } catch (const TXOwl&) {
+      }
+    }
     label_.Printer.SetKadroDriver(false);
   } else {
     const bool followDefault = s.UseDefaultPrinter && !forced;

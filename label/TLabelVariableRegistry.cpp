@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/TExtKadroError.h"
 #include "database/TKadroDatabase.h"
 #include "database/TSeekOperator.h"
@@ -34,6 +35,13 @@
 // The variables part
 
 namespace {
+
+// A failure while reading the variables, functions or databases part. One with its own message
+// says that; one that carries only a text (the file's data broke off or made no sense) is a label
+// file that could not be read, with the text saying where: never an "error 0".
+void ReportReadFailure(TWindow* window, const TXOwl& e) {
+  ReportError(window, e.ResId() != 0 ? static_cast<int>(e.ResId()) : Msg::LabelFileNotRead, nullptr, e.what());
+}
 
 constexpr int kShortNameLength = 12;
 constexpr int kRenamedVariable = 9035;
@@ -261,7 +269,7 @@ bool TLabelVariableRegistry::ReadVariables(TVars& list, TIO& io, bool clipboard)
       }
     }
   } catch (const TXOwl& e) {
-    ReportError(label_.Window, static_cast<int>(e.ResId()), nullptr, e.what());
+    ReportReadFailure(label_.Window, e);
     return false;
   }
   if (renamed) ReportError(nullptr, kVariablesRenamed);
@@ -450,7 +458,7 @@ bool TLabelVariableRegistry::ReadFunctions(TOperators& list, TIO& io, bool clipb
     }
   } catch (const TXOwl& e) {
     io.ResetCurrentStream();
-    ReportError(label_.Window, static_cast<int>(e.ResId()), nullptr, e.what());
+    ReportReadFailure(label_.Window, e);
     return false;
   }
   return true;
@@ -493,7 +501,7 @@ bool TLabelVariableRegistry::ReadDatabases(std::vector<std::shared_ptr<TKadroDat
       list.push_back(std::move(definition));
     }
   } catch (const TXOwl& e) {
-    ReportError(label_.Window, static_cast<int>(e.ResId()), nullptr, e.what());
+    ReportReadFailure(label_.Window, e);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TKadroProfile.h"
@@ -191,6 +192,18 @@ bool kadroDocument::InitDoc() {
 // ---------------------------------------------------------------------------------------------
 // Open
 
+namespace {
+
+// A read that broke off. One with its own message says that; a damaged file's (its data broke off
+// or made no sense, and only a text says where) is a label file that could not be read.
+void ReportReadFailure(TWindow* window, const TXOwl& e) {
+  const bool damaged = e.ResId() == 0 && dynamic_cast<const TXIO*>(&e) != nullptr;
+  ReportError(window, e.ResId() != 0 ? static_cast<int>(e.ResId()) : damaged ? Msg::LabelFileNotRead : -2, nullptr,
+              e.why().c_str());
+}
+
+}  // namespace
+
 bool kadroDocument::Open(int, const std::string& path) {
   SetDirty(false);
   if (!path.empty()) SetDocPath(path);
@@ -199,7 +212,7 @@ bool kadroDocument::Open(int, const std::string& path) {
     try {
       if (!Label->Read()) return false;
     } catch (const TXOwl& e) {
-      ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
+      ReportReadFailure(Label->Window, e);
       return false;
     }
     open_ = true;
@@ -222,7 +235,7 @@ bool kadroDocument::Open(int, const std::string& path) {
     } else if (HasStream(*storage_, name)) {
       // There but unreadable (its sectors cut away): reading on without it would give another
       // label than the one saved.
-      ReportError(Label->Window, -2, nullptr, ("The stream \"" + std::string(name) + "\" of the label file is damaged: " +
+      ReportError(Label->Window, Msg::LabelFileNotRead, nullptr, ("The stream \"" + std::string(name) + "\" of the label file is damaged: " +
                                                storage_->LastError()).c_str());
       return false;
     }
@@ -241,12 +254,12 @@ bool kadroDocument::Open(int, const std::string& path) {
   try {
     ok = Label->Read();
   } catch (const TXOwl& e) {
-    ReportError(Label->Window, e.ResId() ? static_cast<int>(e.ResId()) : -2, nullptr, e.why().c_str());
+    ReportReadFailure(Label->Window, e);
     ok = false;
   }
   if (ok && !Label->GetIO().Damage().empty()) {
     WriteRunLog("...%s\r\n", Label->GetIO().Damage().c_str());
-    ReportError(Label->Window, -2, nullptr, Label->GetIO().Damage().c_str());
+    ReportError(Label->Window, Msg::LabelFileNotRead, nullptr, Label->GetIO().Damage().c_str());
     ok = false;
   }
   Label->GetIO().ClearDamage();

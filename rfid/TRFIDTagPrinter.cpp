@@ -7,6 +7,7 @@
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
 #include "services/ErrorReport.h"
+#include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVar.h"
 #include "objects/TObjects.h"
@@ -76,8 +77,10 @@ void TRFIDTag::AdaptToPrinter() {
   // Asking before a parked tag comes back; parking the tag when nothing fits.
   bool declined = false;
   if (found && restored) {
-    int answer = 0;
-    ReportError(label.Window, Msg::UseRfidTagAgain, &answer);
+    // A job or a client's call has nobody to ask: the label's own tag comes back as it was put
+    // aside. (Asked anyway, a client's call would answer no for it and the tag would be lost.)
+    int answer = 4;
+    if (!SilentMode && !JobFileRunning) ReportError(label.Window, Msg::UseRfidTagAgain, &answer);
     if (answer == 4) {
       label.RfidUseTag = true;
     } else {

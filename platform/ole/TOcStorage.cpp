@@ -77,6 +77,13 @@ std::function<void(size_t, size_t)>& CommitHook() {
 
 void DropGsfWarning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+// libgsf's walk over a directory whose sectors are cut away complains without a log domain of
+// its own; that one complaint is dropped, everything else without a domain is logged as before.
+void DropGsfChildWarning(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer data) {
+  if (message != nullptr && g_str_has_prefix(message, "Unable to get child[")) return;
+  g_log_default_handler(domain, level, message, data);
+}
+
 void InitGsf() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -85,6 +92,7 @@ void InitGsf() {
     // cut file's block numbers among them) would only be noise on the terminal.
     const auto quiet = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE);
     g_log_set_handler("libgsf:msole", quiet, DropGsfWarning, nullptr);
+    g_log_set_handler(nullptr, quiet, DropGsfChildWarning, nullptr);
   });
 }
 

@@ -3,6 +3,7 @@
 // way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "objects/ObjectKind.h"
+#include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "variables/TVar.h"
 #include "services/TRegProfile.h"
@@ -447,6 +449,152 @@ TEST_F(PrintRoadsTest, ALabelWhosePrinterCannotBePreparedSaysWhyOnce) {
       EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
     }
   }
+}
+
+// A label saved as having no printer prints where any other label would: on its own printer at
+// the port that printer is declared with now, on the default printer once its own is gone, and
+// on the printer a job names. Never on the names and port its file remembers: a printer that is
+// no longer there ("could not be prepared", then "cannot be opened" on the print switch), or a
+// port that is no longer its printer's.
+TEST_F(PrintRoadsTest, ALabelSavedWithoutAPrinterPrintsWhereItsJobSends) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) { l.Binding.NoPrinter = true; });
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  // Shelf moves to another port: the label follows it.
+  kadro::platform::PrinterInfo moved = *kadro::platform::FindPrinter("Shelf");
+  moved.Port = InHome("moved.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(moved), ERROR_SUCCESS);
+  struct Case {
+    std::string arguments, job, port;
+    bool removeShelf;
+  } cases[] = {
+      {"-x print.job", "LABEL \"" + label + "\"\nPRINT 1\n", "moved.prn", false},
+      {"-x print.job", "LABEL \"" + label + "\",\"Dock\"\nPRINT 1\n", "Dock.prn", false},
+      {"-x print.job", "LABEL \"" + label + "\"\nPRINTER \"Dock\"\nPRINT 1\n", "Dock.prn", false},
+      {"-x print.job", "LABEL \"" + label + "\"\nPRINT 1\n", "Dock.prn", true},
+      {"-p " + ShellQuoted(label), "", "Dock.prn", true},
+  };
+  // The height of a page picture in pixels (its PNG header's).
+  const auto PictureHeight = [](const std::string& file) {
+    const std::string png = ReadFile(file);
+    if (png.size() < 24) return 0.0;
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(png[i])); };
+    return static_cast<double>(byte(20) << 24 | byte(21) << 16 | byte(22) << 8 | byte(23));
+  };
+  double shelfLength = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments + "\n" + c.job);
+    if (c.removeShelf) kadro::platform::DeletePrinter("Shelf", true);
+    for (const char* port : {"Shelf.prn", "moved.prn", "Dock.prn"}) std::filesystem::remove(InHome(port));
+    if (!c.job.empty()) WriteFile(InHome("print.job"), c.job);
+    EXPECT_EQ(Kadro(c.arguments), 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_TRUE(std::filesystem::exists(InHome(c.port)));
+    for (const char* other : {"Shelf.prn", "moved.prn", "Dock.prn"}) {
+      if (c.port != other) {
+        EXPECT_FALSE(std::filesystem::exists(InHome(other))) << other;
+      }
+    }
+    // The label's own length on every printer (a 300 dpi printer the label was not saved on once
+    // printed it on the paper that printer had in, 70 mm for a 60 mm label).
+    const std::string picture = InHome(c.port.substr(0, c.port.size() - 4) + "-0001.png");
+    const double dpi = c.port == "Dock.prn" ? 300.0 : 203.0;
+    const double length = PictureHeight(picture) * 25.4 / dpi;
+    if (shelfLength == 0) shelfLength = length;
+    EXPECT_NEAR(length, shelfLength, 0.5) << picture;
+  }
+  EXPECT_GT(shelfLength, 10.0);
+}
+
+// A label file damaged in one place or another fails the job and the print switch with one
+// report that says the file could not be read and where: never "Error 0" (a failure that has only
+// its text), never a second report that the file cannot be opened after the first said why, never
+// the compound-file library's own complaints about a directory whose sectors are cut away.
+TEST_F(PrintRoadsTest, ADamagedLabelFileIsReportedOnceAsNotRead) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string good = ReadFile(ExampleLabel());
+  int failures = 0;
+  for (const size_t at : {600u, 1600u, 2100u, 2600u, 4000u, 7000u, 9000u}) {
+    ASSERT_LT(at + 64, good.size());
+    std::string damaged = good;
+    for (size_t i = at; i < at + 64; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+    const std::string label = WriteFile(InHome("damaged.lbl"), damaged);
+    WriteFile(InHome("print.job"), "LABEL \"" + label + "\"\nPRINT 1\n");
+    for (const std::string& arguments : {std::string("-x print.job"), "-p " + ShellQuoted(label)}) {
+      SCOPED_TRACE(std::to_string(at) + " " + arguments);
+      std::filesystem::remove(InHome("Shelf.prn"));
+      if (Kadro(arguments) == 0) {
+        EXPECT_EQ(output, "");
+        continue;
+      }
+      ++failures;
+      EXPECT_EQ(output.find("Error 0"), std::string::npos) << output;
+      EXPECT_EQ(output.find("cannot be opened"), std::string::npos) << output;
+      EXPECT_EQ(output.rfind("kadro: The label file could not be read. ", 0), 0u) << output;
+      EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+      EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
+    }
+  }
+  // The places hit the label's parts, not padding: most of them break the read.
+  EXPECT_GE(failures, 8);
+
+  // A client's open of such a file fails with the same message as its last error (was 0).
+  std::string damaged = good;
+  for (size_t i = 1600; i < 1664; ++i) damaged[i] = static_cast<char>(damaged[i] ^ 0x5a);
+  const std::string label = WriteFile(InHome("damaged.lbl"), damaged);
+  const auto lines = Automation("$app = create Tessaly2.Application\n$doc = open \"" + label +
+                                "\"\nget $app ErrorID\ncall $app Quit\n");
+  ASSERT_EQ(lines.size(), 4u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[1].rfind("error", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "ok i4 1003");
+}
+
+// A label whose RFID tag is in use, sent by a job to a printer that cannot write tags, prints
+// there without the tag's data; back on a printer that can, its tag is written again, without a
+// question to nobody in the middle of the job.
+TEST_F(PrintRoadsTest, AJobMovesATaggedLabelBetweenPrintersWithAndWithoutRFID) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    l.RfidUseTag = true;
+    TRFIDTag& tag = l.GetRFIDTag();
+    tag.SetTagType(201, false);  // one field of blocks of 4 bytes on the TL-300R
+    ASSERT_FALSE(tag.DataFields.empty());
+    tag.DataFields[0].Blocks.resize(1);
+    tag.DataFields[0].Blocks[0] = {0, 4, "KD42", -1, nullptr, 0, 0, 0};
+  });
+  const std::string open = "LABEL \"" + label + "\"";
+  struct Case {
+    std::string job;
+    bool shelf, dockTagged;
+  } cases[] = {
+      {open + ",\"Shelf\"\nPRINT 2\n", true, false},
+      {open + "\nPRINT 1\n", false, true},
+      {open + "\nPRINTER \"Shelf\"\nPRINT 1\nPRINTER \"Dock\"\nPRINT 1\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    for (const char* port : {"Shelf.prn", "Dock.prn"}) std::filesystem::remove(InHome(port));
+    EXPECT_EQ(Job(c.job), 0) << output;
+    EXPECT_EQ(output.find('?'), std::string::npos) << output;
+    EXPECT_EQ(std::filesystem::exists(InHome("Shelf.prn")), c.shelf);
+    if (c.shelf) {
+      EXPECT_EQ(ReadFile(InHome("Shelf.prn")).find("KD42"), std::string::npos);
+    }
+    EXPECT_EQ(std::filesystem::exists(InHome("Dock.prn")), c.dockTagged);
+    if (c.dockTagged) {
+      EXPECT_NE(ReadFile(InHome("Dock.prn")).find("KD42"), std::string::npos);
+    }
+  }
+
+  // A client's call has nobody to ask either: the tag comes back on the printer that can write it.
+  std::filesystem::remove(InHome("Dock.prn"));
+  const auto lines = Automation("$app = create Tessaly2.Application\n$doc = open \"" + label + "\"\n" +
+                                "put $doc PrinterName s:Shelf\nput $doc PrinterName s:Dock\n" +
+                                "call $doc Print s:1\ncall $app Quit\n");
+  ASSERT_EQ(lines.size(), 6u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[4], "ok i4 1");
+  EXPECT_NE(ReadFile(InHome("Dock.prn")).find("KD42"), std::string::npos);
 }
 
 // A client's print whose port cannot take the job answers 0 and leaves the reason as the last

@@ -1,6 +1,9 @@
 #include "tests/rfid/RFIDFixture.h"
 
 #include "objects/TObject.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
+#include "services/JobState.h"
 
 using namespace rfidtest;
 
@@ -93,9 +96,11 @@ TEST_F(AdaptToPrinterTest, EachKindOfMatchKeepsWhatItShould) {
   }
 }
 
+// A job file or a client's call (nobody to ask; 0 below) takes the tag back as a yes would,
+// without a question.
 TEST_F(AdaptToPrinterTest, WithoutAFittingTypeTheTagIsParkedAndComesBackWhenTheUserAgrees) {
   const std::string first = std::string(kGen2Fields) + kFieldTypes;
-  for (const int reply : {4, 7}) {
+  for (const int reply : {4, 7, 0}) {
     SCOPED_TRACE(reply);
     label = std::make_unique<TLabel>(false);
     Use(first);
@@ -122,11 +127,14 @@ TEST_F(AdaptToPrinterTest, WithoutAFittingTypeTheTagIsParkedAndComesBackWhenTheU
 
     // Back to the first printer: the user is asked.
     shown.clear();
-    answer = reply;
+    answer = reply == 0 ? 7 : reply;
+    const bool unattended = reply == 0;
+    JobFileRunning = unattended;
     Use(first);
     Tag().AdaptToPrinter();
-    EXPECT_EQ(shown, std::vector<int>{6527});
-    if (reply == 4) {
+    JobFileRunning = false;
+    EXPECT_EQ(shown, unattended ? std::vector<int>{} : std::vector<int>{6527});
+    if (reply != 7) {
       EXPECT_EQ(Tag().GetTagType(), 101);
       ASSERT_EQ(Tag().GetDataFieldCount(), 2);
       EXPECT_EQ(Tag().DataFields[0].Blocks[1].Data, "0614141");
@@ -167,3 +175,48 @@ TEST_F(AdaptToPrinterTest, ReservedBlocksMoveDataPastTheNewRangeOnlyWithinTheFie
 }
 
 }  // namespace
+
+// The label moved to a printer of declared printers that cannot write its tag: the change's
+// summary says the tag was set aside and the label prints without RFID data until it returns;
+// moved back, the tag is the label's again.
+TEST_F(AdaptToPrinterTest, APrinterChangeThatSetsTheTagAsideSaysSoInItsSummary) {
+  for (const auto& [name, model] : {std::pair<std::string, std::string>{"Dock", "kadro-tl300r.model"},
+                                    {"Shelf", "kadro-tl203.model"}}) {
+    kadro::platform::PrinterInfo p;
+    p.Name = name;
+    p.Driver = kadro::platform::LabelDriverName;
+    p.Model = kadro::platform::LabelPrinterModelPath(model);
+    p.Port = InHome(name + ".prn");
+    ASSERT_EQ(kadro::platform::AddPrinter(p), ERROR_SUCCESS);
+  }
+  VerifyPrinters(nullptr, false);
+  ASSERT_TRUE(label->Binding.SetPrinterByName("Dock"));
+  Tag().SetTagType(201, false);
+  ASSERT_FALSE(Tag().DataFields.empty());
+  Tag().DataFields[0].Blocks.resize(1);
+  Tag().DataFields[0].Blocks[0].Data = "KD";
+  label->RfidUseTag = true;
+
+  std::vector<std::pair<int32_t, std::string>> details;
+  kadro::platform::SetErrorDisplay([&](const kadro::platform::ShownError& e) {
+    shown.push_back(e.id);
+    if (e.id == 5510) details = e.entries;
+    return answer;
+  });
+  ASSERT_TRUE(label->Binding.SetPrinterByName("Shelf"));
+  EXPECT_EQ(Tag().GetTagType(), -1);
+  EXPECT_EQ(shown, std::vector<int>{5510});
+  std::vector<int> ids;
+  for (const auto& d : details) ids.push_back(d.first);
+  EXPECT_EQ(ids, (std::vector<int>{5511, 5512, 5513}));
+
+  shown.clear();
+  answer = 4;
+  ASSERT_TRUE(label->Binding.SetPrinterByName("Dock"));
+  EXPECT_EQ(shown, std::vector<int>{6527});
+  EXPECT_EQ(Tag().GetTagType(), 201);
+  ASSERT_FALSE(Tag().DataFields.empty());
+  EXPECT_EQ(Tag().DataFields[0].Blocks[0].Data, "KD");
+  EXPECT_TRUE(label->RfidUseTag);
+  KadroPrinters.Flush();
+}
