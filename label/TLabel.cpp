@@ -74,6 +74,7 @@ void ConnectVariablesToLabels() {
   if (!link.Window) link.Window = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Window; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->CollectingPrompts; };
   if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? label->SampleDisplayMode : 0; };
+  if (!link.SetSampleDisplayMode) link.SetSampleDisplayMode = [](TLabelCore* core, int mode) { TLabel* label = AsLabel(core); label->SampleDisplayMode = mode; };
   if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->GetPrinterVarMode(); };
   if (!link.LocalActiveX) link.LocalActiveX = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->LocalActiveX; };
   // A print run attached to the label is the printer's run: values given meanwhile are queued.

@@ -50,6 +50,9 @@ int SampleDisplayMode(TLabelCore* label) {
   const auto& fn = VarLabelLink().SampleDisplayMode;
   return fn ? fn(label) : 0;
 }
+void SetSampleDisplayMode(TLabelCore* label, int mode) {
+  if (label && VarLabelLink().SetSampleDisplayMode) VarLabelLink().SetSampleDisplayMode(label, mode);
+}
 int PrinterVarMode(TLabelCore* label) { return Ask(VarLabelLink().PrinterVarMode, 0, label); }
 bool LocalActiveX(TLabelCore* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
 bool IsPrinting(TLabelCore* label) { return Ask(VarLabelLink().IsPrinting, false, label); }

@@ -47,6 +47,7 @@ struct TVarLabelLink {
   std::function<TWindow*(TLabelCore*)> Window;     // the label's window, the owner of its messages
   std::function<bool(TLabelCore*)> CollectingPrompts;  // the print command collects what to ask
   std::function<int(TLabelCore*)> SampleDisplayMode;
+  std::function<void(TLabelCore*, int)> SetSampleDisplayMode;
   std::function<int(TLabelCore*)> PrinterVarMode;
   std::function<bool(TLabelCore*)> LocalActiveX;  // the label's local automation mode
   // --- the printer and its driver
@@ -86,6 +87,7 @@ int DataGeneration(TLabelCore* label);
 TWindow* Window(TLabelCore* label);
 bool CollectingPrompts(TLabelCore* label);
 int SampleDisplayMode(TLabelCore* label);
+void SetSampleDisplayMode(TLabelCore* label, int mode);
 int PrinterVarMode(TLabelCore* label);
 bool LocalActiveX(TLabelCore* label);
 bool IsPrinting(TLabelCore* label);

@@ -191,6 +191,21 @@ int TVar::CheckPrinterConcatChain() {
   TVarFunction* source = GetSourceFunction();
   if (!clock || !source) return 1;
   source->UpdateOutputDefinition();
+  // The trial runs as a preview with sample texts: the function's result goes to the shown value
+  // and never into the value that prints.
+  struct PreviewTrial {
+    TLabelCore* label;
+    bool filling = varlink::FillingPreview(label);
+    int sampleMode = varlink::SampleDisplayMode(label);
+    PreviewTrial(TLabelCore* l) : label(l) {
+      varlink::SetFillingPreview(label, true);
+      varlink::SetSampleDisplayMode(label, 1);
+    }
+    ~PreviewTrial() {
+      varlink::SetFillingPreview(label, filling);
+      varlink::SetSampleDisplayMode(label, sampleMode);
+    }
+  } trial(Label);
   source->Evaluate();
   TKadroContents printed, clockText;
   if (GetPrintText(printed, nullptr) != 0) return 1;

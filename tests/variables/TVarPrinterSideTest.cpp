@@ -24,7 +24,7 @@ class JoinFunction : public TOperator {
       v->GetPrintText(part, nullptr);
       text += part.Narrow();
     }
-    for (TVar* out : OutVars) out->Value = TKadroContents(text);
+    for (TVar* out : OutVars) out->SetValue(TKadroContents(text));
     return 0;
   }
   bool IsPrinterComputable() const override { return printerComputable; }
@@ -203,6 +203,10 @@ TEST_F(PrinterSideTest, ChainTextAroundThePrinterClockHasALimit) {
   EXPECT_TRUE(head->CanPrinterTakeFixedValue(TKadroContents(std::string(30, 'x'))));
   EXPECT_FALSE(head->CanPrinterTakeFixedValue(TKadroContents(std::string(31, 'x'))));
   EXPECT_EQ(head->DefaultValue.Narrow(), std::string(30, 'h'));  // given back afterwards
+  // The trials ran as previews: what prints is untouched, and the label is as it was.
+  EXPECT_TRUE(out->Value.IsEmpty());
+  EXPECT_FALSE(label_.FillingPreview);
+  EXPECT_EQ(label_.SampleDisplayMode, 0);
   EXPECT_EQ(head->CheckPrinterConcatChain(), 1);
 }
 
