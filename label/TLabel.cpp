@@ -107,6 +107,7 @@ void ConnectVariablesToLabels() {
     return views;
   };
   // A variable that fills a block of the RFID tag is in use.
+  if (!link.ExportingLabel) link.ExportingLabel = [](TLabelCore*) { return DeskTop.LabelExportMode; };
   if (!link.RFIDUses)
     link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };
 }

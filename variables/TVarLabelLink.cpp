@@ -56,6 +56,7 @@ void SetSampleDisplayMode(TLabelCore* label, int mode) {
 int PrinterVarMode(TLabelCore* label) { return Ask(VarLabelLink().PrinterVarMode, 0, label); }
 bool LocalActiveX(TLabelCore* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
 bool IsPrinting(TLabelCore* label) { return Ask(VarLabelLink().IsPrinting, false, label); }
+bool ExportingLabel(TLabelCore* label) { return Ask(VarLabelLink().ExportingLabel, false, label); }
 uint32_t DriverFlags(TLabelCore* label) { return Ask<uint32_t>(VarLabelLink().DriverFlags, 0u, label); }
 uint16_t VariableSupport(TLabelCore* label) {
   return Ask<uint16_t>(VarLabelLink().VariableSupport, uint16_t{0}, label);

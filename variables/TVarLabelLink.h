@@ -52,6 +52,7 @@ struct TVarLabelLink {
   std::function<bool(TLabelCore*)> LocalActiveX;  // the label's local automation mode
   // --- the printer and its driver
   std::function<bool(TLabelCore*)> IsPrinting;
+  std::function<bool(TLabelCore*)> ExportingLabel;  // the label is being stored in its printer
   std::function<uint32_t(TLabelCore*)> DriverFlags;  // flags word of the driver information
   // The driver's variable-support word (bits 0x1, 0x2, 0x8, 0x10: variables it keeps; 0x4,
   // 0x20: function outputs it computes).
@@ -91,6 +92,7 @@ void SetSampleDisplayMode(TLabelCore* label, int mode);
 int PrinterVarMode(TLabelCore* label);
 bool LocalActiveX(TLabelCore* label);
 bool IsPrinting(TLabelCore* label);
+bool ExportingLabel(TLabelCore* label);
 uint32_t DriverFlags(TLabelCore* label);
 uint16_t VariableSupport(TLabelCore* label);
 bool UsePrinterSideVariables(TLabelCore* label);

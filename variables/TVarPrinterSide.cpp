@@ -104,7 +104,9 @@ bool TVar::AreAllObjectsMarked(TLabelCore* label) const {
 }
 
 bool TVar::WasPrinterClock() const {
-  return Label && (varlink::DriverFlags(Label) & kPrinterKeepsClocks) && InputType == VarClock && ClockMarker == 3;
+  // A label stored in the printer keeps its clocks there: no run switched them.
+  return Label && !varlink::ExportingLabel(Label) && (varlink::DriverFlags(Label) & kPrinterKeepsClocks) &&
+         InputType == VarClock && ClockMarker == 3;
 }
 
 bool TVar::CanPrinterCompute(TVarFunction*& function) const {

@@ -237,6 +237,26 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   label_.DriverFlags = 0x100;
   EXPECT_TRUE(switched->WasPrinterClock());
   EXPECT_TRUE(switched->CanPrinterCompute(function));
+  // ... and not while the label is being stored in the printer, which keeps its clocks itself.
+  bool exporting = true;
+  VarLabelLink().ExportingLabel = [&](TLabelCore*) { return exporting; };
+  EXPECT_FALSE(switched->WasPrinterClock());
+  exporting = false;
+  EXPECT_TRUE(switched->WasPrinterClock());
+
+  // Shown by the printer: a printer-native object, or (while the label is stored in the
+  // printer) the RFID tag that writes it.
+  label_.Objects = {TVarObjectView{lot, nullptr, 301}};
+  EXPECT_FALSE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  label_.Objects[0].PrinterNative = true;
+  EXPECT_TRUE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  label_.Objects.clear();
+  VarLabelLink().RFIDUses = [&](TLabelCore*, const TVar* v) { return v == lot; };
+  EXPECT_FALSE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  exporting = true;
+  EXPECT_TRUE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  EXPECT_FALSE(clock->IsShownByPrinterElement(AsLabel(label_)));
+  exporting = false;
 
   // Asked at print time: a prompted value on a drawn object, unless it is fixed.
   auto* asked = new TPromptVar(AsLabel(label_), 5);
