@@ -75,12 +75,20 @@ bool TVar::IsFixedPromptVar() const {
   return p && p->IsFixedPrompt();
 }
 
-void TVar::GetSampleText(TKadroContents& out, bool) const {
+void TVar::GetSampleText(TKadroContents& out, bool forceCharacters) const {
   if (!DefaultValue.IsEmpty()) {
     out = DefaultValue;
     return;
   }
-  if (!MakeSample(out)) out = TKadroContents(std::string());
+  if (!Format) {
+    out = TKadroContents(std::string());
+    return;
+  }
+  // The flag asks for a sample of the format's own characters even where the placeholder fits.
+  if (MultiLine)
+    Format->MakeSampleText(out, LineLength, nLines, forceCharacters);
+  else
+    Format->MakeSampleText(out, Length, 1, forceCharacters);
 }
 
 bool TVar::FeedsStoredPrinterConcat(TLabelCore* label) const {

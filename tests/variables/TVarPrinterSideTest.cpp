@@ -8,6 +8,7 @@
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
+#include "variables/VarText.h"
 
 namespace {
 
@@ -303,6 +304,17 @@ TEST_F(PrinterSideTest, ValueHistory) {
   v->DefaultValue = TKadroContents("D");
   v->GetSampleText(sample, false);
   EXPECT_EQ(sample.Narrow(), "D");
+  // Without a default: the format's sample, the placeholder unless the flag asks for the
+  // format's own characters.
+  v->DefaultValue.Clear();
+  v->SetFormatID(0);
+  v->Length = 4;
+  v->GetSampleText(sample, true);
+  EXPECT_EQ(sample.Narrow(), "ABCD");
+  TKadroContents placeholder;
+  v->GetSampleText(placeholder, false);
+  EXPECT_NE(placeholder.Narrow(), "ABCD");
+  EXPECT_EQ(vartext::Length(placeholder.Narrow()), 4);
 }
 
 }  // namespace
