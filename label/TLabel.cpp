@@ -71,6 +71,7 @@ void ConnectVariablesToLabels() {
   if (!link.SetRecalculating) link.SetRecalculating = [](TLabelCore* core, bool on) { TLabel* label = AsLabel(core); label->Recalculating = on; };
   if (!link.Version) link.Version = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->GetVersion(); };
   if (!link.DataGeneration) link.DataGeneration = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->DataGeneration; };
+  if (!link.WriterVersion) link.WriterVersion = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Settings.ProgramVersionText; };
   if (!link.Window) link.Window = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Window; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->CollectingPrompts; };
   if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? label->SampleDisplayMode : 0; };

@@ -44,6 +44,7 @@ void SetRecalculating(TLabelCore* label, bool on) {
 }
 int Version(TLabelCore* label) { return Ask(VarLabelLink().Version, 29, label); }
 int DataGeneration(TLabelCore* label) { return Ask(VarLabelLink().DataGeneration, 0, label); }
+std::string WriterVersion(TLabelCore* label) { return Ask(VarLabelLink().WriterVersion, std::string(), label); }
 TWindow* Window(TLabelCore* label) { return Ask<TWindow*>(VarLabelLink().Window, nullptr, label); }
 bool CollectingPrompts(TLabelCore* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
 int SampleDisplayMode(TLabelCore* label) {

@@ -44,6 +44,7 @@ struct TVarLabelLink {
   std::function<void(TLabelCore*, bool)> SetRecalculating;
   std::function<int(TLabelCore*)> Version;         // the label file's version (29 without a label)
   std::function<int(TLabelCore*)> DataGeneration;  // the data generation the label was written with
+  std::function<std::string(TLabelCore*)> WriterVersion;  // the version text of the program that wrote the file
   std::function<TWindow*(TLabelCore*)> Window;     // the label's window, the owner of its messages
   std::function<bool(TLabelCore*)> CollectingPrompts;  // the print command collects what to ask
   std::function<int(TLabelCore*)> SampleDisplayMode;
@@ -85,6 +86,7 @@ bool Recalculating(TLabelCore* label);
 void SetRecalculating(TLabelCore* label, bool on);
 int Version(TLabelCore* label);
 int DataGeneration(TLabelCore* label);
+std::string WriterVersion(TLabelCore* label);
 TWindow* Window(TLabelCore* label);
 bool CollectingPrompts(TLabelCore* label);
 int SampleDisplayMode(TLabelCore* label);
