@@ -103,6 +103,7 @@ TEST_F(PromptVarTest, DefinitionPageRoundTrip) {
     EXPECT_EQ(p->PromptType, c.promptType) << c.defaultText;
     EXPECT_EQ(p->DefaultType, c.defaultType) << c.defaultText;
     EXPECT_EQ(p->Lifetime, c.lifetime) << c.defaultText;
+    EXPECT_EQ(p->BasedOnQuantity, c.lifetime == -10) << c.defaultText;  // as the label file reads it back
     EXPECT_EQ(p->Prompt, "Lot number?");
     EXPECT_TRUE(p->ValueRequired);
     TVarDefinitionXfer back;
