@@ -107,8 +107,8 @@ void ConnectVariablesToLabels() {
     for (TObject* o : label->GetObjects()) views.push_back(o->VariableView());
     return views;
   };
-  // A variable that fills a block of the RFID tag is in use.
   if (!link.ExportingLabel) link.ExportingLabel = [](TLabelCore*) { return DeskTop.LabelExportMode; };
+  // A variable that fills a block of the RFID tag is in use.
   if (!link.RFIDUses)
     link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };
 }
