@@ -207,7 +207,7 @@ int TVar::CheckPrinterConcatChain() {
     TLabelCore* label;
     bool filling = varlink::FillingPreview(label);
     int sampleMode = varlink::SampleDisplayMode(label);
-    PreviewTrial(TLabelCore* l) : label(l) {
+    explicit PreviewTrial(TLabelCore* l) : label(l) {
       varlink::SetFillingPreview(label, true);
       varlink::SetSampleDisplayMode(label, 1);
     }
