@@ -73,9 +73,11 @@ void ConnectVariablesToLabels() {
   if (!link.SetRecalculating) link.SetRecalculating = [](TLabelCore* core, bool on) { TLabel* label = AsLabel(core); label->Recalculating = on; };
   if (!link.Version) link.Version = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->GetVersion(); };
   if (!link.DataGeneration) link.DataGeneration = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->DataGeneration; };
+  if (!link.WriterVersion) link.WriterVersion = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Settings.ProgramVersionText; };
   if (!link.Window) link.Window = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Window; };
   if (!link.CollectingPrompts) link.CollectingPrompts = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->CollectingPrompts; };
   if (!link.SampleDisplayMode) link.SampleDisplayMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label ? label->SampleDisplayMode : 0; };
+  if (!link.SetSampleDisplayMode) link.SetSampleDisplayMode = [](TLabelCore* core, int mode) { TLabel* label = AsLabel(core); label->SampleDisplayMode = mode; };
   if (!link.PrinterVarMode) link.PrinterVarMode = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->GetPrinterVarMode(); };
   if (!link.LocalActiveX) link.LocalActiveX = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->LocalActiveX; };
   // A print run attached to the label is the printer's run: values given meanwhile are queued.
@@ -107,6 +109,7 @@ void ConnectVariablesToLabels() {
     for (TObject* o : label->GetObjects()) views.push_back(o->VariableView());
     return views;
   };
+  if (!link.ExportingLabel) link.ExportingLabel = [](TLabelCore*) { return DeskTop.LabelExportMode; };
   // A variable that fills a block of the RFID tag is in use.
   if (!link.RFIDUses)
     link.RFIDUses = [](TLabelCore* core, const TVar* var) { TLabel* label = AsLabel(core); return label && label->GetRFIDTag().IsVariableUsed(var); };

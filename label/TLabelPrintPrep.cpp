@@ -45,9 +45,14 @@ class PromptListDispatch : public TAutoDispatch {
       case 2: return TAutoVal(kadro::platform::Utf8ToUtf16(v->LongName.empty() ? std::string(v->Name) : v->LongName));
       // A variable with no value of its own yet prints its default: the dialog offers that.
       case 3: return TAutoVal((v->Value.IsEmpty() ? v->DefaultValue : v->Value).Wide());
-      case 4:
+      case 4: {
         if (args.size() < 2) break;
-        return TAutoVal(static_cast<int32_t>(v->SetValue(TKadroContents(args[1].AsText()))));
+        const TKadroContents answer(args[1].AsText());
+        const int id = v->SetValue(answer);
+        // The answer of this print's prompt, kept with the variable for the run.
+        if (auto* p = dynamic_cast<TPromptVar*>(v); p != nullptr && id == 0) p->LastAnswer = answer;
+        return TAutoVal(static_cast<int32_t>(id));
+      }
       default: break;
     }
     ok = false;

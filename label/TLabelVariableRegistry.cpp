@@ -28,6 +28,7 @@
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 #include "variables/VarValueFile.h"
 
 
@@ -70,10 +71,7 @@ void MakeShortNames(TVars& list) {
     for (int n = 1;; ++n) {
       const std::string suffix = "~" + std::to_string(n);
       const std::string candidate = CutUtf8(v->LongName, kShortNameLength - suffix.size()) + suffix;
-      bool taken = false;
-      for (TVar* other : list)
-        if (other != v && kadro::platform::EqualsNoCase(other->Name, candidate)) taken = true;
-      if (!taken) {
+      if (FindVarByShortName(list, candidate, v->ID) == nullptr) {
         SetShortName(v, candidate);
         break;
       }

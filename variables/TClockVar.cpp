@@ -58,7 +58,12 @@ void TClockVar::ComputeValue(TKadroContents& out, int, bool sample) {
     out = TKadroContents(FramesPrinterClock() ? Prefix.Narrow() + picture + Suffix.Narrow() : picture);
     return;
   }
+  // The printed text of a filling label is the shown one, which would bring us back here: the
+  // clock reads its printed text with the label's filling flag off.
+  const bool filling = varlink::FillingPreview(Label);
+  if (filling) varlink::SetFillingPreview(Label, false);
   const int r = GetPrintText(out, nullptr);
+  if (filling) varlink::SetFillingPreview(Label, true);
   if (VarIncrement.IncrementType == 3) {
     if (r != 0 || InputType == VarClock) {
       OutputPicture->Reset();

@@ -1,12 +1,8 @@
 #include "variables/TPromptVar.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
 #include "variables/TVarLabelLink.h"
-#include "variables/TVars.h"
 #include "variables/VarText.h"
 
 TPromptVar::TPromptVar(TLabelCore* label) : TVar(label) { InputType = VarPrompted; }
@@ -124,46 +120,4 @@ void TPromptVar::ComputeValue(TKadroContents& out, int display, bool sample) {
     return;
   }
   Frame(Value, out, true);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Prompting at print time
-
-namespace {
-TPromptResponder& Responder() {
-  static TPromptResponder responder;
-  return responder;
-}
-}  // namespace
-
-void SetPromptResponder(TPromptResponder responder) { Responder() = std::move(responder); }
-
-int AskPromptedValues(const TVars& vars) {
-  std::vector<TPromptVar*> asked;
-  for (TVar* v : vars) {
-    auto* p = dynamic_cast<TPromptVar*>(v);
-    if (!p || p->Disabled || p->InputType != VarPrompted || p->DefaultType == 2) continue;
-    asked.push_back(p);
-  }
-  std::stable_sort(asked.begin(), asked.end(), [](const TPromptVar* a, const TPromptVar* b) {
-    return a->PromptOrder != b->PromptOrder ? a->PromptOrder < b->PromptOrder : a->ID < b->ID;
-  });
-  for (TPromptVar* p : asked) {
-    std::optional<TKadroContents> answer;
-    if (Responder()) answer = Responder()(*p);
-    if (!answer) answer = p->DefaultType != 0 ? p->DefaultValue : p->Value;
-    if (answer->IsEmpty() && p->ValueRequired) {
-      ExtKadroError().AddEntry(1095, TKadroContents(p->DescriptionText()));
-      ExtKadroError().AddEntry(15006, TKadroContents(std::string()));
-      return 1025;
-    }
-    if (const int id = p->SetValue(*answer)) return id;
-    p->LastAnswer = *answer;
-    p->Prepared = true;
-    if (p->DefaultType != 0 && p->DynamicValue) {
-      p->DefaultValue = *answer;
-      p->RememberedCounter = p->CountCounter;
-    }
-  }
-  return 0;
 }

@@ -46,19 +46,3 @@ class TPromptVar : public TVar {
   // The value (default or current) converted, filled and framed for display.
   void Frame(const TKadroContents& value, TKadroContents& out, bool convert);
 };
-
-// Where the answers of prompted variables come from at print time. The print dialog installs a
-// responder on a display; a job or an automation client gives its values before printing (the
-// variable is then of kind 6 and is not asked). A responder that answers nothing leaves the
-// variable its default; without a responder (an unattended run) every prompt takes its default
-// at once, so a run without a display never waits for an answer.
-using TPromptResponder = std::function<std::optional<TKadroContents>(const TPromptVar& var)>;
-void SetPromptResponder(TPromptResponder responder);
-
-// Asks every prompted variable of the list that takes an answer, in prompt order (then ID):
-// not disabled, not fixed, not given from outside. The answer (the responder's, else the
-// default value, else the value the variable holds) is set through SetValue and kept as the
-// last answer; a default that follows the last answer takes it, with the counter. A required
-// value left empty ends the questions with 1025 (details 1095 and 15006), a refused answer with
-// the id of the refusal; 0 when every variable took its answer.
-int AskPromptedValues(const TVars& vars);

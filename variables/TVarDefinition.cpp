@@ -343,7 +343,8 @@ int TPromptVar::SetDefinition(const TVarDefinitionXfer& x) {
     PromptType = x.PromptEvery ? 1 : (x.PromptPerQuantity ? 2 : 0);
     DefaultType = !DefaultValue.IsEmpty() || DynamicValue ? 1 : 0;
   }
-  // -10: the value lasts for the print quantity.
+  // -10: the value lasts for the print quantity, marked as the label file reads it back.
+  BasedOnQuantity = PromptType == 2;
   if (PromptType == 2) Lifetime = -10;
   else Lifetime = PromptType == 1 ? x.LifetimeCount : -1;
   return result;

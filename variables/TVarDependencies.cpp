@@ -109,7 +109,8 @@ bool TVar::IsShownByPrinterElement(TLabelCore* label) const {
         (o.FirstVariable && o.FirstVariable->ID == ID) || (o.SecondVariable && o.SecondVariable->ID == ID);
     if (shows && o.PrinterNative) return true;
   }
-  return false;
+  // The tag is written by the printer from the label it keeps.
+  return varlink::ExportingLabel(label) && varlink::RFIDUses(label, this);
 }
 
 bool TVar::IsUnused() const {

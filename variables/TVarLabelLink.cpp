@@ -44,15 +44,20 @@ void SetRecalculating(TLabelCore* label, bool on) {
 }
 int Version(TLabelCore* label) { return Ask(VarLabelLink().Version, 29, label); }
 int DataGeneration(TLabelCore* label) { return Ask(VarLabelLink().DataGeneration, 0, label); }
+std::string WriterVersion(TLabelCore* label) { return Ask(VarLabelLink().WriterVersion, std::string(), label); }
 TWindow* Window(TLabelCore* label) { return Ask<TWindow*>(VarLabelLink().Window, nullptr, label); }
 bool CollectingPrompts(TLabelCore* label) { return Ask(VarLabelLink().CollectingPrompts, false, label); }
 int SampleDisplayMode(TLabelCore* label) {
   const auto& fn = VarLabelLink().SampleDisplayMode;
   return fn ? fn(label) : 0;
 }
+void SetSampleDisplayMode(TLabelCore* label, int mode) {
+  if (label && VarLabelLink().SetSampleDisplayMode) VarLabelLink().SetSampleDisplayMode(label, mode);
+}
 int PrinterVarMode(TLabelCore* label) { return Ask(VarLabelLink().PrinterVarMode, 0, label); }
 bool LocalActiveX(TLabelCore* label) { return Ask(VarLabelLink().LocalActiveX, false, label); }
 bool IsPrinting(TLabelCore* label) { return Ask(VarLabelLink().IsPrinting, false, label); }
+bool ExportingLabel(TLabelCore* label) { return Ask(VarLabelLink().ExportingLabel, false, label); }
 uint32_t DriverFlags(TLabelCore* label) { return Ask<uint32_t>(VarLabelLink().DriverFlags, 0u, label); }
 uint16_t VariableSupport(TLabelCore* label) {
   return Ask<uint16_t>(VarLabelLink().VariableSupport, uint16_t{0}, label);

@@ -44,13 +44,16 @@ struct TVarLabelLink {
   std::function<void(TLabelCore*, bool)> SetRecalculating;
   std::function<int(TLabelCore*)> Version;         // the label file's version (29 without a label)
   std::function<int(TLabelCore*)> DataGeneration;  // the data generation the label was written with
+  std::function<std::string(TLabelCore*)> WriterVersion;  // the version text of the program that wrote the file
   std::function<TWindow*(TLabelCore*)> Window;     // the label's window, the owner of its messages
   std::function<bool(TLabelCore*)> CollectingPrompts;  // the print command collects what to ask
   std::function<int(TLabelCore*)> SampleDisplayMode;
+  std::function<void(TLabelCore*, int)> SetSampleDisplayMode;
   std::function<int(TLabelCore*)> PrinterVarMode;
   std::function<bool(TLabelCore*)> LocalActiveX;  // the label's local automation mode
   // --- the printer and its driver
   std::function<bool(TLabelCore*)> IsPrinting;
+  std::function<bool(TLabelCore*)> ExportingLabel;  // the label is being stored in its printer
   std::function<uint32_t(TLabelCore*)> DriverFlags;  // flags word of the driver information
   // The driver's variable-support word (bits 0x1, 0x2, 0x8, 0x10: variables it keeps; 0x4,
   // 0x20: function outputs it computes).
@@ -83,12 +86,15 @@ bool Recalculating(TLabelCore* label);
 void SetRecalculating(TLabelCore* label, bool on);
 int Version(TLabelCore* label);
 int DataGeneration(TLabelCore* label);
+std::string WriterVersion(TLabelCore* label);
 TWindow* Window(TLabelCore* label);
 bool CollectingPrompts(TLabelCore* label);
 int SampleDisplayMode(TLabelCore* label);
+void SetSampleDisplayMode(TLabelCore* label, int mode);
 int PrinterVarMode(TLabelCore* label);
 bool LocalActiveX(TLabelCore* label);
 bool IsPrinting(TLabelCore* label);
+bool ExportingLabel(TLabelCore* label);
 uint32_t DriverFlags(TLabelCore* label);
 uint16_t VariableSupport(TLabelCore* label);
 bool UsePrinterSideVariables(TLabelCore* label);

@@ -75,12 +75,20 @@ bool TVar::IsFixedPromptVar() const {
   return p && p->IsFixedPrompt();
 }
 
-void TVar::GetSampleText(TKadroContents& out, bool) const {
+void TVar::GetSampleText(TKadroContents& out, bool forceCharacters) const {
   if (!DefaultValue.IsEmpty()) {
     out = DefaultValue;
     return;
   }
-  if (!MakeSample(out)) out = TKadroContents(std::string());
+  if (!Format) {
+    out = TKadroContents(std::string());
+    return;
+  }
+  // The flag asks for a sample of the format's own characters even where the placeholder fits.
+  if (MultiLine)
+    Format->MakeSampleText(out, LineLength, nLines, forceCharacters);
+  else
+    Format->MakeSampleText(out, Length, 1, forceCharacters);
 }
 
 bool TVar::FeedsStoredPrinterConcat(TLabelCore* label) const {
@@ -104,7 +112,9 @@ bool TVar::AreAllObjectsMarked(TLabelCore* label) const {
 }
 
 bool TVar::WasPrinterClock() const {
-  return Label && (varlink::DriverFlags(Label) & kPrinterKeepsClocks) && InputType == VarClock && ClockMarker == 3;
+  // A label stored in the printer keeps its clocks there: no run switched them.
+  return Label && !varlink::ExportingLabel(Label) && (varlink::DriverFlags(Label) & kPrinterKeepsClocks) &&
+         InputType == VarClock && ClockMarker == 3;
 }
 
 bool TVar::CanPrinterCompute(TVarFunction*& function) const {
@@ -191,6 +201,21 @@ int TVar::CheckPrinterConcatChain() {
   TVarFunction* source = GetSourceFunction();
   if (!clock || !source) return 1;
   source->UpdateOutputDefinition();
+  // The trial runs as a preview with sample texts: the function's result goes to the shown value
+  // and never into the value that prints.
+  struct PreviewTrial {
+    TLabelCore* label;
+    bool filling = varlink::FillingPreview(label);
+    int sampleMode = varlink::SampleDisplayMode(label);
+    explicit PreviewTrial(TLabelCore* l) : label(l) {
+      varlink::SetFillingPreview(label, true);
+      varlink::SetSampleDisplayMode(label, 1);
+    }
+    ~PreviewTrial() {
+      varlink::SetFillingPreview(label, filling);
+      varlink::SetSampleDisplayMode(label, sampleMode);
+    }
+  } trial(Label);
   source->Evaluate();
   TKadroContents printed, clockText;
   if (GetPrintText(printed, nullptr) != 0) return 1;

@@ -1,6 +1,8 @@
 // A variable's record in the label file, in the binary, profile and XML forms of the stream.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +39,13 @@ constexpr int kQuotedListsGeneration = 10;
 constexpr int32_t kMaxStoredVariableLength = 65535;
 
 int LabelVersion(const TVar& v) { return varlink::Version(v.Label); }
+
+// Whether the program that wrote the label gave its version as the number 7.
+bool WrittenByVersion7(const TVar& v) {
+  const std::string text = varlink::WriterVersion(v.Label);
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+  return std::strtol(text.c_str(), nullptr, 10) == 7;
+}
 
 // The two places a money picture fills with its symbol and placement stay free in the profile
 // form for every other picture, so that every variable takes the same number of entries.
@@ -366,6 +375,8 @@ bool TPromptVar::Load(TIO& io) {
   TVar::Load(io);
   io.ReadString(Prompt);
   io.ReadInt(PromptType);
+  // The program's version 7 numbered the prompt choices one higher, with the fixed value first.
+  if (WrittenByVersion7(*this)) PromptType = PromptType - 1 == -1 ? 3 : PromptType - 1;
   ReadTwice(io, DefaultValue);
   io.ReadInt(DefaultType);
   io.ReadBool(DynamicValue);

@@ -77,6 +77,7 @@ TEST_F(PrintPrepTest, TheUsersChoicesComeBackInTheReply) {
   EXPECT_EQ(Setting(settings, "Quantity"), "12");
   EXPECT_EQ(Setting(settings, "CloseAfterPrint"), "1");
   EXPECT_EQ(prompt->Value.Narrow(), "B7");
+  EXPECT_EQ(prompt->LastAnswer.Narrow(), "B7");
 }
 
 // The field of a prompted value starts with what would print: its value, or its default while

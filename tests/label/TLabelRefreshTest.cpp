@@ -16,6 +16,7 @@
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
+#include "variables/TClockVar.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -148,6 +149,33 @@ TEST_F(RefreshTest, FunctionsFeedingEachOtherDoNotHangThePropagation) {
   TText* t = Shows(c, 500, 500);
   Changed(a, "y");
   EXPECT_FALSE(t->Contents.Narrow().empty());
+}
+
+// A date on the label, alone and joined with a text, shows its date in the live view and in a
+// preview picture with sample values (the label setup's and automation's preview).
+TEST_F(RefreshTest, ADateShowsInTheLiveViewAndInASamplePreview) {
+  PinClock(2026, 3, 5, 9, 0, 0, 0);
+  DeskTop.VariableViewMode = 1;
+  auto* date = new TClockVar(label.get());
+  date->ID = 1;
+  date->InputType = VarClock;
+  date->Length = 10;
+  date->SetPictureType(PictureDate);
+  date->InputPicture->Text = date->OutputPicture->Text = "DD.MM.YYYY";
+  label->Vars.Add(date);
+  TVar* lot = Var(2, VarPlain, "L7");
+  TVar* joined = Var(3, VarFunctionOutput);
+  Join(1, {lot, date}, joined, " ");
+  TText* alone = Shows(date, 500, 500);
+  TText* both = Shows(joined, 500, 2000);
+
+  label->PropagateVariable(nullptr, true, true);
+  EXPECT_EQ(alone->Contents.Narrow(), "05.03.2026");
+  Changed(lot, "L8");
+  EXPECT_EQ(both->Contents.Narrow(), "L8 05.03.2026");
+  ASSERT_TRUE(label->MakePreviewDib(100, 100, true, true));
+  EXPECT_EQ(alone->Contents.Narrow(), "05.03.2026");
+  EXPECT_FALSE(label->FillingPreview);
 }
 
 TEST_F(RefreshTest, ObjectsOutsideTheLabelBecomeInvalid) {

@@ -229,6 +229,27 @@ TEST_F(LabelVariablesTest, PromptedLifetimesSurviveWhereTheyMeanSomething) {
   }
 }
 
+// A label written by the program's version 7 numbered the prompt choices one higher, with the
+// fixed value as 0; other writers' numbers are read as they stand.
+TEST_F(LabelVariablesTest, PromptChoicesOfVersion7FilesAreRenumbered) {
+  struct Case {
+    const char* writer;
+    int stored, read;
+  } cases[] = {{"7", 0, 3}, {"7", 2, 1}, {"7.0.1", 1, 0}, {"2.5.0", 0, 0}, {"< 2.0", 2, 2}, {"17", 2, 2}};
+  for (const Case& c : cases) {
+    TPromptVar* p = Prompted(*label, 1, "Asked");
+    p->PromptType = c.stored;
+    Streams s;
+    p->Save(s.io);
+    label->Settings.ProgramVersionText = c.writer;
+    TPromptVar back(label.get(), -1);
+    back.Load(s.io);
+    EXPECT_EQ(back.PromptType, c.read) << c.writer << " " << c.stored;
+    label->Settings.ProgramVersionText = "2.5.0";
+    label->Vars.DeleteAll();
+  }
+}
+
 TEST_F(LabelVariablesTest, OldFilesAndMissingSubStreamsKeepTheirDefaults) {
   TVar* v = Add(*label, 1, "Shortname", VarPlain);
   std::strcpy(v->Name, "Shortname");

@@ -24,7 +24,6 @@ class PromptVarTest : public vartest::VariablesTest {
     tzset();
   }
   void TearDown() override {
-    SetPromptResponder(nullptr);
     SilentMode = false;
     ::unsetenv("TZ");
     tzset();
@@ -40,82 +39,14 @@ class PromptVarTest : public vartest::VariablesTest {
   }
 };
 
-// An unattended run (no responder installed) takes every default at once; nothing waits.
-TEST_F(PromptVarTest, UnattendedRunTakesTheDefaults) {
-  TPromptVar* a = AddPrompt(1, "A", 1001);
-  a->DefaultType = 1;
-  a->DefaultValue = TKadroContents("first");
-  TPromptVar* b = AddPrompt(2, "B", 1002);  // no default: keeps what it holds
-  b->Value = TKadroContents("held");
-  EXPECT_EQ(AskPromptedValues(label_.Vars), 0);
-  EXPECT_EQ(a->Value.Narrow(), "first");
-  EXPECT_EQ(a->LastAnswer.Narrow(), "first");
-  EXPECT_EQ(b->Value.Narrow(), "held");
-  EXPECT_TRUE(a->Prepared && b->Prepared);
-}
-
-// The responder (a job, automation, or the print dialog) is asked in prompt order; fixed values,
-// disabled variables and values given from outside are not asked.
-TEST_F(PromptVarTest, ResponderAnswersInPromptOrder) {
-  TPromptVar* late = AddPrompt(1, "Late", 1050);
-  TPromptVar* early = AddPrompt(2, "Early", 1001);
-  TPromptVar* tie = AddPrompt(3, "Tie", 1050);
-  TPromptVar* fixed = AddPrompt(4, "Fixed", 1000);
-  fixed->DefaultType = 2;
-  fixed->DefaultValue = TKadroContents("F");
-  TPromptVar* given = AddPrompt(5, "Given", 1000);
-  given->InputType = VarGiven;
-  given->Value = TKadroContents("from job");
-  TPromptVar* off = AddPrompt(6, "Off", 1000);
-  off->Disabled = true;
-  TPromptVar* keep = AddPrompt(7, "Keep", 1060);
-  keep->DefaultType = 1;
-  keep->DefaultValue = TKadroContents("dflt");
-  std::vector<std::string> asked;
-  SetPromptResponder([&](const TPromptVar& v) -> std::optional<TKadroContents> {
-    asked.push_back(v.LongName);
-    if (v.LongName == "Keep") return std::nullopt;  // leaves the default
-    return TKadroContents("answer " + v.LongName);
-  });
-  EXPECT_EQ(AskPromptedValues(label_.Vars), 0);
-  EXPECT_EQ(asked, (std::vector<std::string>{"Early", "Late", "Tie", "Keep"}));
-  EXPECT_EQ(late->Value.Narrow(), "answer Late");
-  EXPECT_EQ(early->Value.Narrow(), "answer Early");
-  EXPECT_EQ(tie->Value.Narrow(), "answer Tie");
-  EXPECT_EQ(keep->Value.Narrow(), "dflt");
-  EXPECT_EQ(given->Value.Narrow(), "from job");
-}
-
-TEST_F(PromptVarTest, RequiredEmptyAnswersAndRefusedAnswersEndTheQuestions) {
-  TPromptVar* required = AddPrompt(1, "R", 1001);
-  required->ValueRequired = true;
-  TPromptVar* after = AddPrompt(2, "After", 1002);
-  after->DefaultType = 1;
-  after->DefaultValue = TKadroContents("x");
-  EXPECT_EQ(AskPromptedValues(label_.Vars), 1025);
-  EXPECT_EQ(PendingIds(), (std::vector<long>{1095, 15006}));
-  EXPECT_NE(PendingText(1095).find("VarPrompt="), std::string::npos);
-  EXPECT_TRUE(after->Value.IsEmpty());  // never reached
-
-  ExtKadroError().Clear();
-  required->ValueRequired = false;
-  required->SetFormatID(1);  // digits only
-  SetPromptResponder([](const TPromptVar&) { return std::optional<TKadroContents>(TKadroContents("12a")); });
-  EXPECT_NE(AskPromptedValues(label_.Vars), 0);
-}
-
-// A default that follows the last answer takes it, with the counter, for the next run.
-TEST_F(PromptVarTest, DynamicDefaultsFollowTheLastAnswer) {
+// A default that follows the last answer: the run left the answer and the counter behind, and
+// the next preparation starts from both.
+TEST_F(PromptVarTest, DynamicDefaultsStartFromTheLastAnswer) {
   TPromptVar* p = AddPrompt(1, "Lot", 1001);
   p->DefaultType = 1;
   p->DynamicValue = true;
-  p->DefaultValue = TKadroContents("L1");
-  p->CountCounter = 4;
-  SetPromptResponder([](const TPromptVar&) { return std::optional<TKadroContents>(TKadroContents("L2")); });
-  EXPECT_EQ(AskPromptedValues(label_.Vars), 0);
-  EXPECT_EQ(p->DefaultValue.Narrow(), "L2");
-  EXPECT_EQ(p->RememberedCounter, 4);
-  p->CountCounter = 0;
+  p->DefaultValue = TKadroContents("L2");
+  p->RememberedCounter = 4;
   EXPECT_EQ(p->PrepareForPrint(2), 0);
   EXPECT_EQ(p->Value.Narrow(), "L2");
   EXPECT_EQ(p->CountCounter, 4);
@@ -172,6 +103,7 @@ TEST_F(PromptVarTest, DefinitionPageRoundTrip) {
     EXPECT_EQ(p->PromptType, c.promptType) << c.defaultText;
     EXPECT_EQ(p->DefaultType, c.defaultType) << c.defaultText;
     EXPECT_EQ(p->Lifetime, c.lifetime) << c.defaultText;
+    EXPECT_EQ(p->BasedOnQuantity, c.lifetime == -10) << c.defaultText;  // as the label file reads it back
     EXPECT_EQ(p->Prompt, "Lot number?");
     EXPECT_TRUE(p->ValueRequired);
     TVarDefinitionXfer back;

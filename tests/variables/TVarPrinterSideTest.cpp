@@ -8,6 +8,7 @@
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
+#include "variables/VarText.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class JoinFunction : public TOperator {
       v->GetPrintText(part, nullptr);
       text += part.Narrow();
     }
-    for (TVar* out : OutVars) out->Value = TKadroContents(text);
+    for (TVar* out : OutVars) out->SetValue(TKadroContents(text));
     return 0;
   }
   bool IsPrinterComputable() const override { return printerComputable; }
@@ -203,6 +204,10 @@ TEST_F(PrinterSideTest, ChainTextAroundThePrinterClockHasALimit) {
   EXPECT_TRUE(head->CanPrinterTakeFixedValue(TKadroContents(std::string(30, 'x'))));
   EXPECT_FALSE(head->CanPrinterTakeFixedValue(TKadroContents(std::string(31, 'x'))));
   EXPECT_EQ(head->DefaultValue.Narrow(), std::string(30, 'h'));  // given back afterwards
+  // The trials ran as previews: what prints is untouched, and the label is as it was.
+  EXPECT_TRUE(out->Value.IsEmpty());
+  EXPECT_FALSE(label_.FillingPreview);
+  EXPECT_EQ(label_.SampleDisplayMode, 0);
   EXPECT_EQ(head->CheckPrinterConcatChain(), 1);
 }
 
@@ -233,6 +238,26 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   label_.DriverFlags = 0x100;
   EXPECT_TRUE(switched->WasPrinterClock());
   EXPECT_TRUE(switched->CanPrinterCompute(function));
+  // ... and not while the label is being stored in the printer, which keeps its clocks itself.
+  bool exporting = true;
+  VarLabelLink().ExportingLabel = [&](TLabelCore*) { return exporting; };
+  EXPECT_FALSE(switched->WasPrinterClock());
+  exporting = false;
+  EXPECT_TRUE(switched->WasPrinterClock());
+
+  // Shown by the printer: a printer-native object, or (while the label is stored in the
+  // printer) the RFID tag that writes it.
+  label_.Objects = {TVarObjectView{lot, nullptr, 301}};
+  EXPECT_FALSE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  label_.Objects[0].PrinterNative = true;
+  EXPECT_TRUE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  label_.Objects.clear();
+  VarLabelLink().RFIDUses = [&](TLabelCore*, const TVar* v) { return v == lot; };
+  EXPECT_FALSE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  exporting = true;
+  EXPECT_TRUE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  EXPECT_FALSE(clock->IsShownByPrinterElement(AsLabel(label_)));
+  exporting = false;
 
   // Asked at print time: a prompted value on a drawn object, unless it is fixed.
   auto* asked = new TPromptVar(AsLabel(label_), 5);
@@ -279,6 +304,17 @@ TEST_F(PrinterSideTest, ValueHistory) {
   v->DefaultValue = TKadroContents("D");
   v->GetSampleText(sample, false);
   EXPECT_EQ(sample.Narrow(), "D");
+  // Without a default: the format's sample, the placeholder unless the flag asks for the
+  // format's own characters.
+  v->DefaultValue.Clear();
+  v->SetFormatID(0);
+  v->Length = 4;
+  v->GetSampleText(sample, true);
+  EXPECT_EQ(sample.Narrow(), "ABCD");
+  TKadroContents placeholder;
+  v->GetSampleText(placeholder, false);
+  EXPECT_NE(placeholder.Narrow(), "ABCD");
+  EXPECT_EQ(vartext::Length(placeholder.Narrow()), 4);
 }
 
 }  // namespace

@@ -389,6 +389,15 @@ TEST_F(VarTest, ClockVariablesReadThePinnedClock) {
   tomorrow.Suffix = TKadroContents("]");
   tomorrow.ComputeValue(shown, 0, false);
   EXPECT_EQ(shown.Narrow(), "[06.03.21]");
+
+  // While the label fills its shown values the clock still shows its date, and the label is
+  // left filling.
+  label_.FillingPreview = true;
+  tomorrow.VarIncrement.IncrementType = 0;
+  tomorrow.ComputeValue(shown, 0, false);
+  EXPECT_EQ(shown.Narrow(), "[05.03.21]");
+  EXPECT_TRUE(label_.FillingPreview);
+  label_.FillingPreview = false;
   ::unsetenv("TZ");
   tzset();
 }

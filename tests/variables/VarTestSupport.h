@@ -58,7 +58,9 @@ class VariablesTest : public kadro::test::KadroTest {
     link.Vars = [](TLabelCore* l) { return &Of(l)->Vars; };
     link.Formats = [](TLabelCore* l) { return &Of(l)->Formats; };
     link.FillingPreview = [](TLabelCore* l) { return Of(l)->FillingPreview; };
+    link.SetFillingPreview = [](TLabelCore* l, bool on) { Of(l)->FillingPreview = on; };
     link.SampleDisplayMode = [](TLabelCore* l) { return l ? Of(l)->SampleDisplayMode : 0; };
+    link.SetSampleDisplayMode = [](TLabelCore* l, int mode) { Of(l)->SampleDisplayMode = mode; };
     link.IsPrinting = [](TLabelCore* l) { return Of(l)->Printing; };
     link.HasPrintRun = [](TLabelCore* l) { return Of(l)->PrintRun; };
     link.LabelsPerPage = [](TLabelCore* l) { return Of(l)->LabelsPerPage; };
