@@ -996,6 +996,13 @@ bool TBarcodeWizard::CheckPages() {
   const bool gs1 = IsGs1Type(data_.Type);
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
   data_.VariableData = (b.Is(b.Variable) || gs1) && !rfid;
+  // A fixed value the printer puts into its own concatenation must stay fixed contents that the
+  // chain takes.
+  if (const int join = CheckPrinterJoinInput(*label, *barcode_, b); join != 0) {
+    if (join == 1516) Refuse(fixed_, Msg::TextPartOfPrinterJoin);
+    else Refuse(contents_, Msg::TextPrinterJoinsCannotTake);
+    return false;
+  }
   if (rfid && b.RfidText.empty()) {
     Refuse(rfidText_, Msg::TypeRFIDText);
     return false;
@@ -1081,6 +1088,11 @@ bool TBarcodeWizard::CheckPages() {
       if (rfid) rfidText_->SetFocus();
       return false;
     }
+  }
+  // Fixed contents that feed concatenations must fit the format of every object showing them.
+  if (!gs1 && !FixedTextFitsJoins(*label, *barcode_, b)) {
+    Refuse(contents_, Msg::TextDoesNotFitFormat);
+    return false;
   }
   return true;
 }

@@ -1120,12 +1120,10 @@ int TTextWizard::CheckPages() {
   TLabel* label = Label();
   // A fixed value the printer puts into its own concatenation must stay fixed text that the
   // chain takes.
-  TVar* checked = text_->Variable ? text_->Variable : text_->SecondVariable;
-  if (checked != nullptr && checked->IsPrinterFixedConcatInput()) {
-    if (!b.Is(b.FixedText)) return Refuse(fixedText_, Msg::TextPartOfPrinterJoin), 1516;
-    const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
-    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(contents_, Msg::TextPrinterJoinsCannotTake), 1517;
-  }
+  if (const int join = label != nullptr ? CheckPrinterJoinInput(*label, *text_, b) : 0; join == 1516)
+    return Refuse(fixedText_, Msg::TextPartOfPrinterJoin), 1516;
+  else if (join == 1517)
+    return Refuse(contents_, Msg::TextPrinterJoinsCannotTake), 1517;
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
@@ -1154,16 +1152,7 @@ int TTextWizard::CheckPages() {
     if (variable && b.Is(b.Database) && ComboChoiceText(b.Field).empty()) return Refuse(field_, Msg::ChooseField), 1274;
   }
   // A fixed text that feeds concatenations must fit the format of every object they feed.
-  if (!b.Text.IsEmpty() && text_->SecondVariable != nullptr && b.Is(b.FixedText) && label != nullptr) {
-    const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
-    for (TOperator* f : label->Functions.All()) {
-      if (f->OperatorKind != kTextWizConcatKind || !f->HasInput(text_->SecondVariable->ID)) continue;
-      for (const auto& o : label->GetObjects())
-        for (TVar* out : f->OutVars)
-          if (o->Variable == out && o->Format != nullptr && !o->Format->IsValidValue(fixed, nullptr))
-            return Refuse(contents_, Msg::TextDoesNotFitFormat), 9113;
-    }
-  }
+  if (label != nullptr && !FixedTextFitsJoins(*label, *text_, b)) return Refuse(contents_, Msg::TextDoesNotFitFormat), 9113;
   if (variable && b.Is(b.Rfid)) {
     if (text_->Kind != KindText || text_->PrinterFont) {
       if (b.RfidText.empty()) return Refuse(rfidText_, Msg::TypeRFIDText), 9114;

@@ -667,6 +667,85 @@ TEST_F(BarcodeWizardTest, ANewBarcodeTakesADateThePrinterKeeps) {
 
 // Fixed contents the engine would print changed (Code 39 prints lower case as upper case) are
 // refused where they are typed: the contents edit keeps to the type's characters.
+// Fixed contents that feed a concatenation: where the printer joins them with its own clock
+// they must stay fixed and leave the clock's frame its room (31 characters), and they must suit
+// the format of the object that shows the join.
+TEST_F(BarcodeWizardTest, FixedContentsThatFeedAJoinMustSuitIt) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* head = owned.get();
+  head->Name = "Head";
+  head->Contents = TKadroContents("12");
+  label->AddObject(std::move(owned), false);
+  head->SecondVariable = MakeFixedValueVariable(label.get(), *head, NextFreeVarID(label->Vars, 0)).release();
+  label->Vars.Add(head->SecondVariable);
+  TClockVar* clock = MakeSampleClock(label.get(), true, "").release();
+  clock->ID = NextFreeVarID(label->Vars, 0);
+  clock->InputType = VarPrinterClock;
+  label->Vars.Add(clock);
+  Place(new TText(label.get(), label->NewObjectId(), 100, 100))->Variable = clock;
+  auto* out = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+  out->InputType = VarFunctionOutput;
+  out->Length = 60;
+  label->Vars.Add(out);
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
+  conc->AppendEntry(head->SecondVariable);
+  conc->AppendEntry(clock);
+  conc->AddOutput(out);
+  label->Functions.Add(std::move(conc));
+  TText* joined = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
+  joined->Variable = out;
+  ASSERT_TRUE(head->SecondVariable->IsPrinterFixedConcatInput());
+
+  struct Case {
+    const char* name;
+    bool variable;
+    std::string contents;
+    bool digitsJoin;  // the joined text takes digits only
+    int message;      // 0: finished
+    int focus;
+  };
+  const Case cases[] = {
+      {"variable data", true, "12", false, 1516, textwiz::FixedTextId},
+      {"too long for the frame", false, std::string(40, '7'), false, 1517, textwiz::TextId},
+      {"letters in a join of digits", false, "AB", true, 9113, textwiz::TextId},
+      {"digits in a join of digits", false, "34", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    joined->Format = c.digitsJoin ? FindLabelFormat(label.get(), 1) : nullptr;
+    int focused = 0;
+    const int result = Run(*head, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.Variable = c.variable ? BF_CHECKED : BF_UNCHECKED;
+      x.FixedText = c.variable ? BF_UNCHECKED : BF_CHECKED;
+      x.ClearSources();
+      x.Prompted = BF_CHECKED;
+      x.Prompt = "Lot?";
+      x.Text = TKadroContents(c.contents);
+      wizard.TransferData(TTransferDirection::Set);
+      wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+      focused = TWindow::GetFocus() ? TWindow::GetFocus()->GetId() : 0;
+      return IDCANCEL;
+    });
+    if (c.message == 0) {
+      EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+      EXPECT_EQ(head->Contents.Narrow(), c.contents);
+      EXPECT_EQ(head->SecondVariable->DefaultValue.Narrow(), c.contents);
+      continue;
+    }
+    EXPECT_NE(result, IDOK);
+    EXPECT_EQ(ShownIds(), std::vector<int>{c.message});
+    EXPECT_EQ(focused, c.focus);
+    // Refused before anything changed.
+    EXPECT_EQ(head->Contents.Narrow(), "12");
+    EXPECT_EQ(head->Variable, nullptr);
+  }
+}
+
 TEST_F(BarcodeWizardTest, FixedContentsOutsideTheTypesCharactersAreRefused) {
   AddCharacterSets();
   auto b = Drawn(bc::TypeCode39);
