@@ -123,6 +123,18 @@ constexpr int kTextWizConcatKind = 1, kTextWizDateAddKind = 7, kTextWizEuroKind 
 constexpr int kTextWizDateFormat = 6;
 // The range of the date page's offsets.
 constexpr int kTextWizMaxOffset = 1000;
+
+// The clock list shows the variable's own picture chosen, added when the list lacks it.
+void TextWizSelectPicture(TComboBoxData& d, const TVar& var) {
+  const std::string out = var.GetOutputPicture() ? var.GetOutputPicture()->GetText() : std::string();
+  auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
+  if (it == d.Strings.end() && !out.empty()) {
+    d.AddString(out);
+    it = d.Strings.end() - 1;
+  }
+  if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+}
+
 bool TextWizOffsetFits(int32_t amount) { return amount >= 0 && amount <= kTextWizMaxOffset; }
 constexpr unsigned kTextWizToday = 9195;
 
@@ -858,13 +870,7 @@ void TTextWizard::FillFromVariable(TVar* var) {
     TPictureCombo items;
     if (var->GetOutputPicture()) var->GetOutputPicture()->FillPictureCombo(items, b.Is(b.PrinterKeeps), label, true);
     TextWizFill(d, items);
-    const std::string out = var->GetOutputPicture() ? var->GetOutputPicture()->GetText() : std::string();
-    auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
-    if (it == d.Strings.end() && !out.empty()) {
-      d.AddString(out);
-      it = d.Strings.end() - 1;
-    }
-    if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+    TextWizSelectPicture(d, *var);
     clockKind_ = date ? 1 : 2;
   } else if (var->InputType == VarDatabaseOutput) {
     b.ClearSources();
@@ -883,13 +889,7 @@ void TTextWizard::FillFromVariable(TVar* var) {
     }
     FillClockPictures(true);
     TComboBoxData& d = ClockDataInUse();
-    const std::string out = var->GetOutputPicture() ? var->GetOutputPicture()->GetText() : std::string();
-    auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
-    if (it == d.Strings.end() && !out.empty()) {
-      d.AddString(out);
-      it = d.Strings.end() - 1;
-    }
-    if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+    TextWizSelectPicture(d, *var);
     b.Up = BF_CHECKED;
   }
   if (linkedMode_) {
@@ -1197,11 +1197,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     const int id = nextId();
     std::unique_ptr<TPromptVar> owned = MakePageVariable(label, id, b, b.Is(b.Counter));
     TPromptVar& v = *owned;
-    if (b.Is(b.Counter)) {
-      source.shown = keep(std::move(owned));
-      return true;
-    }
-    if (!b.Is(b.Currency)) {
+    if (b.Is(b.Counter) || !b.Is(b.Currency)) {
       source.shown = keep(std::move(owned));
       return true;
     }
