@@ -608,34 +608,14 @@ void TBarcodeWizard::TagSubtypeChanged() {
   const int id = ChosenTagType();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
   if (id == 0 || visor.FindTagType(id) == nullptr) return;
-  // Another tag type or field: the binding starts over at the field's beginning, as long as its
-  // memory; the same choice again keeps it, and so does the first fill, which shows the
-  // barcode's own binding.
-  if (!firstFill_ && (type != lastTagType_ || bit != lastSubtype_)) {
-    rfidStart_ = 0;
-    rfidLength_ = visor.GetTagMemorySize(id, bit);
-  }
-  FitRfidData(std::string(), true);
+  const bool changed = TakeChosenTagField(*Label(), id, bit, type);
+  FitRfidText(*Label(), std::string(), true);
   // The data-field choices of the field: the barcode's own on the first fill, the type's default
   // for another type or field, else the one shown.
-  FillTagFields(*Label(), xfer_, id, bit, type != lastTagType_ || bit != lastSubtype_, KindBarcode,
-                barcode_->RfidDataField);
+  FillTagFields(*Label(), xfer_, id, bit, changed, KindBarcode, barcode_->RfidDataField);
   firstFill_ = false;
   lastTagType_ = type;
   lastSubtype_ = bit;
-}
-
-void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
-  TSVisor& visor = Label()->GetVisor();
-  const int id = ChosenTagType(), bit = ChosenTagSubtype();
-  if (id == 0) return;
-  // An existing text is kept when the page is filled the first time: the object's own data.
-  const std::string shown = rfidText_->GetText();
-  const bool placeholder = fill && !(firstFill_ && !shown.empty());
-  char fitted[256] = {};
-  visor.FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text), placeholder, fitted,
-                   sizeof fitted);
-  rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
 }
 
 void TBarcodeWizard::RfidSettingsClicked() {
@@ -643,24 +623,8 @@ void TBarcodeWizard::RfidSettingsClicked() {
 }
 
 void TBarcodeWizard::RfidBindingClicked() {
-  TLabel* label = Label();
-  if (!label->GetVisor().SupportsRfid()) return;
-  const int id = ChosenTagType();
-  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
-  label->GetRFIDTag().SetTagType(id, false);
-  if (label->GetRFIDTag().GetTagType() == -1) return;
-  // The dialog edits a copy: the barcode itself changes only at the finish.
   TBarcode copy(*barcode_);
-  copy.RfidStart = rfidStart_;
-  copy.RfidLength = rfidLength_;
-  copy.RfidExtra = rfidExtra_;
-  copy.RfidSubType = ChosenTagSubtype();
-  copy.RfidFieldType = copy.RfidSubType;
-  if (!EditRfidBinding(copy, this)) return;
-  rfidStart_ = copy.RfidStart;
-  rfidLength_ = copy.RfidLength;
-  rfidExtra_ = copy.RfidExtra;
-  FitRfidData(rfidText_->GetText(), false);
+  EditChosenBinding(*Label(), copy);
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }

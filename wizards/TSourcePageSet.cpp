@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "services/StringResources.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
+#include "wizards/RfidBindingEdit.h"
 #include "wizards/TSourcePageControls.h"
 #include "wizards/TTextWizardXfer.h"
 #include "wizards/TWizardFocusEdit.h"
@@ -286,8 +288,50 @@ void TSourcePageSet::FillTagFields(TLabel& label, TSourcePagesXfer& b, int id, i
   rfidBinding_->EnableWindow(visor.EnableTagButton(id, bit));
 }
 
+bool TSourcePageSet::TakeChosenTagField(TLabel& label, int id, int bit, const std::string& type) {
+  const bool changed = type != lastTagType_ || bit != lastSubtype_;
+  if (changed && !firstFill_) {
+    rfidStart_ = 0;
+    rfidLength_ = label.GetVisor().GetTagMemorySize(id, bit);
+  }
+  return changed;
+}
+
+void TSourcePageSet::FitRfidText(TLabel& label, const std::string& text, bool fill) {
+  const int id = ChosenTagType(), bit = ChosenTagSubtype();
+  if (id == 0) return;
+  // An existing text is kept when the page is filled the first time: the object's own data.
+  const std::string shown = rfidText_->GetText();
+  const bool placeholder = fill && !(firstFill_ && !shown.empty());
+  char fitted[kLineLimit + 1] = {};
+  label.GetVisor().FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text), placeholder,
+                              fitted, sizeof fitted);
+  rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
+}
+
 void TSourcePageSet::EditChosenTagSettings(TLabel& label, TRFIDPrinterSettings& copy) {
   EditTagSettingsCopy(label, ChosenTagType(), copy, rfidSettingsType_);
+}
+
+bool TSourcePageSet::EditChosenBinding(TLabel& label, TObject& copy) {
+  TSVisor& visor = label.GetVisor();
+  if (!visor.SupportsRfid()) return false;
+  const int id = ChosenTagType();
+  if (id == 0 || visor.FindTagType(id) == nullptr) return false;
+  label.GetRFIDTag().SetTagType(id, false);
+  if (label.GetRFIDTag().GetTagType() == -1) return false;
+  // The dialog edits a copy: the object itself changes only at the finish.
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  copy.RfidSubType = ChosenTagSubtype();
+  copy.RfidFieldType = copy.RfidSubType;
+  if (!EditRfidBinding(copy, wizard_)) return false;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+  FitRfidText(label, rfidText_->GetText(), false);
+  return true;
 }
 
 void TSourcePageSet::StoreRfidBinding(TLabel& label, TObject& object, const TSourcePagesXfer& b, bool bound,

@@ -759,23 +759,26 @@ void TTextWizard::TagTypeSelected() {
 }
 
 void TTextWizard::TagSubtypeSelected() {
+  TLabel* label = Label();
   const int bit = ChosenTagSubtype();
   const int sel = tagType_->GetSelIndex();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
   const int id = ChosenTagType();
-  // Another tag or field: the text is fitted anew.
-  if (bit != lastSubtype_ || type != lastTagType_) {
-    TLabel* label = Label();
-    if (label != nullptr && id != 0) {
-      const int room = label->GetVisor().GetTagMemorySize(id, bit);
-      if (room > 0) {
-        const std::string shown = rfidText_->GetText();
-        if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
-      }
+  if (label == nullptr || id == 0) {
+    lastSubtype_ = bit;
+    firstFill_ = false;
+    return;
+  }
+  // Another tag or field: the binding starts over and the text is fitted anew.
+  const bool changed = TakeChosenTagField(*label, id, bit, type);
+  if (changed) {
+    const int room = label->GetVisor().GetTagMemorySize(id, bit);
+    if (room > 0) {
+      const std::string shown = rfidText_->GetText();
+      if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
     }
   }
-  if (Label() != nullptr && id != 0)
-    FillTagFields(*Label(), xfer_, id, bit, bit != lastSubtype_ || type != lastTagType_, KindText, text_->RfidDataField);
+  FillTagFields(*label, xfer_, id, bit, changed, KindText, text_->RfidDataField);
   lastSubtype_ = bit;
   firstFill_ = false;
 }
@@ -785,22 +788,10 @@ void TTextWizard::RfidSettingsClicked() {
 }
 
 void TTextWizard::RfidBindingClicked() {
-  TLabel* label = Label();
-  if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
-  const int id = ChosenTagType();
-  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
-  label->GetRFIDTag().SetTagType(id, false);
-  if (label->GetRFIDTag().GetTagType() == 0) return;
-  // The dialog edits a copy: the text itself changes only at the finish.
-  TText copy(*text_);
-  copy.RfidStart = rfidStart_;
-  copy.RfidLength = rfidLength_;
-  copy.RfidExtra = rfidExtra_;
-  copy.RfidFieldType = ChosenTagSubtype();
-  if (!EditRfidBinding(copy, this)) return;
-  rfidStart_ = copy.RfidStart;
-  rfidLength_ = copy.RfidLength;
-  rfidExtra_ = copy.RfidExtra;
+  if (TLabel* label = Label()) {
+    TText copy(*text_);
+    EditChosenBinding(*label, copy);
+  }
 }
 
 // --- set-up ---

@@ -1916,6 +1916,37 @@ TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
   label->AddObject(std::move(owned), false);
 }
 
+// The tag page shows the text's own binding; choosing the same tag type again keeps it, another
+// type starts it over at 0 with the new field's memory, and the finish stores it.
+TEST_F(PrinterKeptTextTest, AnotherTagTypeStartsTheBindingOver) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  t->Contents = TKadroContents("30140000");
+  label->GetRFIDTag().SetTagType(101, false);
+  const struct {
+    const char* type;
+    int32_t start, length;  // -1: the field's memory
+  } cases[] = {{"UHF EPC Class 1 Gen 2", 4, 8}, {"HF ISO 15693", 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    t->RfidRole = 450;
+    t->RfidStart = 4;
+    t->RfidLength = 8;
+    label->GetRFIDTag().SetTagType(101, false);
+    ASSERT_EQ(Edit(t,
+                   [&](TTextWizard& w) {
+                     EXPECT_EQ(w.GetCurrentPage(), TTextWizard::RfidPage);
+                     auto* types = Child<TComboBox>(w, TagTypeId);
+                     types->Pick(types->FindExactString(c.type));
+                     Type(w, RfidTextId, "30140000");
+                   }),
+              IDOK)
+        << (reported.empty() ? 0 : reported[0].first);
+    EXPECT_EQ(t->RfidStart, c.start);
+    EXPECT_EQ(t->RfidLength, c.length >= 0 ? c.length : label->GetVisor().GetTagMemorySize(201, t->RfidSubType));
+  }
+}
+
 }  // namespace
 
 namespace {
