@@ -667,9 +667,7 @@ bool TBarcodeWizard::CheckPrinterCounter() {
   for (const auto& o : label->GetObjects())
     if (o != barcode_ && o->PrinterSideVariable) ++marked;
   if (CheckPrinterCounterRules(*label, b, VariableCaps(), marked)) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = BF_UNCHECKED;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepCounter);
   return false;
 }
 
@@ -683,9 +681,7 @@ bool TBarcodeWizard::CheckPrinterClock() {
   if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
   if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(clockWord & 0x20)) fail(1525);
   if (details.GetEntryCount() == 0) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = BF_UNCHECKED;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepClockBecause);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepClockBecause);
   return false;
 }
 
@@ -928,12 +924,6 @@ LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---------------------------------------------------------------------------------------------
 // Finish
-
-void TBarcodeWizard::Refuse(TWindow* focus, int message) {
-  if (focus) focus->SetFocus();
-  SelectCatWithFocus();
-  ReportError(this, message);
-}
 
 int TBarcodeWizard::EngineCheck(const std::u16string& text, const std::string& shownText) {
   TLabelBarServer* engine = barcode_->Engine();

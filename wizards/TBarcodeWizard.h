@@ -179,7 +179,6 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   int EngineCheck(const std::u16string& text, const std::string& shownText);
   bool BuildSource(NewSource& source);
   bool BuildGs1(NewSource& source);
-  void Refuse(TWindow* focus, int message);
   unsigned VariableCaps() const;
   TSeekOperator* Lookup() const;
   void UpdateClockSelection();

@@ -14,9 +14,11 @@
 #include "platform/framework/TWindow.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TPagedDialog.h"
 #include "objects/TObject.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
@@ -40,6 +42,20 @@ int Whole(double v) { return static_cast<int>(std::lround(v)); }
 }  // namespace
 
 void TSourcePageSet::ShowScriptPage(bool shown) { scriptWindow_.Show(*wizard_, shown); }
+
+void TSourcePageSet::Refuse(TWindow* focus, int message) {
+  if (focus != nullptr) {
+    focus->SetFocus();
+    if (auto* pages = dynamic_cast<TPagedDialog*>(wizard_)) pages->SelectCatWithFocus();
+  }
+  ReportError(wizard_, message);
+}
+
+void TSourcePageSet::RefusePrinterKeeps(TSourcePagesXfer& b, int message) {
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = BF_UNCHECKED;
+  Refuse(printerKeeps_, message);
+}
 
 void TSourcePageSet::MakeSourceHead(TSourcePagesXfer& b) {
   const TSourcePageControls make(wizard_);

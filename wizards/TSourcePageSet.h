@@ -52,6 +52,13 @@ class TSourcePageSet {
   // wizard offers; without it those controls stay unbound.
   void MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTextWizardXfer* textRecord);
 
+  // A refused finish: the control takes the focus and its page comes to the front, then the
+  // message is reported.
+  void Refuse(TWindow* focus, int message);
+  // The printer cannot keep what the page asks for: the printer-side box goes off, and the
+  // message tells why (with the pending details).
+  void RefusePrinterKeeps(TSourcePagesXfer& b, int message);
+
   // The source radios are one choice although other controls stand between them: a click on
   // one turns the others off before its handler reads them. False when the message is taken
   // (a number edit's own change that has no row).

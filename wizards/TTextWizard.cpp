@@ -1052,14 +1052,6 @@ LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
-void TTextWizard::Refuse(TWindow* focus, int message) {
-  if (focus != nullptr) {
-    focus->SetFocus();
-    SelectCatWithFocus();
-  }
-  ReportError(this, message);
-}
-
 // --- finish ---
 
 struct TTextWizard::NewSource {
@@ -1083,9 +1075,7 @@ bool TTextWizard::CheckPrinterCounter() {
   for (const auto& o : label->GetObjects()) marked += o->PrinterSideVariable ? 1 : 0;
   if (!text_->PrinterSideVariable) ++marked;
   if (CheckPrinterCounterRules(*label, b, printerCaps_, marked)) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = 0;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepCounter);
   return false;
 }
 
@@ -1100,9 +1090,7 @@ bool TTextWizard::CheckPrinterClock() {
   if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(caps & 4)) fail(1525);
   if (!text_->PrinterFont) fail(1554);
   if (details.GetEntryCount() == 0) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = 0;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepClockBecause);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepClockBecause);
   return false;
 }
 
