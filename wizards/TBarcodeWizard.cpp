@@ -970,35 +970,9 @@ bool TBarcodeWizard::CheckPages() {
         return false;
       }
     }
-  if (b.ObjectName.empty()) {
-    Refuse(objectName_, Msg::TypeNameObject);
-    return false;
-  }
-  if (IsNameOfAnotherObject(*label, *barcode_, b.ObjectName)) {
-    Refuse(objectName_, Msg::AnotherObjectName);
-    return false;
-  }
-  if (!gs1 && b.Is(b.Variable) && b.Is(b.Linked) && b.Links.Strings.empty()) {
-    Refuse(links_, Msg::ChooseObjectsLink);
-    return false;
-  }
-  if (b.Text.IsEmpty() && b.Is(b.FixedText) && !gs1) {
-    Refuse(contents_, Msg::TypeText);
-    return false;
-  }
-  if (!gs1 && b.Is(b.Variable) && b.Is(b.Prompted) && b.Prompt.empty()) {
-    Refuse(prompt_, Msg::TypePrompt);
-    return false;
-  }
+  // The data of a GS1-128 barcode comes from its identifiers, not from the source pages.
+  if (CheckNameAndSourceInput(label, *barcode_, b, !gs1) != 0) return false;
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter)) {
-    if (b.StartValue.empty()) {
-      Refuse(startValue_, Msg::TypeStartValue);
-      return false;
-    }
-    if (b.Is(b.RollOver) && b.RollOverValue.empty()) {
-      Refuse(rollOverValue_, Msg::TypeRollOverValue);
-      return false;
-    }
     data_.VariableData = false;
     const std::string tested = b.Prefix.Narrow() + b.StartValue + b.Suffix.Narrow();
     if (EngineCheck(TKadroContents(tested).Wide(), DecodeSpecialChars(TKadroContents(tested), false).Narrow()) != 0)

@@ -19,6 +19,7 @@
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/StringResources.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
@@ -55,6 +56,27 @@ void TSourcePageSet::RefusePrinterKeeps(TSourcePagesXfer& b, int message) {
   printerKeeps_->Uncheck();
   b.PrinterKeeps = BF_UNCHECKED;
   Refuse(printerKeeps_, message);
+}
+
+int TSourcePageSet::CheckNameAndSourceInput(TLabel* label, const TObject& object, const TSourcePagesXfer& b,
+                                            bool sources) {
+  const auto refuse = [this](TWindow* focus, int message) {
+    Refuse(focus, message);
+    return message;
+  };
+  if (b.ObjectName.empty()) return refuse(objectName_, Msg::TypeNameObject);
+  if (label != nullptr && IsNameOfAnotherObject(*label, object, b.ObjectName))
+    return refuse(objectName_, Msg::AnotherObjectName);
+  if (!sources) return 0;
+  const bool variable = b.Is(b.Variable);
+  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return refuse(links_, Msg::ChooseObjectsLink);
+  if (b.Text.IsEmpty() && b.Is(b.FixedText)) return refuse(contents_, Msg::TypeText);
+  if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return refuse(prompt_, Msg::TypePrompt);
+  if (variable && b.Is(b.Counter)) {
+    if (b.StartValue.empty()) return refuse(startValue_, Msg::TypeStartValue);
+    if (b.Is(b.RollOver) && b.RollOverValue.empty()) return refuse(rollOverValue_, Msg::TypeRollOverValue);
+  }
+  return 0;
 }
 
 void TSourcePageSet::MakeSourceHead(TSourcePagesXfer& b) {

@@ -58,6 +58,12 @@ class TSourcePageSet {
   // The printer cannot keep what the page asks for: the printer-side box goes off, and the
   // message tells why (with the pending details).
   void RefusePrinterKeeps(TSourcePagesXfer& b, int message);
+  // The first checks of both finishes, in this order: the object's name, given (1293) and not
+  // another object's in any letter case (1291); then, with `sources`, the linked objects of a
+  // join (1292), fixed contents (1010), the prompt of a prompted value (1200), a counter's start
+  // value (1201) and its roll-over value (1258). Refuses at the control and answers the message;
+  // 0 when all passed.
+  int CheckNameAndSourceInput(TLabel* label, const TObject& object, const TSourcePagesXfer& b, bool sources);
 
   // The source radios are one choice although other controls stand between them: a click on
   // one turns the others off before its handler reads them. False when the message is taken

@@ -1113,19 +1113,12 @@ int TTextWizard::CheckPages() {
       }
     }
   }
-  if (b.ObjectName.empty()) return Refuse(objectName_, Msg::TypeNameObject), 1293;
-  if (label != nullptr && IsNameOfAnotherObject(*label, *text_, b.ObjectName))
-    return Refuse(objectName_, Msg::AnotherObjectName), 1291;
+  // A computed text has no source of its own to check (its text-mode radios are both off).
+  if (const int refused = CheckNameAndSourceInput(label, *text_, b, !computedMode_); refused != 0) return refused;
   const bool variable = b.Is(b.Variable);
-  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return Refuse(links_, Msg::ChooseObjectsLink), 1292;
   if (!computedMode_) {
-    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(contents_, Msg::TypeText), 1010;
-    if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return Refuse(prompt_, Msg::TypePrompt), 1200;
-    if (variable && b.Is(b.Counter)) {
-      if (b.StartValue.empty()) return Refuse(startValue_, Msg::TypeStartValue), 1201;
-      if (b.Is(b.RollOver) && b.RollOverValue.empty()) return Refuse(rollOverValue_, Msg::TypeRollOverValue), 1258;
-      if (b.Is(b.AskStart) && b.StartPrompt.empty()) return Refuse(startPrompt_, Msg::TypePrompt), 1200;
-    }
+    if (variable && b.Is(b.Counter) && b.Is(b.AskStart) && b.StartPrompt.empty())
+      return Refuse(startPrompt_, Msg::TypePrompt), 1200;
     if (variable && IsClockChosen() && ComboChoiceText(ClockDataInUse()).empty())
       return Refuse(ClockComboInUse(), Msg::ChoosePicture), 1202;
     if (variable && b.Is(b.Database) && ComboChoiceText(b.Field).empty()) return Refuse(field_, Msg::ChooseField), 1274;
