@@ -1294,9 +1294,8 @@ bool TBarcodeWizard::CanClose() {
       TVar* v = source.shown;
       v->Prefix = b.Prefix;
       v->Suffix = b.Suffix;
-      TKadroContents value;
-      v->ComputeValue(value, 0, false);
-      barcode_->SetContents(value, -1, -1);
+      // A value the barcode's format refuses is shown as it is: the engine says what it can draw.
+      ShowComputedValue(*label, *barcode_, *v, false);
     }
   }
   barcode_->PrinterSideVariable =

@@ -1512,13 +1512,7 @@ bool TTextWizard::CanClose() {
     TVar* v = text_->Variable;
     v->Prefix = b.Prefix;
     v->Suffix = b.Suffix;
-    TKadroContents value;
-    v->ComputeValue(value, 0, false);
-    if (text_->Format != nullptr && !text_->Format->IsValidValue(value, nullptr))
-      text_->Format->MakeSampleText(value, v->MultiLine ? v->LineLength : v->Length, v->MultiLine ? v->nLines : 1, true);
-    text_->SetContents(value, -1, -1);
-    for (const auto& o : label->GetObjects())
-      if (o != text_ && o->Variable != nullptr && o->Variable->ID == v->ID) o->SetContents(value, -1, -1);
+    ShowComputedValue(*label, *text_, *v, true);
   }
 
   // Exactly one of a shown variable and a hidden fixed value.

@@ -593,3 +593,18 @@ bool FixedTextFitsJoins(TLabel& label, const TObject& object, const TSourcePages
   }
   return true;
 }
+
+void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample) {
+  TKadroContents value;
+  var.ComputeValue(value, 0, false);
+  if (sample && object.Format != nullptr && !object.Format->IsValidValue(value, nullptr))
+    object.Format->MakeSampleText(value, var.MultiLine ? var.LineLength : var.Length, var.MultiLine ? var.nLines : 1,
+                                  true);
+  object.SetContents(value, -1, -1);
+  for (TObject* o : label.GetObjects()) {
+    if (o == &object || o->Variable == nullptr || o->Variable->ID != var.ID) continue;
+    label.InvalidateObject(o);
+    o->SetContents(value, -1, -1);
+    label.InvalidateObject(o);
+  }
+}

@@ -172,6 +172,10 @@ int CheckPrinterJoinInput(TLabel& label, const TObject& object, const TSourcePag
 // Whether the fixed contents the page gives an object fit the format of every object that shows
 // a concatenation its hidden fixed value feeds (true when the page gives no fixed contents).
 bool FixedTextFitsJoins(TLabel& label, const TObject& object, const TSourcePagesXfer& page);
+// The object shows the value its variable computes now; with `sample`, a value the object's
+// format refuses gives way to a sample of the format. Every other object of the label that shows
+// a variable of that number takes the value too and is drawn anew.
+void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample);
 // The object's name names the variable it shows, except a database field's, which keeps the
 // field's name; without a shown variable, its hidden fixed value.
 void NameVariableAfterObject(TObject& object);

@@ -816,6 +816,47 @@ TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {
   b->Variable = nullptr;
 }
 
+// A database field another text shows already: the barcode's finish gives the field's variable
+// its prefix, and the text shows the new value as the barcode does.
+TEST_F(BarcodeWizardTest, AnotherObjectShowingTheFieldTakesItsNewValue) {
+  auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+  TSeekOperator* f = lookup.get();
+  label->Functions.Add(std::move(lookup));
+  auto* batch = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+  batch->InputType = VarDatabaseOutput;
+  batch->LongName = "Batch";
+  batch->Value = TKadroContents("L42");
+  label->Vars.Add(batch);
+  f->AddOutput(batch);
+  TKadroField field;
+  field.Name = "Batch";
+  field.Length = 10;
+  field.bSelected = true;
+  field.Variable = batch;
+  f->Fields.Add(field);
+  TText* text = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  text->Name = "Shown";
+  text->LinkVariable(batch, false);
+  text->SetContents(TKadroContents("L42"), -1, -1);
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 5;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TBarcodeWizardXfer& x = wizard.Buffer();
+    wizard.TransferData(TTransferDirection::Get);
+    x.Field.Select(0);
+    x.Prefix = TKadroContents("B-");
+    x.ObjectName = "FromDatabase";
+    wizard.TransferData(TTransferDirection::Set);
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  // Without a record read the field shows its placeholder, behind the new prefix.
+  EXPECT_EQ(b->Contents.Narrow().rfind("B-", 0), 0u) << b->Contents.Narrow();
+  EXPECT_EQ(text->Contents.Narrow(), b->Contents.Narrow());
+  b->Variable = nullptr;
+}
+
 TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   auto b = Drawn(bc::TypeCode128);
   TBarcodeWizard::PresetSource() = 2;
