@@ -1030,6 +1030,8 @@ bool TBarcodeWizard::BuildGs1(NewSource& source) {
   // The outputs are numbered in the label's list but join it only when the finish commits.
   TVars scratch(label, false);
   for (TVar* v : label->Vars) scratch.Append(v);
+  // A parked variable may come back with Undo: its number stays its own.
+  for (TVar* v : label->Registry.Parked()) scratch.Append(v);
   const int id = NextFreeFunctionID(label->Functions);
   auto ean = std::make_unique<TEan128Operator>(label, id, &scratch, true);
   char name[64];
@@ -1098,7 +1100,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   }
   if (b.Is(b.Linked)) {
     TLinkedConcatenation made =
-        MakeLinkedConcatenation(*label, NextFreeFunctionID(label->Functions), NextFreeVarID(label->Vars, 0), b);
+        MakeLinkedConcatenation(*label, NextFreeFunctionID(label->Functions), FreeVariableID(*label), b);
     source.shown = made.output.get();
     source.vars.push_back(std::move(made.output));
     source.conc = std::move(made.function);
@@ -1109,14 +1111,14 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     const std::string picture = ComboChoiceText(keeps ? b.PrinterClockPicture : b.ClockPicture);
     // A printer-kept clock takes its offsets only from a driver that applies them.
     const bool locked = keeps && !(ReadClockWord(label->GetVisor()) & 0x2);
-    std::unique_ptr<TClockVar> clock = MakePageClock(label, NextFreeVarID(label->Vars, 0), b, b.Is(b.Date), picture, locked);
+    std::unique_ptr<TClockVar> clock = MakePageClock(label, FreeVariableID(*label), b, b.Is(b.Date), picture, locked);
     // The printer computes the clock when its driver can keep a clock in a barcode.
     if (keeps && (ReadClockWord(label->GetVisor()) & 0x18)) clock->InputType = VarPrinterClock;
     source.shown = clock.get();
     source.vars.push_back(std::move(clock));
     return true;
   }
-  auto v = MakePageVariable(label, NextFreeVarID(label->Vars, 0), b, b.Is(b.Counter));
+  auto v = MakePageVariable(label, FreeVariableID(*label), b, b.Is(b.Counter));
   source.shown = v.get();
   source.vars.push_back(std::move(v));
   return true;
@@ -1189,15 +1191,9 @@ bool TBarcodeWizard::CanClose() {
   if (joined)
     for (TOperator* f : label->Functions.All())
       if (f != gs1Function_ && f->HasInput(joined->ID)) joins.push_back(f);
-  std::unique_ptr<TVar> parked;
-  const auto dropVar = [&](TVar* v) {
-    if (v == joined && !joins.empty()) {
-      label->Vars.Remove(v, false);
-      parked.reset(v);
-    } else {
-      label->Vars.Remove(v, true);
-    }
-  };
+  // A variable the barcode no longer uses is parked, not freed: the properties command's undo
+  // copy of the barcode still names it, and Undo brings it back under its own number.
+  const auto dropVar = [&](TVar* v) { label->Registry.ParkVariable(v); };
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
     TEan128Operator* old = gs1Function_;
@@ -1217,15 +1213,14 @@ bool TBarcodeWizard::CanClose() {
     for (TObject* o : dataShowers) o->Variable = nullptr;
     for (TObject* o : humanShowers) o->Variable = nullptr;
     std::vector<TVar*> inputs(old->InVars.begin(), old->InVars.end());
-    while (!old->InVars.Empty()) old->RemoveInput(old->InVars[0]);
-    for (TVar* in : inputs)
-      if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
     std::vector<TVar*> outputs(old->OutVars.begin(), old->OutVars.end());
+    // Parked with its outputs and the inputs nothing else uses, as the variables are.
+    label->Registry.ParkFunction(old);
+    for (TVar* in : inputs)
+      if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) dropVar(in);
     if (oldGoesWithFunction) tag.ReplaceVariable(source.shown, boundOldId);
-    old->OutVars.Flush();
     for (TVar* out : outputs)
       if (BarWizIsIn(label->Vars, out)) dropVar(out);
-    label->Functions.Detach(old);
     gs1Function_ = nullptr;
   }
   // The old variable leaves when the source is new, and with it an outside function that served
@@ -1233,12 +1228,8 @@ bool TBarcodeWizard::CanClose() {
   const bool script = !gs1 && b.Is(b.Variable) && b.Is(b.Script) && ScriptProvider() != nullptr;
   if (barcode_->Variable != nullptr && scriptWindow_.Provider() != nullptr) RemoveServingFunction(*label, *barcode_);
   if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
-    // A concatenation made for this barcode goes with it.
-    if (TOperator* f = BarWizSourceOf(label, old)) {
-      while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
-      f->OutVars.Flush();
-      label->Functions.Detach(f);
-    }
+    // A concatenation made for this barcode goes with it, parked with its output.
+    if (TOperator* f = BarWizSourceOf(label, old)) label->Registry.ParkFunction(f);
   }
   if (TVar* old = barcode_->Variable) {
     --old->UseCount;
@@ -1355,7 +1346,7 @@ bool TBarcodeWizard::CanClose() {
     barcode_->SecondVariable = nullptr;
     if (BarWizIsIn(label->Vars, hidden)) dropVar(hidden);
   } else if (barcode_->Variable == nullptr && barcode_->SecondVariable == nullptr) {
-    auto fixed = MakeFixedValueVariable(label, *barcode_, NextFreeVarID(label->Vars, 0));
+    auto fixed = MakeFixedValueVariable(label, *barcode_, FreeVariableID(*label));
     barcode_->SecondVariable = fixed.get();
     label->Vars.Add(fixed.release());
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {

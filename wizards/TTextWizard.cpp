@@ -708,7 +708,7 @@ bool TTextWizard::TryLinkChain(const std::vector<TVar*>& inputs) {
   length += static_cast<int>(CountUtf8Characters(sep)) * (static_cast<int>(inputs.size()) - 1);
   // The trial concatenation and its output stand in the label only while the chain is checked;
   // they take numbers nothing else uses.
-  auto out = std::make_unique<TVar>(label, FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
+  auto out = std::make_unique<TVar>(label, FreeVariableID(*label));
   out->InputType = VarFunctionOutput;
   out->Length = length;
   auto trial = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
@@ -1521,7 +1521,7 @@ bool TTextWizard::CanClose() {
     text_->SecondVariable = nullptr;
     label->Registry.ParkVariable(hidden);
   } else if (text_->Variable == nullptr && text_->SecondVariable == nullptr) {
-    auto fixed = MakeFixedValueVariable(label, *text_, FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
+    auto fixed = MakeFixedValueVariable(label, *text_, FreeVariableID(*label));
     text_->SecondVariable = fixed.get();
     label->Vars.Add(fixed.release());
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {

@@ -608,3 +608,5 @@ void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample) {
     label.InvalidateObject(o);
   }
 }
+
+int FreeVariableID(TLabel& label) { return FindFreeVarID(label.Vars, label.Registry.Parked(), 0); }

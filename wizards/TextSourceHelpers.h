@@ -176,6 +176,9 @@ bool FixedTextFitsJoins(TLabel& label, const TObject& object, const TSourcePages
 // format refuses gives way to a sample of the format. Every other object of the label that shows
 // a variable of that number takes the value too and is drawn anew.
 void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample);
+// The number a new variable of the label takes: the smallest one that neither the label's
+// variables nor the parked ones (which Undo may bring back) use.
+int FreeVariableID(TLabel& label);
 // The object's name names the variable it shows, except a database field's, which keeps the
 // field's name; without a shown variable, its hidden fixed value.
 void NameVariableAfterObject(TObject& object);

@@ -2,6 +2,7 @@
 // wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
 // and the GS1-128 function with its readable text.
 #include "wizards/TBarcodeWizard.h"
+#include "label/TLabelEditorHooks.h"
 #include "services/MessageIds.h"
 #include "wizards/TextSourceHelpers.h"
 #include "designwin/kadroView.h"
@@ -855,6 +856,102 @@ TEST_F(BarcodeWizardTest, AnotherObjectShowingTheFieldTakesItsNewValue) {
   EXPECT_EQ(b->Contents.Narrow().rfind("B-", 0), 0u) << b->Contents.Narrow();
   EXPECT_EQ(text->Contents.Narrow(), b->Contents.Narrow());
   b->Variable = nullptr;
+}
+
+// The properties command replaces a counter by fixed contents as one undo step: Undo brings the
+// barcode back with its counter, which the label still holds.
+TEST_F(BarcodeWizardTest, UndoOfAReplacedSourceBringsTheCounterBack) {
+  InstallBarcodeWizardHook();
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.ObjectNameEdit()->SetText("Counter");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  label->AddObject(std::move(owned), false);
+  ASSERT_NE(b->Variable, nullptr);
+  const int counterId = b->Variable->ID;
+  b->SetSelected(true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->FixedRadio()->Click();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* now = *label->GetObjects().begin();
+  EXPECT_EQ(now->Variable, nullptr);
+  // The label keeps the barcode's hidden fixed value only, under a number of its own.
+  ASSERT_NE(now->SecondVariable, nullptr);
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  EXPECT_NE(now->SecondVariable->ID, counterId);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* back = *label->GetObjects().begin();
+  auto* counter = dynamic_cast<TPromptVar*>(back->Variable);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->ID, counterId);
+  EXPECT_NE(counter->VarIncrement.IncrementType, 0);
+  EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), back->Variable), label->Vars.end());
+  SetLabelEditorHooks({});
+}
+
+// A linked barcode given fixed contents: its concatenation leaves the label with its output, and
+// Undo brings both back, the concatenation still fed by the text.
+TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
+  InstallBarcodeWizardHook();
+  TText* part = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  part->Name = "Part";
+  part->SetContents(TKadroContents("AB"), -1, -1);
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 6;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+              wizard.AddLinkClicked();
+              wizard.ObjectNameEdit()->SetText("Joined");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  label->AddObject(std::move(owned), false);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  const int outputId = b->Variable->ID;
+  part->SetSelected(false);
+  b->SetSelected(true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->FixedRadio()->Click();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(label->Functions.Size(), 0u);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  TObject* back = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (o->Kind == KindBarcode) back = o;
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->Variable, nullptr);
+  EXPECT_EQ(back->Variable->ID, outputId);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* conc = dynamic_cast<TConcOperator*>(label->Functions[0]);
+  ASSERT_NE(conc, nullptr);
+  EXPECT_TRUE(conc->HasOutput(outputId));
+  EXPECT_TRUE(conc->HasInput(part->SecondVariable->ID));
+  SetLabelEditorHooks({});
 }
 
 TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
