@@ -374,7 +374,21 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
   if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
     LoadClockPage(b, *var);
     if (TPicture* out = var->GetOutputPicture()) clockPictureText_ = out->GetText();
-    FillClockPictures(var->FormatID == 6);
+    const bool date = var->FormatID == 6;
+    FillClockPictures(date);
+    // The clock's own picture stays chosen: one the program's list lacks joins it where the
+    // barcode can show it; else nothing is chosen, and the finish asks for a picture.
+    TComboBoxData& d = b.ClockPicture;
+    if (!b.Is(b.PrinterKeeps) && !clockPictureText_.empty() &&
+        std::find(d.Strings.begin(), d.Strings.end(), clockPictureText_) == d.Strings.end()) {
+      if (MakeDateTimePictures(clockPictureText_, date)) {
+        d.AddString(clockPictureText_);
+        d.Select(static_cast<int>(d.Strings.size()) - 1);
+      } else {
+        d.SelIndex = -1;
+        d.Selection.clear();
+      }
+    }
     return;
   }
   auto* p = dynamic_cast<TPromptVar*>(var);

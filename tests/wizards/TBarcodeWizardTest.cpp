@@ -454,6 +454,34 @@ TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
   }
 }
 
+// A date shown in a picture of the user's own, not among the offered ones: opened again, the
+// page shows that picture chosen, and a finish without a change keeps it.
+TEST_F(BarcodeWizardTest, ADatesOwnPictureStaysChosen) {
+  AddCharacterSets();
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 3;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              dynamic_cast<TBarcodeWizard&>(w).ObjectNameEdit()->SetText("Dated");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  b->Variable->SetOutputPicture(std::make_unique<TDatePicture>("YYYY/MM/DD"));
+  std::string chosen;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.TransferData(TTransferDirection::Get);
+              chosen = ComboChoiceText(wizard.Buffer().ClockPicture);
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(chosen, "YYYY/MM/DD");
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_EQ(b->Variable->GetOutputPicture()->GetText(), "YYYY/MM/DD");
+}
+
 TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   // Two texts without variables get hidden fixed values named after them when the wizard opens.
   TText* first = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
