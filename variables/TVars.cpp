@@ -97,9 +97,14 @@ int FindFreeVarID(const TVars& a, const TVars& b, int start) {
 }
 
 std::string MakeUniqueVarName(const TVars& list, const std::string& name) {
-  if (!FindVarByName(list, name, -1)) return name;
+  // Every variable's name counts, an unnumbered one's too.
+  const auto taken = [&](const std::string& candidate) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const TVar* v) { return kadro::platform::EqualsNoCase(v->LongName, candidate); });
+  };
+  if (!taken(name)) return name;
   for (int n = 2;; ++n) {
     const std::string candidate = name + std::to_string(n);
-    if (!FindVarByName(list, candidate, -1)) return candidate;
+    if (!taken(candidate)) return candidate;
   }
 }

@@ -374,7 +374,21 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
   if (var->InputType == VarClock || var->InputType == VarPrinterClock) {
     LoadClockPage(b, *var);
     if (TPicture* out = var->GetOutputPicture()) clockPictureText_ = out->GetText();
-    FillClockPictures(var->FormatID == 6);
+    const bool date = var->FormatID == 6;
+    FillClockPictures(date);
+    // The clock's own picture stays chosen: one the program's list lacks joins it where the
+    // barcode can show it; else nothing is chosen, and the finish asks for a picture.
+    TComboBoxData& d = b.ClockPicture;
+    if (!b.Is(b.PrinterKeeps) && !clockPictureText_.empty() &&
+        std::find(d.Strings.begin(), d.Strings.end(), clockPictureText_) == d.Strings.end()) {
+      if (MakeDateTimePictures(clockPictureText_, date)) {
+        d.AddString(clockPictureText_);
+        d.Select(static_cast<int>(d.Strings.size()) - 1);
+      } else {
+        d.SelIndex = -1;
+        d.Selection.clear();
+      }
+    }
     return;
   }
   auto* p = dynamic_cast<TPromptVar*>(var);
@@ -608,34 +622,14 @@ void TBarcodeWizard::TagSubtypeChanged() {
   const int id = ChosenTagType();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
   if (id == 0 || visor.FindTagType(id) == nullptr) return;
-  // Another tag type or field: the binding starts over at the field's beginning, as long as its
-  // memory; the same choice again keeps it, and so does the first fill, which shows the
-  // barcode's own binding.
-  if (!firstFill_ && (type != lastTagType_ || bit != lastSubtype_)) {
-    rfidStart_ = 0;
-    rfidLength_ = visor.GetTagMemorySize(id, bit);
-  }
-  FitRfidData(std::string(), true);
+  const bool changed = TakeChosenTagField(*Label(), id, bit, type);
+  FitRfidText(*Label(), std::string(), true);
   // The data-field choices of the field: the barcode's own on the first fill, the type's default
   // for another type or field, else the one shown.
-  FillTagFields(*Label(), xfer_, id, bit, type != lastTagType_ || bit != lastSubtype_, KindBarcode,
-                barcode_->RfidDataField);
+  FillTagFields(*Label(), xfer_, id, bit, changed, KindBarcode, barcode_->RfidDataField);
   firstFill_ = false;
   lastTagType_ = type;
   lastSubtype_ = bit;
-}
-
-void TBarcodeWizard::FitRfidData(const std::string& text, bool fill) {
-  TSVisor& visor = Label()->GetVisor();
-  const int id = ChosenTagType(), bit = ChosenTagSubtype();
-  if (id == 0) return;
-  // An existing text is kept when the page is filled the first time: the object's own data.
-  const std::string shown = rfidText_->GetText();
-  const bool placeholder = fill && !(firstFill_ && !shown.empty());
-  char fitted[256] = {};
-  visor.FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text), placeholder, fitted,
-                   sizeof fitted);
-  rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
 }
 
 void TBarcodeWizard::RfidSettingsClicked() {
@@ -643,24 +637,8 @@ void TBarcodeWizard::RfidSettingsClicked() {
 }
 
 void TBarcodeWizard::RfidBindingClicked() {
-  TLabel* label = Label();
-  if (!label->GetVisor().SupportsRfid()) return;
-  const int id = ChosenTagType();
-  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
-  label->GetRFIDTag().SetTagType(id, false);
-  if (label->GetRFIDTag().GetTagType() == -1) return;
-  // The dialog edits a copy: the barcode itself changes only at the finish.
   TBarcode copy(*barcode_);
-  copy.RfidStart = rfidStart_;
-  copy.RfidLength = rfidLength_;
-  copy.RfidExtra = rfidExtra_;
-  copy.RfidSubType = ChosenTagSubtype();
-  copy.RfidFieldType = copy.RfidSubType;
-  if (!EditRfidBinding(copy, this)) return;
-  rfidStart_ = copy.RfidStart;
-  rfidLength_ = copy.RfidLength;
-  rfidExtra_ = copy.RfidExtra;
-  FitRfidData(rfidText_->GetText(), false);
+  EditChosenBinding(*Label(), copy);
 }
 
 unsigned TBarcodeWizard::VariableCaps() const { return Label()->GetVisor().GetVariableCapabilities().second; }
@@ -703,9 +681,7 @@ bool TBarcodeWizard::CheckPrinterCounter() {
   for (const auto& o : label->GetObjects())
     if (o != barcode_ && o->PrinterSideVariable) ++marked;
   if (CheckPrinterCounterRules(*label, b, VariableCaps(), marked)) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = BF_UNCHECKED;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepCounter);
   return false;
 }
 
@@ -719,9 +695,7 @@ bool TBarcodeWizard::CheckPrinterClock() {
   if (b.Is(b.Date) && b.Days > 0 && !(clockWord & 0x10)) fail(1526);
   if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(clockWord & 0x20)) fail(1525);
   if (details.GetEntryCount() == 0) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = BF_UNCHECKED;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepClockBecause);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepClockBecause);
   return false;
 }
 
@@ -965,12 +939,6 @@ LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------------------
 // Finish
 
-void TBarcodeWizard::Refuse(TWindow* focus, int message) {
-  if (focus) focus->SetFocus();
-  SelectCatWithFocus();
-  ReportError(this, message);
-}
-
 int TBarcodeWizard::EngineCheck(const std::u16string& text, const std::string& shownText) {
   TLabelBarServer* engine = barcode_->Engine();
   if (!engine) return 0;
@@ -996,6 +964,13 @@ bool TBarcodeWizard::CheckPages() {
   const bool gs1 = IsGs1Type(data_.Type);
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
   data_.VariableData = (b.Is(b.Variable) || gs1) && !rfid;
+  // A fixed value the printer puts into its own concatenation must stay fixed contents that the
+  // chain takes.
+  if (const int join = CheckPrinterJoinInput(*label, *barcode_, b); join != 0) {
+    if (join == 1516) Refuse(fixed_, Msg::TextPartOfPrinterJoin);
+    else Refuse(contents_, Msg::TextPrinterJoinsCannotTake);
+    return false;
+  }
   if (rfid && b.RfidText.empty()) {
     Refuse(rfidText_, Msg::TypeRFIDText);
     return false;
@@ -1009,35 +984,9 @@ bool TBarcodeWizard::CheckPages() {
         return false;
       }
     }
-  if (b.ObjectName.empty()) {
-    Refuse(objectName_, Msg::TypeNameObject);
-    return false;
-  }
-  if (IsNameOfAnotherObject(*label, *barcode_, b.ObjectName)) {
-    Refuse(objectName_, Msg::AnotherObjectName);
-    return false;
-  }
-  if (!gs1 && b.Is(b.Variable) && b.Is(b.Linked) && b.Links.Strings.empty()) {
-    Refuse(links_, Msg::ChooseObjectsLink);
-    return false;
-  }
-  if (b.Text.IsEmpty() && b.Is(b.FixedText) && !gs1) {
-    Refuse(contents_, Msg::TypeText);
-    return false;
-  }
-  if (!gs1 && b.Is(b.Variable) && b.Is(b.Prompted) && b.Prompt.empty()) {
-    Refuse(prompt_, Msg::TypePrompt);
-    return false;
-  }
+  // The data of a GS1-128 barcode comes from its identifiers, not from the source pages.
+  if (CheckNameAndSourceInput(label, *barcode_, b, !gs1) != 0) return false;
   if (!gs1 && b.Is(b.Variable) && b.Is(b.Counter)) {
-    if (b.StartValue.empty()) {
-      Refuse(startValue_, Msg::TypeStartValue);
-      return false;
-    }
-    if (b.Is(b.RollOver) && b.RollOverValue.empty()) {
-      Refuse(rollOverValue_, Msg::TypeRollOverValue);
-      return false;
-    }
     data_.VariableData = false;
     const std::string tested = b.Prefix.Narrow() + b.StartValue + b.Suffix.Narrow();
     if (EngineCheck(TKadroContents(tested).Wide(), DecodeSpecialChars(TKadroContents(tested), false).Narrow()) != 0)
@@ -1082,6 +1031,11 @@ bool TBarcodeWizard::CheckPages() {
       return false;
     }
   }
+  // Fixed contents that feed concatenations must fit the format of every object showing them.
+  if (!gs1 && !FixedTextFitsJoins(*label, *barcode_, b)) {
+    Refuse(contents_, Msg::TextDoesNotFitFormat);
+    return false;
+  }
   return true;
 }
 
@@ -1090,6 +1044,8 @@ bool TBarcodeWizard::BuildGs1(NewSource& source) {
   // The outputs are numbered in the label's list but join it only when the finish commits.
   TVars scratch(label, false);
   for (TVar* v : label->Vars) scratch.Append(v);
+  // A parked variable may come back with Undo: its number stays its own.
+  for (TVar* v : label->Registry.Parked()) scratch.Append(v);
   const int id = NextFreeFunctionID(label->Functions);
   auto ean = std::make_unique<TEan128Operator>(label, id, &scratch, true);
   char name[64];
@@ -1158,7 +1114,7 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
   }
   if (b.Is(b.Linked)) {
     TLinkedConcatenation made =
-        MakeLinkedConcatenation(*label, NextFreeFunctionID(label->Functions), NextFreeVarID(label->Vars, 0), b);
+        MakeLinkedConcatenation(*label, NextFreeFunctionID(label->Functions), FreeVariableID(*label), b);
     source.shown = made.output.get();
     source.vars.push_back(std::move(made.output));
     source.conc = std::move(made.function);
@@ -1169,14 +1125,14 @@ bool TBarcodeWizard::BuildSource(NewSource& source) {
     const std::string picture = ComboChoiceText(keeps ? b.PrinterClockPicture : b.ClockPicture);
     // A printer-kept clock takes its offsets only from a driver that applies them.
     const bool locked = keeps && !(ReadClockWord(label->GetVisor()) & 0x2);
-    std::unique_ptr<TClockVar> clock = MakePageClock(label, NextFreeVarID(label->Vars, 0), b, b.Is(b.Date), picture, locked);
+    std::unique_ptr<TClockVar> clock = MakePageClock(label, FreeVariableID(*label), b, b.Is(b.Date), picture, locked);
     // The printer computes the clock when its driver can keep a clock in a barcode.
     if (keeps && (ReadClockWord(label->GetVisor()) & 0x18)) clock->InputType = VarPrinterClock;
     source.shown = clock.get();
     source.vars.push_back(std::move(clock));
     return true;
   }
-  auto v = MakePageVariable(label, NextFreeVarID(label->Vars, 0), b, b.Is(b.Counter));
+  auto v = MakePageVariable(label, FreeVariableID(*label), b, b.Is(b.Counter));
   source.shown = v.get();
   source.vars.push_back(std::move(v));
   return true;
@@ -1249,15 +1205,9 @@ bool TBarcodeWizard::CanClose() {
   if (joined)
     for (TOperator* f : label->Functions.All())
       if (f != gs1Function_ && f->HasInput(joined->ID)) joins.push_back(f);
-  std::unique_ptr<TVar> parked;
-  const auto dropVar = [&](TVar* v) {
-    if (v == joined && !joins.empty()) {
-      label->Vars.Remove(v, false);
-      parked.reset(v);
-    } else {
-      label->Vars.Remove(v, true);
-    }
-  };
+  // A variable the barcode no longer uses is parked, not freed: the properties command's undo
+  // copy of the barcode still names it, and Undo brings it back under its own number.
+  const auto dropVar = [&](TVar* v) { label->Registry.ParkVariable(v); };
   std::vector<TObject*> dataShowers, humanShowers;
   if (gs1Flag_ && gs1Function_) {
     TEan128Operator* old = gs1Function_;
@@ -1277,15 +1227,14 @@ bool TBarcodeWizard::CanClose() {
     for (TObject* o : dataShowers) o->Variable = nullptr;
     for (TObject* o : humanShowers) o->Variable = nullptr;
     std::vector<TVar*> inputs(old->InVars.begin(), old->InVars.end());
-    while (!old->InVars.Empty()) old->RemoveInput(old->InVars[0]);
-    for (TVar* in : inputs)
-      if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) label->Vars.Remove(in, true);
     std::vector<TVar*> outputs(old->OutVars.begin(), old->OutVars.end());
+    // Parked with its outputs and the inputs nothing else uses, as the variables are.
+    label->Registry.ParkFunction(old);
+    for (TVar* in : inputs)
+      if (!in->IsUsed(true) && BarWizIsIn(label->Vars, in)) dropVar(in);
     if (oldGoesWithFunction) tag.ReplaceVariable(source.shown, boundOldId);
-    old->OutVars.Flush();
     for (TVar* out : outputs)
       if (BarWizIsIn(label->Vars, out)) dropVar(out);
-    label->Functions.Detach(old);
     gs1Function_ = nullptr;
   }
   // The old variable leaves when the source is new, and with it an outside function that served
@@ -1293,12 +1242,8 @@ bool TBarcodeWizard::CanClose() {
   const bool script = !gs1 && b.Is(b.Variable) && b.Is(b.Script) && ScriptProvider() != nullptr;
   if (barcode_->Variable != nullptr && scriptWindow_.Provider() != nullptr) RemoveServingFunction(*label, *barcode_);
   if (TVar* old = barcode_->Variable; old && functionOutput_ && old->InputType == VarFunctionOutput) {
-    // A concatenation made for this barcode goes with it.
-    if (TOperator* f = BarWizSourceOf(label, old)) {
-      while (!f->InVars.Empty()) f->RemoveInput(f->InVars[0]);
-      f->OutVars.Flush();
-      label->Functions.Detach(f);
-    }
+    // A concatenation made for this barcode goes with it, parked with its output.
+    if (TOperator* f = BarWizSourceOf(label, old)) label->Registry.ParkFunction(f);
   }
   if (TVar* old = barcode_->Variable) {
     --old->UseCount;
@@ -1354,9 +1299,8 @@ bool TBarcodeWizard::CanClose() {
       TVar* v = source.shown;
       v->Prefix = b.Prefix;
       v->Suffix = b.Suffix;
-      TKadroContents value;
-      v->ComputeValue(value, 0, false);
-      barcode_->SetContents(value, -1, -1);
+      // A value the barcode's format refuses is shown as it is: the engine says what it can draw.
+      ShowComputedValue(*label, *barcode_, *v, false);
     }
   }
   barcode_->PrinterSideVariable =
@@ -1416,7 +1360,7 @@ bool TBarcodeWizard::CanClose() {
     barcode_->SecondVariable = nullptr;
     if (BarWizIsIn(label->Vars, hidden)) dropVar(hidden);
   } else if (barcode_->Variable == nullptr && barcode_->SecondVariable == nullptr) {
-    auto fixed = MakeFixedValueVariable(label, *barcode_, NextFreeVarID(label->Vars, 0));
+    auto fixed = MakeFixedValueVariable(label, *barcode_, FreeVariableID(*label));
     barcode_->SecondVariable = fixed.get();
     label->Vars.Add(fixed.release());
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(barcode_->SecondVariable)) {

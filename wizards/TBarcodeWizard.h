@@ -111,8 +111,6 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   // The tag's printer settings and the object's data binding, edited on copies.
   void RfidSettingsClicked();
   void RfidBindingClicked();
-  // Fits the text (or, with `fill`, a placeholder) to the tag's data room into edit 905.
-  void FitRfidData(const std::string& text, bool fill);
   // The binding the finish will give the barcode: its start and length in the tag's field.
   int RfidStart() const { return rfidStart_; }
   int RfidLength() const { return rfidLength_; }
@@ -181,7 +179,6 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   int EngineCheck(const std::u16string& text, const std::string& shownText);
   bool BuildSource(NewSource& source);
   bool BuildGs1(NewSource& source);
-  void Refuse(TWindow* focus, int message);
   unsigned VariableCaps() const;
   TSeekOperator* Lookup() const;
   void UpdateClockSelection();

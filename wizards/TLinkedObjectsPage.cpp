@@ -120,7 +120,7 @@ void FillLinkCandidates(TLabel& label, TObject& self, TSourcePagesXfer& page,
     TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
     if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
       // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
-      auto fixed = MakeFixedValueVariable(&label, *o, NextFreeVarID(label.Vars, 0));
+      auto fixed = MakeFixedValueVariable(&label, *o, FreeVariableID(label));
       candidate = fixed.release();
       label.Vars.Add(candidate);
       o->SecondVariable = candidate;

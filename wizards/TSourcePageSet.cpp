@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -13,12 +14,16 @@
 #include "platform/framework/TWindow.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TPagedDialog.h"
 #include "objects/TObject.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/StringResources.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
+#include "wizards/RfidBindingEdit.h"
 #include "wizards/TSourcePageControls.h"
 #include "wizards/TTextWizardXfer.h"
 #include "wizards/TWizardFocusEdit.h"
@@ -39,6 +44,41 @@ int Whole(double v) { return static_cast<int>(std::lround(v)); }
 
 void TSourcePageSet::ShowScriptPage(bool shown, TLabel* label, TObject* object) {
   scriptWindow_.Show(*wizard_, shown, label, object);
+}
+
+void TSourcePageSet::Refuse(TWindow* focus, int message) {
+  if (focus != nullptr) {
+    focus->SetFocus();
+    if (auto* pages = dynamic_cast<TPagedDialog*>(wizard_)) pages->SelectCatWithFocus();
+  }
+  ReportError(wizard_, message);
+}
+
+void TSourcePageSet::RefusePrinterKeeps(TSourcePagesXfer& b, int message) {
+  printerKeeps_->Uncheck();
+  b.PrinterKeeps = BF_UNCHECKED;
+  Refuse(printerKeeps_, message);
+}
+
+int TSourcePageSet::CheckNameAndSourceInput(TLabel* label, const TObject& object, const TSourcePagesXfer& b,
+                                            bool sources) {
+  const auto refuse = [this](TWindow* focus, int message) {
+    Refuse(focus, message);
+    return message;
+  };
+  if (b.ObjectName.empty()) return refuse(objectName_, Msg::TypeNameObject);
+  if (label != nullptr && IsNameOfAnotherObject(*label, object, b.ObjectName))
+    return refuse(objectName_, Msg::AnotherObjectName);
+  if (!sources) return 0;
+  const bool variable = b.Is(b.Variable);
+  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return refuse(links_, Msg::ChooseObjectsLink);
+  if (b.Text.IsEmpty() && b.Is(b.FixedText)) return refuse(contents_, Msg::TypeText);
+  if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return refuse(prompt_, Msg::TypePrompt);
+  if (variable && b.Is(b.Counter)) {
+    if (b.StartValue.empty()) return refuse(startValue_, Msg::TypeStartValue);
+    if (b.Is(b.RollOver) && b.RollOverValue.empty()) return refuse(rollOverValue_, Msg::TypeRollOverValue);
+  }
+  return 0;
 }
 
 void TSourcePageSet::MakeSourceHead(TSourcePagesXfer& b) {
@@ -288,8 +328,50 @@ void TSourcePageSet::FillTagFields(TLabel& label, TSourcePagesXfer& b, int id, i
   rfidBinding_->EnableWindow(visor.EnableTagButton(id, bit));
 }
 
+bool TSourcePageSet::TakeChosenTagField(TLabel& label, int id, int bit, const std::string& type) {
+  const bool changed = type != lastTagType_ || bit != lastSubtype_;
+  if (changed && !firstFill_) {
+    rfidStart_ = 0;
+    rfidLength_ = label.GetVisor().GetTagMemorySize(id, bit);
+  }
+  return changed;
+}
+
+void TSourcePageSet::FitRfidText(TLabel& label, const std::string& text, bool fill) {
+  const int id = ChosenTagType(), bit = ChosenTagSubtype();
+  if (id == 0) return;
+  // An existing text is kept when the page is filled the first time: the object's own data.
+  const std::string shown = rfidText_->GetText();
+  const bool placeholder = fill && !(firstFill_ && !shown.empty());
+  char fitted[kLineLimit + 1] = {};
+  label.GetVisor().FitTagData(id, bit, rfidLength_, placeholder ? std::string() : (fill ? shown : text), placeholder,
+                              fitted, sizeof fitted);
+  rfidText_->SetText(std::string(fitted, strnlen(fitted, sizeof fitted)));
+}
+
 void TSourcePageSet::EditChosenTagSettings(TLabel& label, TRFIDPrinterSettings& copy) {
   EditTagSettingsCopy(label, ChosenTagType(), copy, rfidSettingsType_);
+}
+
+bool TSourcePageSet::EditChosenBinding(TLabel& label, TObject& copy) {
+  TSVisor& visor = label.GetVisor();
+  if (!visor.SupportsRfid()) return false;
+  const int id = ChosenTagType();
+  if (id == 0 || visor.FindTagType(id) == nullptr) return false;
+  label.GetRFIDTag().SetTagType(id, false);
+  if (label.GetRFIDTag().GetTagType() == -1) return false;
+  // The dialog edits a copy: the object itself changes only at the finish.
+  copy.RfidStart = rfidStart_;
+  copy.RfidLength = rfidLength_;
+  copy.RfidExtra = rfidExtra_;
+  copy.RfidSubType = ChosenTagSubtype();
+  copy.RfidFieldType = copy.RfidSubType;
+  if (!EditRfidBinding(copy, wizard_)) return false;
+  rfidStart_ = copy.RfidStart;
+  rfidLength_ = copy.RfidLength;
+  rfidExtra_ = copy.RfidExtra;
+  FitRfidText(label, rfidText_->GetText(), false);
+  return true;
 }
 
 void TSourcePageSet::StoreRfidBinding(TLabel& label, TObject& object, const TSourcePagesXfer& b, bool bound,

@@ -52,6 +52,19 @@ class TSourcePageSet {
   // wizard offers; without it those controls stay unbound.
   void MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTextWizardXfer* textRecord);
 
+  // A refused finish: the control takes the focus and its page comes to the front, then the
+  // message is reported.
+  void Refuse(TWindow* focus, int message);
+  // The printer cannot keep what the page asks for: the printer-side box goes off, and the
+  // message tells why (with the pending details).
+  void RefusePrinterKeeps(TSourcePagesXfer& b, int message);
+  // The first checks of both finishes, in this order: the object's name, given (1293) and not
+  // another object's in any letter case (1291); then, with `sources`, the linked objects of a
+  // join (1292), fixed contents (1010), the prompt of a prompted value (1200), a counter's start
+  // value (1201) and its roll-over value (1258). Refuses at the control and answers the message;
+  // 0 when all passed.
+  int CheckNameAndSourceInput(TLabel* label, const TObject& object, const TSourcePagesXfer& b, bool sources);
+
   // The source radios are one choice although other controls stand between them: a click on
   // one turns the others off before its handler reads them. False when the message is taken
   // (a number edit's own change that has no row).
@@ -104,8 +117,21 @@ class TSourcePageSet {
   // choice on the first fill, the one shown for the same field again, the default for another.
   void FillTagFields(TLabel& label, TSourcePagesXfer& b, int id, int bit, bool changed, int objectKind,
                      int objectField);
+  // Whether the chosen tag type or field differs from the one shown before. Another one starts
+  // the binding over at the field's beginning, as long as its memory; the same choice again
+  // keeps it, and so does the first fill, which shows the object's own binding.
+  bool TakeChosenTagField(TLabel& label, int id, int bit, const std::string& type);
+  // The RFID text fitted to the chosen field and the binding (up to 255 characters): with
+  // `fill` a placeholder as long as the room (the object's own text stays on the first fill),
+  // otherwise `text` cut to the binding's length.
+  void FitRfidText(TLabel& label, const std::string& text, bool fill);
   // The tag-settings button: the view's tag dialog edits the wizard's copy for the chosen type.
   void EditChosenTagSettings(TLabel& label, TRFIDPrinterSettings& copy);
+  // The binding button: the object's binding dialog edits `copy` (a copy of the object) with the
+  // page's binding and the chosen field, for the chosen tag type, which the label's tag takes.
+  // When the user accepts, the page takes the copy's binding and the RFID text is fitted to it;
+  // true then. Nothing happens without RFID support or for a type the driver does not know.
+  bool EditChosenBinding(TLabel& label, TObject& copy);
   // The finish binds the object to the chosen tag field (with the page's binding and the
   // wizard's copy of the tag's printer settings) or unbinds it, and the tag follows.
   void StoreRfidBinding(TLabel& label, TObject& object, const TSourcePagesXfer& b, bool bound,

@@ -123,6 +123,18 @@ constexpr int kTextWizConcatKind = 1, kTextWizDateAddKind = 7, kTextWizEuroKind 
 constexpr int kTextWizDateFormat = 6;
 // The range of the date page's offsets.
 constexpr int kTextWizMaxOffset = 1000;
+
+// The clock list shows the variable's own picture chosen, added when the list lacks it.
+void TextWizSelectPicture(TComboBoxData& d, const TVar& var) {
+  const std::string out = var.GetOutputPicture() ? var.GetOutputPicture()->GetText() : std::string();
+  auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
+  if (it == d.Strings.end() && !out.empty()) {
+    d.AddString(out);
+    it = d.Strings.end() - 1;
+  }
+  if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+}
+
 bool TextWizOffsetFits(int32_t amount) { return amount >= 0 && amount <= kTextWizMaxOffset; }
 constexpr unsigned kTextWizToday = 9195;
 
@@ -696,7 +708,7 @@ bool TTextWizard::TryLinkChain(const std::vector<TVar*>& inputs) {
   length += static_cast<int>(CountUtf8Characters(sep)) * (static_cast<int>(inputs.size()) - 1);
   // The trial concatenation and its output stand in the label only while the chain is checked;
   // they take numbers nothing else uses.
-  auto out = std::make_unique<TVar>(label, FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
+  auto out = std::make_unique<TVar>(label, FreeVariableID(*label));
   out->InputType = VarFunctionOutput;
   out->Length = length;
   auto trial = std::make_unique<TConcOperator>(label, NextFreeFunctionID(label->Functions), &label->Vars, 0);
@@ -747,23 +759,26 @@ void TTextWizard::TagTypeSelected() {
 }
 
 void TTextWizard::TagSubtypeSelected() {
+  TLabel* label = Label();
   const int bit = ChosenTagSubtype();
   const int sel = tagType_->GetSelIndex();
   const std::string type = sel >= 0 ? tagType_->GetString(sel) : std::string();
   const int id = ChosenTagType();
-  // Another tag or field: the text is fitted anew.
-  if (bit != lastSubtype_ || type != lastTagType_) {
-    TLabel* label = Label();
-    if (label != nullptr && id != 0) {
-      const int room = label->GetVisor().GetTagMemorySize(id, bit);
-      if (room > 0) {
-        const std::string shown = rfidText_->GetText();
-        if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
-      }
+  if (label == nullptr || id == 0) {
+    lastSubtype_ = bit;
+    firstFill_ = false;
+    return;
+  }
+  // Another tag or field: the binding starts over and the text is fitted anew.
+  const bool changed = TakeChosenTagField(*label, id, bit, type);
+  if (changed) {
+    const int room = label->GetVisor().GetTagMemorySize(id, bit);
+    if (room > 0) {
+      const std::string shown = rfidText_->GetText();
+      if (static_cast<int>(shown.size()) > std::min(room, 255)) rfidText_->SetText(shown.substr(0, static_cast<size_t>(std::min(room, 255))));
     }
   }
-  if (Label() != nullptr && id != 0)
-    FillTagFields(*Label(), xfer_, id, bit, bit != lastSubtype_ || type != lastTagType_, KindText, text_->RfidDataField);
+  FillTagFields(*label, xfer_, id, bit, changed, KindText, text_->RfidDataField);
   lastSubtype_ = bit;
   firstFill_ = false;
 }
@@ -773,22 +788,10 @@ void TTextWizard::RfidSettingsClicked() {
 }
 
 void TTextWizard::RfidBindingClicked() {
-  TLabel* label = Label();
-  if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
-  const int id = ChosenTagType();
-  if (id == 0 || label->GetVisor().FindTagType(id) == nullptr) return;
-  label->GetRFIDTag().SetTagType(id, false);
-  if (label->GetRFIDTag().GetTagType() == 0) return;
-  // The dialog edits a copy: the text itself changes only at the finish.
-  TText copy(*text_);
-  copy.RfidStart = rfidStart_;
-  copy.RfidLength = rfidLength_;
-  copy.RfidExtra = rfidExtra_;
-  copy.RfidFieldType = ChosenTagSubtype();
-  if (!EditRfidBinding(copy, this)) return;
-  rfidStart_ = copy.RfidStart;
-  rfidLength_ = copy.RfidLength;
-  rfidExtra_ = copy.RfidExtra;
+  if (TLabel* label = Label()) {
+    TText copy(*text_);
+    EditChosenBinding(*label, copy);
+  }
 }
 
 // --- set-up ---
@@ -858,13 +861,7 @@ void TTextWizard::FillFromVariable(TVar* var) {
     TPictureCombo items;
     if (var->GetOutputPicture()) var->GetOutputPicture()->FillPictureCombo(items, b.Is(b.PrinterKeeps), label, true);
     TextWizFill(d, items);
-    const std::string out = var->GetOutputPicture() ? var->GetOutputPicture()->GetText() : std::string();
-    auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
-    if (it == d.Strings.end() && !out.empty()) {
-      d.AddString(out);
-      it = d.Strings.end() - 1;
-    }
-    if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+    TextWizSelectPicture(d, *var);
     clockKind_ = date ? 1 : 2;
   } else if (var->InputType == VarDatabaseOutput) {
     b.ClearSources();
@@ -883,13 +880,7 @@ void TTextWizard::FillFromVariable(TVar* var) {
     }
     FillClockPictures(true);
     TComboBoxData& d = ClockDataInUse();
-    const std::string out = var->GetOutputPicture() ? var->GetOutputPicture()->GetText() : std::string();
-    auto it = std::find(d.Strings.begin(), d.Strings.end(), out);
-    if (it == d.Strings.end() && !out.empty()) {
-      d.AddString(out);
-      it = d.Strings.end() - 1;
-    }
-    if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
+    TextWizSelectPicture(d, *var);
     b.Up = BF_CHECKED;
   }
   if (linkedMode_) {
@@ -1061,14 +1052,6 @@ LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return TWizzard::HandleMessage(msg, wParam, lParam);
 }
 
-void TTextWizard::Refuse(TWindow* focus, int message) {
-  if (focus != nullptr) {
-    focus->SetFocus();
-    SelectCatWithFocus();
-  }
-  ReportError(this, message);
-}
-
 // --- finish ---
 
 struct TTextWizard::NewSource {
@@ -1092,9 +1075,7 @@ bool TTextWizard::CheckPrinterCounter() {
   for (const auto& o : label->GetObjects()) marked += o->PrinterSideVariable ? 1 : 0;
   if (!text_->PrinterSideVariable) ++marked;
   if (CheckPrinterCounterRules(*label, b, printerCaps_, marked)) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = 0;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepCounter);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepCounter);
   return false;
 }
 
@@ -1109,9 +1090,7 @@ bool TTextWizard::CheckPrinterClock() {
   if ((!b.Prefix.IsEmpty() || !b.Suffix.IsEmpty()) && !(caps & 4)) fail(1525);
   if (!text_->PrinterFont) fail(1554);
   if (details.GetEntryCount() == 0) return true;
-  printerKeeps_->Uncheck();
-  b.PrinterKeeps = 0;
-  Refuse(printerKeeps_, Msg::PrinterCannotKeepClockBecause);
+  RefusePrinterKeeps(b, Msg::PrinterCannotKeepClockBecause);
   return false;
 }
 
@@ -1120,12 +1099,10 @@ int TTextWizard::CheckPages() {
   TLabel* label = Label();
   // A fixed value the printer puts into its own concatenation must stay fixed text that the
   // chain takes.
-  TVar* checked = text_->Variable ? text_->Variable : text_->SecondVariable;
-  if (checked != nullptr && checked->IsPrinterFixedConcatInput()) {
-    if (!b.Is(b.FixedText)) return Refuse(fixedText_, Msg::TextPartOfPrinterJoin), 1516;
-    const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
-    if (!fixed.IsEmpty() && !checked->CanPrinterTakeFixedValue(fixed)) return Refuse(contents_, Msg::TextPrinterJoinsCannotTake), 1517;
-  }
+  if (const int join = label != nullptr ? CheckPrinterJoinInput(*label, *text_, b) : 0; join == 1516)
+    return Refuse(fixedText_, Msg::TextPartOfPrinterJoin), 1516;
+  else if (join == 1517)
+    return Refuse(contents_, Msg::TextPrinterJoinsCannotTake), 1517;
   // The provider decides whether its set-up is complete: back to its page when it is not.
   if (b.Is(b.Variable) && b.Is(b.Script) && !b.Is(b.FixedText)) {
     if (TIKCPLib4Proxy* proxy = ScriptProvider()) {
@@ -1136,34 +1113,18 @@ int TTextWizard::CheckPages() {
       }
     }
   }
-  if (b.ObjectName.empty()) return Refuse(objectName_, Msg::TypeNameObject), 1293;
-  if (label != nullptr && IsNameOfAnotherObject(*label, *text_, b.ObjectName))
-    return Refuse(objectName_, Msg::AnotherObjectName), 1291;
+  // A computed text has no source of its own to check (its text-mode radios are both off).
+  if (const int refused = CheckNameAndSourceInput(label, *text_, b, !computedMode_); refused != 0) return refused;
   const bool variable = b.Is(b.Variable);
-  if (variable && b.Is(b.Linked) && b.Links.Strings.empty()) return Refuse(links_, Msg::ChooseObjectsLink), 1292;
   if (!computedMode_) {
-    if (b.Text.IsEmpty() && b.Is(b.FixedText)) return Refuse(contents_, Msg::TypeText), 1010;
-    if (variable && b.Is(b.Prompted) && b.Prompt.empty()) return Refuse(prompt_, Msg::TypePrompt), 1200;
-    if (variable && b.Is(b.Counter)) {
-      if (b.StartValue.empty()) return Refuse(startValue_, Msg::TypeStartValue), 1201;
-      if (b.Is(b.RollOver) && b.RollOverValue.empty()) return Refuse(rollOverValue_, Msg::TypeRollOverValue), 1258;
-      if (b.Is(b.AskStart) && b.StartPrompt.empty()) return Refuse(startPrompt_, Msg::TypePrompt), 1200;
-    }
+    if (variable && b.Is(b.Counter) && b.Is(b.AskStart) && b.StartPrompt.empty())
+      return Refuse(startPrompt_, Msg::TypePrompt), 1200;
     if (variable && IsClockChosen() && ComboChoiceText(ClockDataInUse()).empty())
       return Refuse(ClockComboInUse(), Msg::ChoosePicture), 1202;
     if (variable && b.Is(b.Database) && ComboChoiceText(b.Field).empty()) return Refuse(field_, Msg::ChooseField), 1274;
   }
   // A fixed text that feeds concatenations must fit the format of every object they feed.
-  if (!b.Text.IsEmpty() && text_->SecondVariable != nullptr && b.Is(b.FixedText) && label != nullptr) {
-    const TKadroContents fixed = DecodeSpecialChars(b.Text, false);
-    for (TOperator* f : label->Functions.All()) {
-      if (f->OperatorKind != kTextWizConcatKind || !f->HasInput(text_->SecondVariable->ID)) continue;
-      for (const auto& o : label->GetObjects())
-        for (TVar* out : f->OutVars)
-          if (o->Variable == out && o->Format != nullptr && !o->Format->IsValidValue(fixed, nullptr))
-            return Refuse(contents_, Msg::TextDoesNotFitFormat), 9113;
-    }
-  }
+  if (label != nullptr && !FixedTextFitsJoins(*label, *text_, b)) return Refuse(contents_, Msg::TextDoesNotFitFormat), 9113;
   if (variable && b.Is(b.Rfid)) {
     if (text_->Kind != KindText || text_->PrinterFont) {
       if (b.RfidText.empty()) return Refuse(rfidText_, Msg::TypeRFIDText), 9114;
@@ -1208,11 +1169,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
     const int id = nextId();
     std::unique_ptr<TPromptVar> owned = MakePageVariable(label, id, b, b.Is(b.Counter));
     TPromptVar& v = *owned;
-    if (b.Is(b.Counter)) {
-      source.shown = keep(std::move(owned));
-      return true;
-    }
-    if (!b.Is(b.Currency)) {
+    if (b.Is(b.Counter) || !b.Is(b.Currency)) {
       source.shown = keep(std::move(owned));
       return true;
     }
@@ -1555,13 +1512,7 @@ bool TTextWizard::CanClose() {
     TVar* v = text_->Variable;
     v->Prefix = b.Prefix;
     v->Suffix = b.Suffix;
-    TKadroContents value;
-    v->ComputeValue(value, 0, false);
-    if (text_->Format != nullptr && !text_->Format->IsValidValue(value, nullptr))
-      text_->Format->MakeSampleText(value, v->MultiLine ? v->LineLength : v->Length, v->MultiLine ? v->nLines : 1, true);
-    text_->SetContents(value, -1, -1);
-    for (const auto& o : label->GetObjects())
-      if (o != text_ && o->Variable != nullptr && o->Variable->ID == v->ID) o->SetContents(value, -1, -1);
+    ShowComputedValue(*label, *text_, *v, true);
   }
 
   // Exactly one of a shown variable and a hidden fixed value.
@@ -1570,7 +1521,7 @@ bool TTextWizard::CanClose() {
     text_->SecondVariable = nullptr;
     label->Registry.ParkVariable(hidden);
   } else if (text_->Variable == nullptr && text_->SecondVariable == nullptr) {
-    auto fixed = MakeFixedValueVariable(label, *text_, FindFreeVarID(label->Vars, label->Registry.Parked(), 0));
+    auto fixed = MakeFixedValueVariable(label, *text_, FreeVariableID(*label));
     text_->SecondVariable = fixed.get();
     label->Vars.Add(fixed.release());
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {

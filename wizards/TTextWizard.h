@@ -150,7 +150,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   uint16_t ClockCaps() const;
   void FillClockPictures(bool date);
   void ShowClockControls();
-  void Refuse(TWindow* focus, int message);
   void FillLinkable();
   // The dates a date may count from: today, and every other object that shows a date.
   void FillDateFrom();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "database/TSeekOperator.h"
+#include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "services/TExtKadroError.h"
 #include "objects/TObject.h"
@@ -557,3 +560,55 @@ void NameVariableAfterObject(TObject& object) {
     object.SecondVariable->LongName = object.Name;
   }
 }
+
+int CheckPrinterJoinInput(TLabel& label, const TObject& object, const TSourcePagesXfer& page) {
+  TVar* fed = object.Variable ? object.Variable : object.SecondVariable;
+  if (fed == nullptr || !fed->IsPrinterFixedConcatInput()) return 0;
+  if (!page.Is(page.FixedText)) return 1516;
+  const TKadroContents fixed = DecodeSpecialChars(page.Text, false);
+  if (fixed.IsEmpty()) return 0;
+  // The trial computes the chain's outputs, and the objects showing them, with the new text: a
+  // refused finish must not leave them showing it, nor an accepted one before the text is the
+  // object's. The chain is computed again from the old text, and the values are put back.
+  std::vector<std::pair<TKadroContents, int32_t>> kept;
+  for (const TVar* v : label.Vars) kept.emplace_back(v->Value, v->Length);
+  const TKadroContents was = fed->DefaultValue;
+  const bool takes = fed->CanPrinterTakeFixedValue(fixed);
+  fed->CanPrinterTakeFixedValue(was);
+  std::size_t at = 0;
+  for (TVar* v : label.Vars) {
+    v->Value = kept[at].first;
+    v->Length = kept[at++].second;
+  }
+  return takes ? 0 : 1517;
+}
+
+bool FixedTextFitsJoins(TLabel& label, const TObject& object, const TSourcePagesXfer& page) {
+  const TVar* hidden = object.SecondVariable;
+  if (page.Text.IsEmpty() || hidden == nullptr || !page.Is(page.FixedText)) return true;
+  const TKadroContents fixed = DecodeSpecialChars(page.Text, false);
+  for (TOperator* f : label.Functions.All()) {
+    if (f->OperatorKind != OpConcatenation || !f->HasInput(hidden->ID)) continue;
+    for (const TObject* o : label.GetObjects())
+      for (TVar* out : f->OutVars)
+        if (o->Variable == out && o->Format != nullptr && !o->Format->IsValidValue(fixed, nullptr)) return false;
+  }
+  return true;
+}
+
+void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample) {
+  TKadroContents value;
+  var.ComputeValue(value, 0, false);
+  if (sample && object.Format != nullptr && !object.Format->IsValidValue(value, nullptr))
+    object.Format->MakeSampleText(value, var.MultiLine ? var.LineLength : var.Length, var.MultiLine ? var.nLines : 1,
+                                  true);
+  object.SetContents(value, -1, -1);
+  for (TObject* o : label.GetObjects()) {
+    if (o == &object || o->Variable == nullptr || o->Variable->ID != var.ID) continue;
+    label.InvalidateObject(o);
+    o->SetContents(value, -1, -1);
+    label.InvalidateObject(o);
+  }
+}
+
+int FreeVariableID(TLabel& label) { return FindFreeVarID(label.Vars, label.Registry.Parked(), 0); }

@@ -163,6 +163,22 @@ bool CounterMayStayWithPrinter(TLabel* label, const TVar* shown, unsigned printe
 // Whether another object of the label (not `self`, nor one with its number) bears the name,
 // whatever the letter case.
 bool IsNameOfAnotherObject(TLabel& label, const TObject& self, const std::string& name);
+// The fixed value an object gives a concatenation its printer computes (its shown variable, else
+// its hidden fixed value): the object must keep fixed contents, and the page's new contents must
+// leave the chain as the printer takes it. 0 when the finish may go on; 1516 when the page chose
+// variable data, 1517 when the chain cannot take the new contents. The label's values stay as
+// they were.
+int CheckPrinterJoinInput(TLabel& label, const TObject& object, const TSourcePagesXfer& page);
+// Whether the fixed contents the page gives an object fit the format of every object that shows
+// a concatenation its hidden fixed value feeds (true when the page gives no fixed contents).
+bool FixedTextFitsJoins(TLabel& label, const TObject& object, const TSourcePagesXfer& page);
+// The object shows the value its variable computes now; with `sample`, a value the object's
+// format refuses gives way to a sample of the format. Every other object of the label that shows
+// a variable of that number takes the value too and is drawn anew.
+void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample);
+// The number a new variable of the label takes: the smallest one that neither the label's
+// variables nor the parked ones (which Undo may bring back) use.
+int FreeVariableID(TLabel& label);
 // The object's name names the variable it shows, except a database field's, which keeps the
 // field's name; without a shown variable, its hidden fixed value.
 void NameVariableAfterObject(TObject& object);

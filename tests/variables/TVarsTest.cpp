@@ -85,6 +85,8 @@ TEST_F(TVarsTest, NumbersAndNamesAreTheFirstFreeOnes) {
   EXPECT_EQ(FindVarByName(list, "BATCH", -1)->ID, 5);
   list.Add(Make(-1, "Loose"));
   EXPECT_EQ(FindVarByName(list, "loose", -1), nullptr);
+  // A unique name stays clear of every name, an unnumbered variable's too.
+  EXPECT_EQ(MakeUniqueVarName(list, "LOOSE"), "LOOSE2");
 }
 
 }  // namespace

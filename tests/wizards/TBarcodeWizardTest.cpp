@@ -2,6 +2,7 @@
 // wizard opens, and what the finish writes - fixed contents, prompted and counting variables,
 // and the GS1-128 function with its readable text.
 #include "wizards/TBarcodeWizard.h"
+#include "label/TLabelEditorHooks.h"
 #include "services/MessageIds.h"
 #include "wizards/TextSourceHelpers.h"
 #include "designwin/kadroView.h"
@@ -453,6 +454,34 @@ TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
   }
 }
 
+// A date shown in a picture of the user's own, not among the offered ones: opened again, the
+// page shows that picture chosen, and a finish without a change keeps it.
+TEST_F(BarcodeWizardTest, ADatesOwnPictureStaysChosen) {
+  AddCharacterSets();
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 3;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              dynamic_cast<TBarcodeWizard&>(w).ObjectNameEdit()->SetText("Dated");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_NE(b->Variable, nullptr);
+  b->Variable->SetOutputPicture(std::make_unique<TDatePicture>("YYYY/MM/DD"));
+  std::string chosen;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.TransferData(TTransferDirection::Get);
+              chosen = ComboChoiceText(wizard.Buffer().ClockPicture);
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(chosen, "YYYY/MM/DD");
+  ASSERT_NE(b->Variable, nullptr);
+  EXPECT_EQ(b->Variable->GetOutputPicture()->GetText(), "YYYY/MM/DD");
+}
+
 TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   // Two texts without variables get hidden fixed values named after them when the wizard opens.
   TText* first = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
@@ -667,6 +696,85 @@ TEST_F(BarcodeWizardTest, ANewBarcodeTakesADateThePrinterKeeps) {
 
 // Fixed contents the engine would print changed (Code 39 prints lower case as upper case) are
 // refused where they are typed: the contents edit keeps to the type's characters.
+// Fixed contents that feed a concatenation: where the printer joins them with its own clock
+// they must stay fixed and leave the clock's frame its room (31 characters), and they must suit
+// the format of the object that shows the join.
+TEST_F(BarcodeWizardTest, FixedContentsThatFeedAJoinMustSuitIt) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* head = owned.get();
+  head->Name = "Head";
+  head->Contents = TKadroContents("12");
+  label->AddObject(std::move(owned), false);
+  head->SecondVariable = MakeFixedValueVariable(label.get(), *head, NextFreeVarID(label->Vars, 0)).release();
+  label->Vars.Add(head->SecondVariable);
+  TClockVar* clock = MakeSampleClock(label.get(), true, "").release();
+  clock->ID = NextFreeVarID(label->Vars, 0);
+  clock->InputType = VarPrinterClock;
+  label->Vars.Add(clock);
+  Place(new TText(label.get(), label->NewObjectId(), 100, 100))->Variable = clock;
+  auto* out = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+  out->InputType = VarFunctionOutput;
+  out->Length = 60;
+  label->Vars.Add(out);
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
+  conc->AppendEntry(head->SecondVariable);
+  conc->AppendEntry(clock);
+  conc->AddOutput(out);
+  label->Functions.Add(std::move(conc));
+  TText* joined = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
+  joined->Variable = out;
+  ASSERT_TRUE(head->SecondVariable->IsPrinterFixedConcatInput());
+
+  struct Case {
+    const char* name;
+    bool variable;
+    std::string contents;
+    bool digitsJoin;  // the joined text takes digits only
+    int message;      // 0: finished
+    int focus;
+  };
+  const Case cases[] = {
+      {"variable data", true, "12", false, 1516, textwiz::FixedTextId},
+      {"too long for the frame", false, std::string(40, '7'), false, 1517, textwiz::TextId},
+      {"letters in a join of digits", false, "AB", true, 9113, textwiz::TextId},
+      {"digits in a join of digits", false, "34", true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shown.clear();
+    joined->Format = c.digitsJoin ? FindLabelFormat(label.get(), 1) : nullptr;
+    int focused = 0;
+    const int result = Run(*head, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      TBarcodeWizardXfer& x = wizard.Buffer();
+      wizard.TransferData(TTransferDirection::Get);
+      x.Variable = c.variable ? BF_CHECKED : BF_UNCHECKED;
+      x.FixedText = c.variable ? BF_UNCHECKED : BF_CHECKED;
+      x.ClearSources();
+      x.Prompted = BF_CHECKED;
+      x.Prompt = "Lot?";
+      x.Text = TKadroContents(c.contents);
+      wizard.TransferData(TTransferDirection::Set);
+      wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+      focused = TWindow::GetFocus() ? TWindow::GetFocus()->GetId() : 0;
+      return IDCANCEL;
+    });
+    if (c.message == 0) {
+      EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+      EXPECT_EQ(head->Contents.Narrow(), c.contents);
+      EXPECT_EQ(head->SecondVariable->DefaultValue.Narrow(), c.contents);
+      continue;
+    }
+    EXPECT_NE(result, IDOK);
+    EXPECT_EQ(ShownIds(), std::vector<int>{c.message});
+    EXPECT_EQ(focused, c.focus);
+    // Refused before anything changed.
+    EXPECT_EQ(head->Contents.Narrow(), "12");
+    EXPECT_EQ(head->Variable, nullptr);
+  }
+}
+
 TEST_F(BarcodeWizardTest, FixedContentsOutsideTheTypesCharactersAreRefused) {
   AddCharacterSets();
   auto b = Drawn(bc::TypeCode39);
@@ -735,6 +843,143 @@ TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {
   // A field's variable keeps its own name: it belongs to the lookup.
   EXPECT_EQ(batch->LongName, "Batch");
   b->Variable = nullptr;
+}
+
+// A database field another text shows already: the barcode's finish gives the field's variable
+// its prefix, and the text shows the new value as the barcode does.
+TEST_F(BarcodeWizardTest, AnotherObjectShowingTheFieldTakesItsNewValue) {
+  auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+  TSeekOperator* f = lookup.get();
+  label->Functions.Add(std::move(lookup));
+  auto* batch = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+  batch->InputType = VarDatabaseOutput;
+  batch->LongName = "Batch";
+  batch->Value = TKadroContents("L42");
+  label->Vars.Add(batch);
+  f->AddOutput(batch);
+  TKadroField field;
+  field.Name = "Batch";
+  field.Length = 10;
+  field.bSelected = true;
+  field.Variable = batch;
+  f->Fields.Add(field);
+  TText* text = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  text->Name = "Shown";
+  text->LinkVariable(batch, false);
+  text->SetContents(TKadroContents("L42"), -1, -1);
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 5;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TBarcodeWizardXfer& x = wizard.Buffer();
+    wizard.TransferData(TTransferDirection::Get);
+    x.Field.Select(0);
+    x.Prefix = TKadroContents("B-");
+    x.ObjectName = "FromDatabase";
+    wizard.TransferData(TTransferDirection::Set);
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  // Without a record read the field shows its placeholder, behind the new prefix.
+  EXPECT_EQ(b->Contents.Narrow().rfind("B-", 0), 0u) << b->Contents.Narrow();
+  EXPECT_EQ(text->Contents.Narrow(), b->Contents.Narrow());
+  b->Variable = nullptr;
+}
+
+// The properties command replaces a counter by fixed contents as one undo step: Undo brings the
+// barcode back with its counter, which the label still holds.
+TEST_F(BarcodeWizardTest, UndoOfAReplacedSourceBringsTheCounterBack) {
+  InstallBarcodeWizardHook();
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.ObjectNameEdit()->SetText("Counter");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  label->AddObject(std::move(owned), false);
+  ASSERT_NE(b->Variable, nullptr);
+  const int counterId = b->Variable->ID;
+  b->SetSelected(true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->FixedRadio()->Click();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* now = *label->GetObjects().begin();
+  EXPECT_EQ(now->Variable, nullptr);
+  // The label keeps the barcode's hidden fixed value only, under a number of its own.
+  ASSERT_NE(now->SecondVariable, nullptr);
+  EXPECT_EQ(label->Vars.Size(), 1u);
+  EXPECT_NE(now->SecondVariable->ID, counterId);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* back = *label->GetObjects().begin();
+  auto* counter = dynamic_cast<TPromptVar*>(back->Variable);
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->ID, counterId);
+  EXPECT_NE(counter->VarIncrement.IncrementType, 0);
+  EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), back->Variable), label->Vars.end());
+  SetLabelEditorHooks({});
+}
+
+// A linked barcode given fixed contents: its concatenation leaves the label with its output, and
+// Undo brings both back, the concatenation still fed by the text.
+TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
+  InstallBarcodeWizardHook();
+  TText* part = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  part->Name = "Part";
+  part->SetContents(TKadroContents("AB"), -1, -1);
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 6;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+              wizard.AddLinkClicked();
+              wizard.ObjectNameEdit()->SetText("Joined");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  label->AddObject(std::move(owned), false);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  const int outputId = b->Variable->ID;
+  part->SetSelected(false);
+  b->SetSelected(true);
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->FixedRadio()->Click();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(label->Functions.Size(), 0u);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  TObject* back = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (o->Kind == KindBarcode) back = o;
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(back->Variable, nullptr);
+  EXPECT_EQ(back->Variable->ID, outputId);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* conc = dynamic_cast<TConcOperator*>(label->Functions[0]);
+  ASSERT_NE(conc, nullptr);
+  EXPECT_TRUE(conc->HasOutput(outputId));
+  EXPECT_TRUE(conc->HasInput(part->SecondVariable->ID));
+  SetLabelEditorHooks({});
 }
 
 TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {

@@ -1661,6 +1661,75 @@ TEST_F(PrinterKeptTextTest, ThePrinterJoinsAtMostOneVariableItKeeps) {
 
 namespace {
 
+// A fixed text that feeds a concatenation: where the printer joins it with its own clock it must
+// stay fixed and leave the clock's frame its room (31 characters), and it must suit the format of
+// the object that shows the join. A refusal leaves the saved label as it was.
+TEST_F(PrinterKeptTextTest, AFixedTextThatFeedsAJoinMustSuitIt) {
+  Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
+  TText* head = PlaceText("Head", "12");
+  head->SecondVariable = MakeFixedValueVariable(label.get(), *head, NextFreeVarID(label->Vars, 0)).release();
+  label->Vars.Add(head->SecondVariable);
+  TClockVar* clock = MakeSampleClock(label.get(), true, "").release();
+  clock->ID = NextFreeVarID(label->Vars, 0);
+  clock->InputType = VarPrinterClock;
+  label->Vars.Add(clock);
+  PlaceText("Time", "")->Variable = clock;
+  auto* out = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+  out->InputType = VarFunctionOutput;
+  out->Length = 60;
+  label->Vars.Add(out);
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
+  conc->AppendEntry(head->SecondVariable);
+  conc->AppendEntry(clock);
+  conc->AddOutput(out);
+  TConcOperator* join = conc.get();
+  label->Functions.Add(std::move(conc));
+  TText* joined = PlaceText("Joined", "");
+  joined->Variable = out;
+  join->UpdateOutputDefinition();
+  join->Evaluate();
+  ASSERT_TRUE(head->SecondVariable->IsPrinterFixedConcatInput());
+  // The properties command puts the text back in front of the others: there it stands already.
+  label->AddObject(label->RemoveObject(head, false), false);
+
+  struct Case {
+    const char* name;
+    std::function<void(TTextWizard&)> act;
+    bool digitsJoin;  // the joined text takes digits only
+    int message;      // 0: finished
+    int focus;
+  };
+  const Case cases[] = {
+      {"variable text",
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Lot?");
+       },
+       false, 1516, FixedTextId},
+      {"too long for the frame", [](TTextWizard& w) { Type(w, TextId, std::string(40, '7')); }, false, 1517, TextId},
+      {"letters in a join of digits", [](TTextWizard& w) { Type(w, TextId, "AB"); }, true, 9113, TextId},
+      {"digits in a join of digits", [](TTextWizard& w) { Type(w, TextId, "34"); }, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    joined->Format = c.digitsJoin ? FindLabelFormat(label.get(), 1) : nullptr;
+    const std::string before = LabelBytes();
+    reported.clear();
+    const int result = Edit(head, c.act);
+    if (c.message == 0) {
+      EXPECT_EQ(result, IDOK) << (reported.empty() ? 0 : reported[0].first);
+      EXPECT_EQ(head->Contents.Narrow(), "34");
+      EXPECT_EQ(head->SecondVariable->DefaultValue.Narrow(), "34");
+      continue;
+    }
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], std::make_pair(c.message, c.focus));
+    EXPECT_EQ(LabelBytes(), before);
+  }
+}
+
 // A printer clock joined with a fixed text: the text after the clock must fit the printer's
 // frame around its clock (31 characters); a longer one is refused and the list stays as it was.
 TEST_F(PrinterKeptTextTest, ALinkWithAPrinterClockIsTriedBeforeItIsAdded) {
@@ -1879,6 +1948,37 @@ TEST_F(PrinterKeptTextTest, TheRfidBindingIsEditedOnACopyAndTakenAtTheFinish) {
   EXPECT_EQ(t->RfidLength, 8);
   EXPECT_EQ(t->RfidRole, 450);
   label->AddObject(std::move(owned), false);
+}
+
+// The tag page shows the text's own binding; choosing the same tag type again keeps it, another
+// type starts it over at 0 with the new field's memory, and the finish stores it.
+TEST_F(PrinterKeptTextTest, AnotherTagTypeStartsTheBindingOver) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  t->Contents = TKadroContents("30140000");
+  label->GetRFIDTag().SetTagType(101, false);
+  const struct {
+    const char* type;
+    int32_t start, length;  // -1: the field's memory
+  } cases[] = {{"UHF EPC Class 1 Gen 2", 4, 8}, {"HF ISO 15693", 0, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    t->RfidRole = 450;
+    t->RfidStart = 4;
+    t->RfidLength = 8;
+    label->GetRFIDTag().SetTagType(101, false);
+    ASSERT_EQ(Edit(t,
+                   [&](TTextWizard& w) {
+                     EXPECT_EQ(w.GetCurrentPage(), TTextWizard::RfidPage);
+                     auto* types = Child<TComboBox>(w, TagTypeId);
+                     types->Pick(types->FindExactString(c.type));
+                     Type(w, RfidTextId, "30140000");
+                   }),
+              IDOK)
+        << (reported.empty() ? 0 : reported[0].first);
+    EXPECT_EQ(t->RfidStart, c.start);
+    EXPECT_EQ(t->RfidLength, c.length >= 0 ? c.length : label->GetVisor().GetTagMemorySize(201, t->RfidSubType));
+  }
 }
 
 }  // namespace
