@@ -1,5 +1,4 @@
 #include "database/TSeekOperator.h"
-#include "database/LookupRunLink.h"
 #include "services/PrintRunMode.h"
 
 #include "functions/FunctionKinds.h"
@@ -129,14 +128,6 @@ namespace {
 // The designer shows a record even when the conditions match nothing; a label driven by an
 // automation client or a job file prints what the conditions select, so nothing then.
 bool DesignerFallbackAllowed() { return !AutomationStart && !JobFileRunning; }
-
-TRunLabelsIdenticalFn runLabelsIdentical = nullptr;
-
-// The label is in a print run whose labels are all the same.
-bool RunLabelsIdentical(TLabelCore* label) {
-  return label != nullptr && label->GetProduction() != nullptr && runLabelsIdentical != nullptr &&
-         runLabelsIdentical(label);
-}
 }  // namespace
 long TSeekOperator::LabelWindow() const {
   return Label && Label->Window ? static_cast<long>(Label->Window->GetHandle()) : 0;
@@ -307,9 +298,8 @@ int TSeekOperator::NormalEvaluate() {
       if (bUseFilter) {
         bool ready = true;
         for (TVar* v : InVars) ready = ready && v->IsValueReady();
-        // An input that is not known in advance queries again, unless every label of the run is
-        // the same: then the query would find the same record for ever, and the result ends.
-        if (ready || RunLabelsIdentical(Label)) {
+        // No run here tells yet that its labels are all the same; an unready input queries again.
+        if (ready) {
           ExtKadroError().Clear();
           AddD1();
           Entry(kEntryEnd);
@@ -1043,8 +1033,6 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
   }
   return true;
 }
-
-void SetLookupRunLabelsIdentical(TRunLabelsIdenticalFn fn) { runLabelsIdentical = fn; }
 
 void RegisterLookupFunction() {
   RegisterFunctionKind(OpDatabaseLookup,

@@ -12,7 +12,6 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "variables/TVarLabelLink.h"
-#include "database/LookupRunLink.h"
 #include "database/TSeekOperator.h"
 #include "functions/TConcOperator.h"
 #include "functions/TExternalOperator.h"
@@ -134,11 +133,6 @@ TLabel::TLabel(bool isStock)
   ConnectVariablesToLabels();
   // The label reader makes every kind of function, the database lookup among them.
   RegisterLookupFunction();
-  // A lookup ends its result in a run whose labels are all the same.
-  SetLookupRunLabelsIdentical([](TLabelCore* core) {
-    auto* label = dynamic_cast<TLabel*>(core);
-    return label != nullptr && label->AllLabelsIdentical();
-  });
   // The settings know their label; flags and counters start as declared.
   Settings.Owner = this;
   // The preferences give a new label its unit, colour and the defaults of its settings.
