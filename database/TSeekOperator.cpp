@@ -298,7 +298,9 @@ int TSeekOperator::NormalEvaluate() {
       if (bUseFilter) {
         bool ready = true;
         for (TVar* v : InVars) ready = ready && v->IsValueReady();
-        // No run here tells yet that its labels are all the same; an unready input queries again.
+        // An input not known in advance (a clock, an outside function) queries again for each
+        // label, also when the run's labels are alike: ending here would end the run after its
+        // first label.
         if (ready) {
           ExtKadroError().Clear();
           AddD1();
