@@ -160,6 +160,24 @@ bool TParagraph::UpdateHint() {
   return Overflow;
 }
 
+TTextFitting TParagraph::GetFitting() const {
+  return TTextFitting{BestFit, FitMode, MinSizeY, MaxSizeY, MinStretch.x, MaxStretch.x, ShareFitSize, GrowToText};
+}
+
+void TParagraph::SetFitting(const TTextFitting& f) {
+  BestFit = f.BestFit;
+  FitMode = f.BySize;
+  MinSizeY = f.MinSize;
+  MaxSizeY = f.MaxSize;
+  // Only the widths across take part in the fit; the second values go along for the file.
+  MinStretch = POINT{f.MinWidth, f.MinWidth};
+  MaxStretch = POINT{f.MaxWidth, f.MaxWidth};
+  ShareFitSize = f.ShareSize;
+  GrowToText = f.GrowToText;
+  FitPending = true;
+  NeedsLayout = true;
+}
+
 void TParagraph::RenderIfFitting(TDC& dc, const RECT& rect, bool force, bool dither) {
   // A fitted paragraph changes its size with every value, so its bitmap is made afresh; others
   // keep the bitmap they have unless the caller asks.

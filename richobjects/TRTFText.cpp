@@ -197,6 +197,24 @@ void TRTFText::RecalcLayout() {
   if (Group != nullptr && (Group->ViewState == ViewNormal || Group->ViewState == ViewSelected)) Group->RecalcLayout();
 }
 
+TTextFitting TRTFText::GetFitting() const {
+  TTextFitting f;
+  f.BestFit = BestFit;
+  f.MinSize = MinFontSize * 10;
+  f.MaxSize = MaxFontSize * 10;
+  f.GrowToText = VariableHeight;
+  return f;
+}
+
+void TRTFText::SetFitting(const TTextFitting& f) {
+  BestFit = f.BestFit;
+  // The fit rewrites the sizes in whole points.
+  MinFontSize = f.MinSize / 10;
+  MaxFontSize = f.MaxSize / 10;
+  VariableHeight = f.GrowToText;
+  NeedsLayout = true;
+}
+
 void TRTFText::SetTextColor(COLORREF color) {
   TextColor = color;
   ColorChanged = 1;
