@@ -2,6 +2,7 @@
 #include "richobjects/TParagraph.h"
 
 #include <cstdio>
+#include "richobjects/WrapFrame.h"
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "services/StringResources.h"
@@ -63,6 +64,7 @@ void TParagraph::Paint(TDC& dc, const RECT& clip) {
     return;
   }
   TText::Paint(dc, clip);
+  PaintWrapFrame(*this, dc, PrinterFont);
 }
 
 void TParagraph::AdjustDrag(POINT& delta) {

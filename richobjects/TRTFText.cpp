@@ -13,6 +13,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TKadroRichEdit.h"
+#include "richobjects/WrapFrame.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
@@ -254,6 +255,7 @@ void TRTFText::Paint(TDC& dc, const RECT& clip) {
   }
   dc.RestoreDC();
   TObject::Paint(dc, clip);
+  PaintWrapFrame(*this, dc, false);
   if (Status == StatusWarning && !Label->DrawsForPrinter() && (ViewState == ViewNormal || ViewState == ViewSelected)) {
     dc.SaveDC();
     dc.SelectObject(TPen(RGB(255, 128, 128), 1, PS_SOLID));

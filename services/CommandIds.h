@@ -38,6 +38,7 @@ inline constexpr unsigned TextFitting = 159;
 inline constexpr unsigned PrinterElements = 162;
 inline constexpr unsigned PrinterCounters = 163;
 inline constexpr unsigned ShowLockedGroups = 164;
+inline constexpr unsigned ShowParagraphFrames = 167;
 inline constexpr unsigned ShowVariableNames = 165;
 inline constexpr unsigned ShowVariableValues = 166;
 inline constexpr unsigned AlignTops = 170;
