@@ -34,6 +34,7 @@ DEFINE_RESPONSE_TABLE1(kadroClient, TMDIClient)
   EV_COMMAND_AND_ENABLE(Cmd::PrinterElements, CmPrinterElements, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::PrinterCounters, CmPrinterCounters, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ShowLockedGroups, CmLockedGroups, CeToggle),
+  EV_COMMAND_AND_ENABLE(Cmd::ShowParagraphFrames, CmParagraphFrames, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ShowVariableNames, CmVariableMode0, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ShowVariableValues, CmVariableMode1, CeToggle),
   EV_COMMAND_AND_ENABLE(Cmd::ViewAllPlanes, CmViewMode0, CeLabelViewMode),
@@ -124,12 +125,14 @@ void kadroClient::CmToggle(UINT id) {
     case Cmd::PrinterElements: d.ViewPrinterElements = !d.ViewPrinterElements; break;
     case Cmd::PrinterCounters: d.ViewPrinterCounters = !d.ViewPrinterCounters; break;
     case Cmd::ShowLockedGroups: d.ViewLocked = !d.ViewLocked; break;
+    case Cmd::ShowParagraphFrames: d.ViewParagraphs = !d.ViewParagraphs; break;
     case Cmd::ShowVariableNames: d.VariableViewMode = 0; break;
     case Cmd::ShowVariableValues: d.VariableViewMode = 1; break;
     default: return;
   }
   d.Save(false);
-  if (id == 123 || id == 813 || id == 162 || id == 163 || id == Cmd::ShowLockedGroups) InvalidateChildren(false);
+  if (id == 123 || id == 813 || id == 162 || id == 163 || id == Cmd::ShowLockedGroups || id == Cmd::ShowParagraphFrames)
+    InvalidateChildren(false);
   if (id == 165 || id == 166) {
     // Every label shows its variables anew in the chosen mode.
     for (TMDIChild* c : GetMDIChildren()) {
@@ -154,6 +157,7 @@ void kadroClient::CeToggle(TCommandEnabler& ce) {
     case Cmd::PrinterElements: on = d.ViewPrinterElements; break;
     case Cmd::PrinterCounters: on = d.ViewPrinterCounters; break;
     case Cmd::ShowLockedGroups: on = d.ViewLocked; break;
+    case Cmd::ShowParagraphFrames: on = d.ViewParagraphs; break;
     case Cmd::ShowVariableNames: on = d.VariableViewMode == 0; break;
     case Cmd::ShowVariableValues: on = d.VariableViewMode == 1; break;
     default: break;

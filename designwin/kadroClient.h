@@ -118,6 +118,7 @@ class kadroClient : public TMDIClient {
   void CmPrinterElements() { CmToggle(162); }
   void CmPrinterCounters() { CmToggle(163); }
   void CmLockedGroups() { CmToggle(164); }
+  void CmParagraphFrames() { CmToggle(167); }
   void CmVariableMode0() { CmToggle(165); }
   void CmVariableMode1() { CmToggle(166); }
   void CmViewMode0() { CmLabelViewMode(719); }

@@ -205,6 +205,8 @@ class kadroView : public TOleView, public TCommonViewData {
   // Where a new OLE part goes: the view's top-left corner on the label, 5 mm in at the least.
   RECT GetInsertPosition() const;
   void CmContextBarcodeProperties();
+  // The text fitting of the paragraph or rich text the context menu was opened on.
+  void CmTextFitting();
   void CmGuideLineProperties();
   void CmLabelSetup(UINT id);
   void CmEditCopy();
@@ -386,6 +388,7 @@ class kadroView : public TOleView, public TCommonViewData {
   void CeDeleteAllGuideLines(TCommandEnabler& ce);
   void CeContextProperties(TCommandEnabler& ce);
   void CeContextBarcodeProperties(TCommandEnabler& ce);
+  void CeTextFitting(TCommandEnabler& ce);
   void CeCopy(TCommandEnabler& ce);
   void CePaste(TCommandEnabler& ce);
   void CeFitObjects(TCommandEnabler& ce);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/TTextFitDialog.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
@@ -16,6 +17,8 @@
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "objects/TUndoData.h"
+#include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
 #include "platform/framework/TClientDC.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/ErrorReport.h"
@@ -196,6 +199,8 @@ std::vector<TResponseEntry> CommandsTableRows() {
       CommandsWithId(743, &kadroView::CmLabelSetup),
       T::Command(Cmd::BarcodeProperties, &kadroView::CmContextBarcodeProperties),
       T::CommandEnable(Cmd::BarcodeProperties, &kadroView::CeContextBarcodeProperties),
+      T::Command(Cmd::TextFitting, &kadroView::CmTextFitting),
+      T::CommandEnable(Cmd::TextFitting, &kadroView::CeTextFitting),
       T::Command(Cmd::AddGuideLine, &kadroView::CmAddGuideLine),
       T::CommandEnable(Cmd::AddGuideLine, &kadroView::CeGuideLines),
       T::Command(Cmd::Zoom, &kadroView::CmZoomDialog),
@@ -748,6 +753,39 @@ void kadroView::CeContextBarcodeProperties(TCommandEnabler& ce) {
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Kind == KindBarcode);
 }
+
+namespace {
+
+bool FitsItsText(const TObject* o) { return o != nullptr && (o->Kind == KindParagraph || o->Kind == KindRichText); }
+
+}  // namespace
+
+void kadroView::CmTextFitting() {
+  if (ContextHelp(Cmd::TextFitting)) return;
+  TObject* object = ContextObject;
+  ContextObject = nullptr;
+  if (!FitsItsText(object) || !CanEdit(false, false)) return;
+  auto* paragraph = dynamic_cast<TParagraph*>(object);
+  auto* rich = dynamic_cast<TRTFText*>(object);
+  if (paragraph == nullptr && rich == nullptr) return;
+  const TTextFitting was = paragraph != nullptr ? paragraph->GetFitting() : rich->GetFitting();
+  TTextFitting fitting = was;
+  TTextFitDialog dialog(this, &fitting, paragraph != nullptr);
+  if (dialog.Execute() != IDOK || fitting == was) return;
+  // One undo step brings the settings, the size and the frame back.
+  TLabel* label = Label();
+  const std::unique_ptr<TObject> before = object->Clone();
+  label->SaveUndo(UndoSelection);
+  label->UndoSnapshotObject(UndoChange, before.get());
+  InvalidateObject(object);
+  if (paragraph != nullptr) paragraph->SetFitting(fitting);
+  else rich->SetFitting(fitting);
+  object->RecalcLayout();
+  InvalidateObject(object);
+  MarkModified();
+}
+
+void kadroView::CeTextFitting(TCommandEnabler& ce) { ce.Enable(CanEdit(false, false) && FitsItsText(ContextObject)); }
 
 void kadroView::CmGuideLineProperties() {
   if (ContextHelp(807)) return;

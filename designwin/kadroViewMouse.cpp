@@ -806,7 +806,11 @@ void kadroView::EvRButtonUp(UINT modKeys, POINT point) {
   }
   if (TObject* hit = label->ObjectAtPoint(device)) {
     ContextObject = hit;
-    show(hit->Kind == KindBarcode ? 652 : 650, POINT{point.x - kMouseMenuShift, point.y - kMouseMenuShift},
+    // Barcodes, paragraphs and rich texts have menus of their own: the barcode's properties and
+    // the text fitting stand beside the object's commands.
+    const bool fitsText = hit->Kind == KindParagraph || hit->Kind == KindRichText;
+    const unsigned menu = hit->Kind == KindBarcode ? 652 : fitsText ? 656 : 650;
+    show(menu, POINT{point.x - kMouseMenuShift, point.y - kMouseMenuShift},
          hit->Kind == KindLine || hit->Kind == KindInverseBox);
     return;
   }

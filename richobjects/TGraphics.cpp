@@ -441,6 +441,13 @@ SIZE TGraphics::FitPictureSize(int mode, const RECT& rect, int32_t w, int32_t h,
   }
 }
 
+SIZE TGraphics::FittedSize(int mode, const RECT& place) const {
+  const SIZE logical = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
+  // Pictures that turn by quarter turns keep their count in the rotation.
+  const int angle = RotateFlag == 7 ? GetQuarterTurns() * 90 : Rotation;
+  return FitPictureSize(mode, place, logical.cx, logical.cy, angle);
+}
+
 void TGraphics::MakeTransformed() {
   TransformedDib.reset();
   LayoutPending = false;
@@ -568,13 +575,30 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
   if (LayoutPending) MakeTransformed();
   const TDib* dib = TransformedDib ? TransformedDib.get() : Dib.get();
   const RECT r = DeviceRect();
-  if (MetaBits && ViewState < ViewMoving && r.right > r.left && r.bottom > r.top)
-    kadro::platform::PlayMetafile(dc, *MetaBits, r);
-  if (dib != nullptr && ViewState < ViewMoving && r.right > r.left && r.bottom > r.top) {
-    dc.SetStretchBltMode(dib->BitsPerPixel() > 2 ? COLORONCOLOR : BLACKONWHITE);
-    dc.StretchDIBits(r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, dib->Width(), dib->Height(), *dib,
-                     SRCCOPY);
+  // On the design view a variable's picture shows as a run prints it: at its own size or fitted
+  // keeping its proportions, at the object's anchor point, and only inside the object.
+  RECT picture = r;
+  const bool fitted = Variable != nullptr && !Label->DrawsForPrinter() && (ResizeMode == 0 || ResizeMode == 1) &&
+                      PictureSize.cx > 0 && PictureSize.cy > 0;
+  if (fitted) {
+    const RECT place = Rect;
+    AlignToAnchorPoint(FittedSize(ResizeMode, place));
+    picture = DeviceRect();
+    Rect = place;
   }
+  const bool drawn = ViewState < ViewMoving && r.right > r.left && r.bottom > r.top && picture.right > picture.left &&
+                     picture.bottom > picture.top;
+  if (drawn && fitted) {
+    dc.SaveDC();
+    dc.IntersectClipRect(r);
+  }
+  if (MetaBits && drawn) kadro::platform::PlayMetafile(dc, *MetaBits, picture);
+  if (dib != nullptr && drawn) {
+    dc.SetStretchBltMode(dib->BitsPerPixel() > 2 ? COLORONCOLOR : BLACKONWHITE);
+    dc.StretchDIBits(picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
+                     dib->Width(), dib->Height(), *dib, SRCCOPY);
+  }
+  if (drawn && fitted) dc.RestoreDC();
   // Design marks: a picture fed by a variable, one stored in the printer, one that is missing.
   const bool onScreen = !Label->DrawsForPrinter() && !Label->NoDecorations;
   if (onScreen) {
@@ -662,10 +686,11 @@ void TGraphics::RestoreContents() {
   FileName = BackupFileName;
   try {
     LoadPicture(false);
-    Rect = SavedRect;
-    LayoutPending = true;
   } catch (const xmsg&) {
   }
+  // The place the run fitted its pictures into comes back, whether or not the picture does.
+  Rect = SavedRect;
+  LayoutPending = true;
 }
 
 bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slot) {
@@ -709,11 +734,16 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
   if (!FileName.empty()) {
     try {
       LoadPicture(true);
-      // The new picture keeps the object's place: fitted, stretched or at its own size.
+      // The new picture takes the object's place by its resize mode: at its own size, fitted
+      // into the place keeping its proportions, or stretched over it. A run fits each value into
+      // the place the object had when the run began, so that one picture's shape never narrows
+      // the next one's, and prints it as the design view shows it; outside a run a fitted or
+      // stretched picture keeps the place and the design view draws it fitted inside.
       if (Label != nullptr) {
-        const SIZE logical = ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy);
-        const SIZE fitted = FitPictureSize(ResizeMode, Rect, logical.cx, logical.cy, 0);
-        if (ResizeMode == 0) AlignToAnchorPoint(fitted);
+        const bool fitsPlace = running && Variable != nullptr;
+        if (fitsPlace) Rect = SavedRect;
+        const int mode = fitsPlace || ResizeMode == 0 ? ResizeMode : 2;
+        if (mode == 0 || mode == 1) AlignToAnchorPoint(FittedSize(mode, Rect));
       }
     } catch (const TXGraphLoad&) {
       if (running || Variable == nullptr) {

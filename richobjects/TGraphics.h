@@ -156,6 +156,8 @@ class TGraphics : public TObject {
   void UseDownloadPlaceholder();
   // The rotated and mirrored bitmap, made when the picture or its turn changed.
   void MakeTransformed();
+  // The size the picture takes in a place by a resize mode, turned as the object is.
+  SIZE FittedSize(int mode, const RECT& place) const;
   // Checks metafile bytes and takes them with their size on the label's printer; false when the
   // bytes are no metafile the player reads.
   bool TakeMetafile(std::vector<uint8_t> bytes);

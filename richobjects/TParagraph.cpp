@@ -2,6 +2,7 @@
 #include "richobjects/TParagraph.h"
 
 #include <cstdio>
+#include "richobjects/WrapFrame.h"
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "services/StringResources.h"
@@ -63,6 +64,7 @@ void TParagraph::Paint(TDC& dc, const RECT& clip) {
     return;
   }
   TText::Paint(dc, clip);
+  PaintWrapFrame(*this, dc, PrinterFont);
 }
 
 void TParagraph::AdjustDrag(POINT& delta) {
@@ -158,6 +160,24 @@ bool TParagraph::UpdateHint() {
     return Variable->InputType == VarExternalOutput && Overflow;
   if (Overflow && GetOptionFlag56()) return false;
   return Overflow;
+}
+
+TTextFitting TParagraph::GetFitting() const {
+  return TTextFitting{BestFit, FitMode, MinSizeY, MaxSizeY, MinStretch.x, MaxStretch.x, ShareFitSize, GrowToText};
+}
+
+void TParagraph::SetFitting(const TTextFitting& f) {
+  BestFit = f.BestFit;
+  FitMode = f.BySize;
+  MinSizeY = f.MinSize;
+  MaxSizeY = f.MaxSize;
+  // Only the widths across take part in the fit; the second values go along for the file.
+  MinStretch = POINT{f.MinWidth, f.MinWidth};
+  MaxStretch = POINT{f.MaxWidth, f.MaxWidth};
+  ShareFitSize = f.ShareSize;
+  GrowToText = f.GrowToText;
+  FitPending = true;
+  NeedsLayout = true;
 }
 
 void TParagraph::RenderIfFitting(TDC& dc, const RECT& rect, bool force, bool dither) {

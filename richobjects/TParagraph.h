@@ -8,6 +8,7 @@
 #include <array>
 
 #include "objects/TText.h"
+#include "richobjects/TextFitting.h"
 
 class TParagraph : public TText {
  public:
@@ -44,6 +45,10 @@ class TParagraph : public TText {
   // Renders the object into its print bitmap, as RenderToBitmap does, when it fits its text to the
   // box or the caller forces it; otherwise leaves the print bitmap alone.
   virtual void RenderIfFitting(TDC& dc, const RECT& rect, bool force, bool dither);
+
+  TTextFitting GetFitting() const;
+  // Takes the settings; the next layout fits the text anew.
+  void SetFitting(const TTextFitting& fitting);
 
   // Break tests of the wrap.
   static bool IsWrapSpace(unsigned c) { return c == 9 || c == 10 || c == 13 || c == 32; }

@@ -13,6 +13,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TKadroRichEdit.h"
+#include "richobjects/WrapFrame.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
@@ -197,6 +198,24 @@ void TRTFText::RecalcLayout() {
   if (Group != nullptr && (Group->ViewState == ViewNormal || Group->ViewState == ViewSelected)) Group->RecalcLayout();
 }
 
+TTextFitting TRTFText::GetFitting() const {
+  TTextFitting f;
+  f.BestFit = BestFit;
+  f.MinSize = MinFontSize * 10;
+  f.MaxSize = MaxFontSize * 10;
+  f.GrowToText = VariableHeight;
+  return f;
+}
+
+void TRTFText::SetFitting(const TTextFitting& f) {
+  BestFit = f.BestFit;
+  // The fit rewrites the sizes in whole points.
+  MinFontSize = f.MinSize / 10;
+  MaxFontSize = f.MaxSize / 10;
+  VariableHeight = f.GrowToText;
+  NeedsLayout = true;
+}
+
 void TRTFText::SetTextColor(COLORREF color) {
   TextColor = color;
   ColorChanged = 1;
@@ -236,6 +255,7 @@ void TRTFText::Paint(TDC& dc, const RECT& clip) {
   }
   dc.RestoreDC();
   TObject::Paint(dc, clip);
+  PaintWrapFrame(*this, dc, false);
   if (Status == StatusWarning && !Label->DrawsForPrinter() && (ViewState == ViewNormal || ViewState == ViewSelected)) {
     dc.SaveDC();
     dc.SelectObject(TPen(RGB(255, 128, 128), 1, PS_SOLID));

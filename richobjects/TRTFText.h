@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "objects/TText.h"
+#include "richobjects/TextFitting.h"
 
 namespace kadro::platform {
 class RichPicture;
@@ -48,6 +49,10 @@ class TRTFText : public TText {
   // The colour of all its text, picked in the palette: formatted contents take it in every run
   // (and keep it in the file); plain contents show in it.
   void SetTextColor(COLORREF color);
+  // Best fit, its font sizes in whole points (as tenths) and variable height; the next layout
+  // takes them.
+  TTextFitting GetFitting() const;
+  void SetFitting(const TTextFitting& fitting);
   bool IsVariableHeight() const { return VariableHeight; }
   bool IsBestFit() const { return BestFit; }
   const kadro::platform::RichPicture* GetMetafile() const { return Metafile.get(); }

@@ -32,9 +32,9 @@ void CollectItems(const std::vector<MenuResourceItem>& items, std::set<unsigned>
 std::set<unsigned> CommandsWithARoad() {
   static const TResourceModule english("RESENG.DLL");
   std::set<unsigned> ids;
-  // The menu bar, the view's context menus (object, label, barcode, guide line, embedded object)
-  // and the contents edit's own menu.
-  for (unsigned menu : {100u, 650u, 651u, 652u, 655u, 32405u, 654u}) {
+  // The menu bar, the view's context menus (object, label, barcode, guide line, paragraph and rich
+  // text, embedded object) and the contents edit's own menu.
+  for (unsigned menu : {100u, 650u, 651u, 652u, 655u, 656u, 32405u, 654u}) {
     const kadro::platform::MenuResource* resource = english.LoadMenu(menu);
     EXPECT_NE(resource, nullptr) << "menu " << menu;
     if (resource != nullptr) CollectItems(resource->items, ids);

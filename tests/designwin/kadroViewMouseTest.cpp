@@ -2,13 +2,19 @@
 // what the release leaves, and the feedback drawn on the window's backing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "designwin/TOnScreenEdit.h"
+#include "designwin/TTextFitDialog.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TMenu.h"
 #include "printrun/TProduction.h"
+#include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
+#include "services/CommandIds.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TClientDC.h"
@@ -185,11 +191,86 @@ TEST_F(MouseTest, EveryContextMenuItemHasAHandler) {
           }
         }
       };
-  for (unsigned menu : {650u, 651u, 652u, 655u, 32405u}) {
+  for (unsigned menu : {650u, 651u, 652u, 655u, 656u, 32405u}) {
     const kadro::platform::MenuResource* res = ResModule->LoadMenu(menu);
     ASSERT_NE(res, nullptr) << menu;
     walk(menu, res->items);
   }
+}
+
+// A paragraph's and a rich text's menu offers their text fitting. The dialog opens with the
+// object's settings; what it answers fits the text anew (a short text in a large frame grows to
+// the largest size that fits, a rich text's frame shrinks to its one line) and is one undo step.
+TEST_F(MouseTest, TheTextMenuSetsHowAParagraphOrARichTextFitsItsText) {
+  auto* p = new TParagraph(label, label->NewObjectId(), 4000, 1000);
+  p->Rect = RECT{4000, 1000, 8000, 4000};
+  p->Contents = TKadroContents("Keep dry");
+  label->AddObject(std::unique_ptr<TObject>(p), false);
+  auto* r = new TRTFText(label, label->NewObjectId(), 1000, 2500);
+  r->Rect = RECT{1000, 2500, 3500, 4500};
+  r->Contents = TKadroContents("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 Organic\\par}");
+  label->AddObject(std::unique_ptr<TObject>(r), false);
+  for (TText* t : std::initializer_list<TText*>{p, r}) {
+    t->RecalcContents();
+    t->RecalcLayout();
+  }
+  const int32_t sizeBefore = p->PtSizeY;
+  const RECT richBefore = r->Rect;
+
+  struct Case {
+    TText* object;
+    POINT at;
+    bool paragraph;
+  } const cases[] = {{p, At(6000, 2000), true}, {r, At(2000, 3500), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paragraph ? "paragraph" : "rich text");
+    static std::vector<UINT> offered;
+    TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {
+      offered = m.CommandIds();
+      return 0;
+    });
+    view->EvRButtonUp(0, c.at);
+    TMenu::SetPopupMenuResponder(nullptr);
+    EXPECT_EQ(view->LastContextMenu, 656u);
+    ASSERT_EQ(view->ContextObject, c.object);
+    EXPECT_NE(std::find(offered.begin(), offered.end(), Cmd::TextFitting), offered.end());
+    bool fitShown = true, byWidthOffered = false;
+    SetDialogResponder([&](TWindow& d) {
+      fitShown = dynamic_cast<TCheckBox*>(d.ChildWithId(TTextFitDialog::FitId))->GetCheck() == BF_CHECKED;
+      byWidthOffered = d.ChildWithId(TTextFitDialog::ByWidthId)->IsWindowEnabled();
+      // The paragraph fits its text; the rich text's frame follows its text.
+      const int box = c.paragraph ? TTextFitDialog::FitId : TTextFitDialog::GrowId;
+      dynamic_cast<TButton*>(d.ChildWithId(box))->Click();
+      return IDOK;
+    });
+    view->HandleMessage(WM_COMMAND, Cmd::TextFitting, 0);
+    SetDialogResponder(nullptr);
+    EXPECT_FALSE(fitShown);
+    EXPECT_EQ(byWidthOffered, c.paragraph);
+  }
+  EXPECT_TRUE(p->BestFit);
+  EXPECT_GT(p->PtSizeY, sizeBefore);
+  EXPECT_LE(p->PtSizeY, 480);
+  EXPECT_FALSE(p->Overflow);
+  EXPECT_TRUE(r->VariableHeight);
+  EXPECT_LT(r->Height(), richBefore.bottom - richBefore.top);
+  EXPECT_TRUE(doc->IsDirty());
+
+  // Undo takes the rich text's step back, then the paragraph's.
+  view->HandleMessage(WM_COMMAND, 24321, 0);
+  view->HandleMessage(WM_COMMAND, 24321, 0);
+  TParagraph* paragraphBack = nullptr;
+  TRTFText* richBack = nullptr;
+  for (TObject* o : label->GetObjects()) {
+    if (auto* q = dynamic_cast<TParagraph*>(o)) paragraphBack = q;
+    if (auto* q = dynamic_cast<TRTFText*>(o)) richBack = q;
+  }
+  ASSERT_NE(paragraphBack, nullptr);
+  ASSERT_NE(richBack, nullptr);
+  EXPECT_FALSE(paragraphBack->BestFit);
+  EXPECT_EQ(paragraphBack->PtSizeY, sizeBefore);
+  EXPECT_FALSE(richBack->VariableHeight);
+  EXPECT_EQ(richBack->Rect, richBefore);
 }
 
 TEST_F(MouseTest, LinesAndInverseBoxesLoseTwoItemsOfTheObjectMenu) {

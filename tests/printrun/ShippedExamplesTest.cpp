@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,8 @@
 #include "tests/support/KadroFixture.h"
 #include "tests/support/PictureInks.h"
 #include "tests/support/ShellCommands.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -197,7 +200,7 @@ std::string MakeShelfLabel(kadroDocManager& manager, const std::string& folder, 
   return {};
 }
 
-// Writes the six examples into the folder, laid out on the test's printers: "TL-203", "TL-300R"
+// Writes the seven examples into the folder, laid out on the test's printers: "TL-203", "TL-300R"
 // and "PDF". Answers what failed, or nothing.
 std::string MakeExamples(const std::string& folder) {
   fs::create_directories(folder);
@@ -281,6 +284,35 @@ std::string MakeExamples(const std::string& folder) {
     code->LinkVariable(parcel, false);
     Add(label, std::move(code), "Code");
     if (!Save(doc)) return "two colours";
+  }
+  {
+    // The day a pack was packed, in a Code 128 that the TL-300R's own clock fills in, as the
+    // barcode wizard makes it ("The printer keeps the clock" on its date page): the label stays with the
+    // printer whose clock it reads. Elsewhere the program prints the day's date there.
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path("packed on.lbl"));
+    TLabel& label = *doc.GetLabel();
+    SetUpPage(label, "Packed on", "TL-300R", 8000, 5000);
+    label.GetSettings().UseDefaultPrinter = false;
+    AddText(label, RECT{400, 300, 7600, 1100}, "Caption", "Packed on");
+    auto clock = std::make_unique<TClockVar>(&label, 10001);
+    clock->LongName = "Packed";
+    clock->SetFormatID(6);
+    clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
+    clock->InputType = VarPrinterClock;
+    TClockVar* packed = clock.get();
+    label.Vars.Add(clock.release());
+    label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+    auto code = std::make_unique<TBarcode>(&label, label.NewObjectId(), 400, 1400);
+    TKadroContents today;
+    packed->ComputeValue(today, 0, false);
+    code->SetContents(today, -1, 0);
+    if (!code->LinkVariable(packed, false)) return "packed on: the printer's clock";
+    code->Rect = RECT{400, 1400, 7600, 4600};
+    code->RecalcSize();
+    Add(label, std::move(code), "Date");
+    if (!Save(doc)) return "packed on";
   }
   return {};
 }
@@ -712,6 +744,60 @@ TEST_F(ShippedExamplesTest, AJobRunLeavesTheLabelFilesItPrintedAsTheyWere) {
   for (const auto& e : fs::directory_iterator(examples)) after[e.path().filename().string()] = ReadFile(e.path().string());
   EXPECT_EQ(after.size(), saved.size());
   for (const auto& [name, bytes] : saved) EXPECT_TRUE(after[name] == bytes) << name << " was written";
+}
+
+// The date example on each printer, by a job as a user prints it. The TL-300R keeps the date in
+// its own clock: the job hands the clock to it (a printer-kept value record with the clock's
+// picture), and its barcode record stands in with the day's date. The TL-203's driver takes no
+// printer-kept values, so the program's date goes there, as it does on the office printer.
+// Every road prints the day's date.
+TEST_F(ShippedExamplesTest, ThePackedOnDateIsKeptByThePrintersClockWhereThePrinterHasOne) {
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  const std::string label = examples + "/packed on.lbl";
+  {
+    // As saved: a barcode fed by a clock the printer keeps, in one of the TL-203's pictures.
+    StartProgramParts();
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(label);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    TBarcode* code = nullptr;
+    for (TObject* o : doc.GetLabel()->GetObjects())
+      if (auto* b = dynamic_cast<TBarcode*>(o)) code = b;
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->Variable, nullptr);
+    EXPECT_EQ(code->Variable->InputType, VarPrinterClock);
+    EXPECT_EQ(code->Variable->GetOutputPicture()->Text, "DD.MM.YY");
+  }
+  const auto day = [] {
+    const std::time_t now = std::time(nullptr);
+    char text[16];
+    std::strftime(text, sizeof text, "%d.%m.%y", std::localtime(&now));
+    return std::string(text);
+  };
+  const std::string before = day();
+  std::string job;
+  for (const char* printer : {"TL-203", "TL-300R", "PDF"})
+    job += "LABEL \"" + label + "\", \"" + printer + "\"\nPORT " + InHome(std::string("date-") + printer) +
+           (std::string(printer) == "PDF" ? ".pdf" : ".prn") + "\nPRINT 1\n";
+  WriteFile(InHome("date.job"), job + "QUIT\n");
+  ASSERT_EQ(Kadro("-x date.job"), 0) << output;
+  const std::string after = day();
+  for (const char* printer : kLabelPrinters) {
+    SCOPED_TRACE(printer);
+    const std::string prn = InHome(std::string("date-") + printer + ".prn");
+    const std::string stream = ReadFile(prn);
+    const bool keeps = std::string(printer) == "TL-300R";
+    // The clock's picture travels only in the printer-kept value's record.
+    EXPECT_EQ(JobHasText(stream, "DD.MM.YY"), keeps);
+    ASSERT_EQ(PicturesOf(prn), 1);
+    const std::string read = BarcodeOn(PictureOf(prn, 1));
+    EXPECT_TRUE(read == before || read == after) << read;
+  }
+  const std::string pdfText = PdfText(InHome("date-PDF.pdf"));
+  EXPECT_NE(pdfText.find("Packed on"), std::string::npos) << pdfText;
+  EXPECT_TRUE(pdfText.find(before) != std::string::npos || pdfText.find(after) != std::string::npos) << pdfText;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "platform/gdi/MetafilePlayer.h"
+#include "platform/utility/DeviceScale.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/MetafileWriter.h"
 #include "variables/TVar.h"
@@ -640,6 +641,67 @@ TEST_F(PictureTest, AValueForAPrinterStoredGraphicNamesOneOfThePrintersGraphics)
   EXPECT_TRUE(g->SetContents(TKadroContents(std::string("NO_SUCH")), -1, -1));
   EXPECT_EQ(g->FileName, "CE_MARK");
   label->FillingPreview = false;
+}
+
+// A run fits each value of a variable's picture into the place the object had when the run began:
+// keeping its proportions (the default resize mode, at the object's anchor point) or stretched
+// over it; one picture's shape never narrows the next one's, and the run's end gives the place
+// back. The design view draws the picture as the run will print it, inside the object.
+TEST_F(PictureTest, AVariablePictureTakesItsPlaceByItsResizeMode) {
+  Bind("kadro-tl203.model");
+  const std::string square = Write("square.png", imaging::EncodePng(Quadrants(20, 20)));
+  const std::string wide = Write("wide.png", imaging::EncodePng(Quadrants(40, 10)));
+  auto* variable = new TVar(label.get(), 1);
+  label->Vars.Add(variable);
+  TGraphics* g = Place(new TGraphics(label.get(), label->NewObjectId()));
+  g->Variable = variable;
+  const RECT box{500, 500, 4500, 2500};
+  g->Rect = box;
+  ASSERT_TRUE(g->SetContents(TKadroContents(wide), -1, 0));
+  EXPECT_EQ(g->Rect, box) << "outside a run the place stays";
+
+  // On the design view: the wide picture across the top of the box, white under it.
+  TXY* const savedScale = label->CurrentScale;
+  label->CurrentScale = &label->ScreenScale;
+  TBitmap backing(400, 300, 1, 32);
+  TWindowDC screen(backing, 96);
+  screen.PatBlt(0, 0, 400, 300, WHITENESS);
+  g->Paint(screen, RECT{0, 0, 400, 300});
+  const auto dot = [&](int32_t x, int32_t y) {
+    const POINT p = ToDevicePoint(label->ScreenScale, x, y);
+    const POINT o = label->GetOrigin();
+    return backing.GetPixel(p.x - o.x, p.y - o.y) & 0xFFFFFF;
+  };
+  EXPECT_TRUE(Near(dot(1000, 700), RGB(255, 0, 0)));
+  EXPECT_EQ(dot(1000, 2200), RGB(255, 255, 255)) << "the picture is not stretched over the box";
+  EXPECT_EQ(g->Rect, box);
+  label->CurrentScale = savedScale;
+
+  TLabelRun run;
+  label->Production = &run;
+  g->BackupContents();
+  struct Case {
+    int mode;
+    int anchor;
+    const std::string& file;
+    RECT place;
+  } const cases[] = {
+      {1, 0, square, {500, 500, 2500, 2500}},
+      {1, 0, wide, {500, 500, 4500, 1500}},
+      {1, 4, square, {1500, 500, 3500, 2500}},
+      {2, 0, square, box},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " mode " + std::to_string(c.mode) + " anchor " + std::to_string(c.anchor));
+    g->ResizeMode = c.mode;
+    g->AnchorPoint = c.anchor;
+    ASSERT_TRUE(g->SetContents(TKadroContents(c.file), -1, 0));
+    EXPECT_EQ(g->Rect, c.place);
+  }
+  g->RestoreContents();
+  label->Production = nullptr;
+  EXPECT_EQ(g->Rect, box);
+  EXPECT_EQ(g->FileName, wide);
 }
 
 TEST_F(PictureTest, FitPictureSize) {

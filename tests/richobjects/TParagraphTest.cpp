@@ -1,6 +1,7 @@
 // Paragraphs: the record, the word wrap measured at the printer's resolution, fitting and shared
 // sizes, the driver's text records of printer-font paragraphs and the drawn bitmap.
 #include "richobjects/TParagraph.h"
+#include "richobjects/TRTFText.h"
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,58 @@ TEST_F(ParagraphTest, SizeListPrinterFontFitsWithTheLargestListedHeightThatFits)
     p->LayoutLines();
     EXPECT_TRUE(p->Overflow) << next;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the view's paragraph frames on, a paragraph or a rich text that is not selected shows a
+// dotted black frame where its text wraps: not while selected, not with the frames off, not when
+// the label draws for the printer, and not for a paragraph in a printer font (the printer-element
+// mark frames that one).
+TEST_F(ParagraphTest, TheViewFramesParagraphsAndRichTextsWhereTheirTextWraps) {
+  TParagraph* p = Para(u"Keep dry", 3000, 1500);
+  auto* r = Place(new TRTFText(label.get(), label->NewObjectId(), 500, 2500));
+  r->Rect = RECT{500, 2500, 3500, 4000};
+  r->Contents = TKadroContents(std::string("{\\rtf1{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 Organic\\par}"));
+  r->RecalcContents();
+  r->RecalcLayout();
+  const bool savedFrames = DeskTop.ViewParagraphs;
+  TXY* const savedScale = label->CurrentScale;
+  // Black dots that the frames add to the object's drawing.
+  auto added = [&](TObject& o, int state, bool forPrinter) {
+    label->CurrentScale = forPrinter ? &label->PrinterScale : &label->ScreenScale;
+    o.ViewState = state;
+    auto render = [&](bool frames) {
+      DeskTop.ViewParagraphs = frames;
+      TBitmap backing(800, 600, 1, 32);
+      TWindowDC screen(backing, 96);
+      screen.PatBlt(0, 0, 800, 600, WHITENESS);
+      o.Paint(screen, RECT{0, 0, 800, 600});
+      std::vector<COLORREF> dots;
+      for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) dots.push_back(backing.GetPixel(x, y) & 0xFFFFFF);
+      return dots;
+    };
+    const std::vector<COLORREF> plain = render(false), framed = render(true);
+    int black = 0, other = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+      if (plain[i] != framed[i]) (framed[i] == 0 ? black : other) += 1;
+    EXPECT_EQ(other, 0);
+    return black;
+  };
+  EXPECT_GT(added(*p, ViewNormal, false), 20);
+  EXPECT_GT(added(*r, ViewNormal, false), 20);
+  EXPECT_EQ(added(*p, ViewSelected, false), 0);
+  EXPECT_EQ(added(*r, ViewSelected, false), 0);
+  EXPECT_EQ(added(*p, ViewNormal, true), 0);
+  p->PrinterFont = true;
+  EXPECT_EQ(added(*p, ViewNormal, false), 0);
+  p->PrinterFont = false;
+  p->ViewState = r->ViewState = ViewNormal;
+  DeskTop.ViewParagraphs = savedFrames;
+  label->CurrentScale = savedScale;
 }
 
 }  // namespace
