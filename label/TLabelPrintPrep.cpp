@@ -15,7 +15,7 @@
 #include "platform/core/TextConv.h"
 #include "platform/ole/TAutoDispatch.h"
 #include "platform/print/RecordBytes.h"
-#include "printrun/PrintOptionsText.h"
+#include "services/PrintOptionsText.h"
 #include "services/TPrintOptions.h"
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"

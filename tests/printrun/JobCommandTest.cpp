@@ -2,7 +2,7 @@
 
 #include "platform/core/TextConv.h"
 #include "printrun/JobCommand.h"
-#include "printrun/PrintOptionsText.h"
+#include "services/PrintOptionsText.h"
 #include "services/TPrintOptions.h"
 #include "services/QuickPrintReply.h"
 #include "services/TDeskTop.h"

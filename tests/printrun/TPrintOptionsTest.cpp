@@ -1,7 +1,7 @@
 // The two text forms of a print request: the settings handed to the quick-print dialog and the
 // line form its reply comes back in, byte for byte, and read back into a record.
 #include "platform/servers/QuickPrintDialogServer.h"
-#include "printrun/PrintOptionsText.h"
+#include "services/PrintOptionsText.h"
 #include "services/TPrintOptions.h"
 #include "services/QuickPrintReply.h"
 #include "services/TDeskTop.h"

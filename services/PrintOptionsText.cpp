@@ -1,4 +1,4 @@
-#include "printrun/PrintOptionsText.h"
+#include "services/PrintOptionsText.h"
 
 #include "services/TPrintOptions.h"
 #include "services/TextConversions.h"
