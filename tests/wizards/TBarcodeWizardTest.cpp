@@ -886,6 +886,20 @@ TEST_F(BarcodeWizardTest, AnotherObjectShowingTheFieldTakesItsNewValue) {
   b->Variable = nullptr;
 }
 
+// Properties on the selected barcode: its wizard takes the fixed contents "PLAIN" and finishes.
+void GiveFixedContentsThroughProperties(TLabel& label) {
+  SetDialogResponder([](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->FixedRadio()->Click();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label.EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+}
+
 // The properties command replaces a counter by fixed contents as one undo step: Undo brings the
 // barcode back with its counter, which the label still holds.
 TEST_F(BarcodeWizardTest, UndoOfAReplacedSourceBringsTheCounterBack) {
@@ -904,16 +918,7 @@ TEST_F(BarcodeWizardTest, UndoOfAReplacedSourceBringsTheCounterBack) {
   ASSERT_NE(b->Variable, nullptr);
   const int counterId = b->Variable->ID;
   b->SetSelected(true);
-  SetDialogResponder([](TWindow& w) {
-    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
-      wizard->FixedRadio()->Click();
-      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
-      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
-    }
-    return IDCANCEL;
-  });
-  label->EditObjectProperties(POINT{0, 0}, true, false);
-  SetDialogResponder(nullptr);
+  GiveFixedContentsThroughProperties(*label);
   ASSERT_EQ(label->GetObjects().Size(), 1u);
   TObject* now = *label->GetObjects().begin();
   EXPECT_EQ(now->Variable, nullptr);
@@ -956,16 +961,7 @@ TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
   const int outputId = b->Variable->ID;
   part->SetSelected(false);
   b->SetSelected(true);
-  SetDialogResponder([](TWindow& w) {
-    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
-      wizard->FixedRadio()->Click();
-      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
-      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
-    }
-    return IDCANCEL;
-  });
-  label->EditObjectProperties(POINT{0, 0}, true, false);
-  SetDialogResponder(nullptr);
+  GiveFixedContentsThroughProperties(*label);
   EXPECT_EQ(label->Functions.Size(), 0u);
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
   TObject* back = nullptr;
