@@ -825,9 +825,8 @@ void kadroView::CmVariableProperties() {
   variable->GetDefinition(record);
   TVarPropertiesDialog dialog(this, &record, TVarPropertiesDialog::PageOf(variable->FormatID));
   if (dialog.Execute() != IDOK) return;
-  // One undo step brings the definition back: the snapshot keeps the object's variable as it is.
-  label->SaveUndo(UndoSelection);
-  label->UndoSnapshotObject(UndoChange, object);
+  // No undo step: the label's undo puts objects back and the variables they bring with them, not
+  // the definition of a variable that stays; a step that put nothing back would only mislead.
   // The value the variable holds now (a counter's next value, a clock's picture) is no business
   // of this dialog: writing the definition back leaves it as it was.
   const TKadroContents value = variable->Value;
