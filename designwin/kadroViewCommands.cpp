@@ -825,8 +825,13 @@ void kadroView::CmVariableProperties() {
   variable->GetDefinition(record);
   TVarPropertiesDialog dialog(this, &record, TVarPropertiesDialog::PageOf(variable->FormatID));
   if (dialog.Execute() != IDOK) return;
-  // No undo step: the label's undo puts objects back and the variables they bring with them, not
-  // the definition of a variable that stays; a step that put nothing back would only mislead.
+  // One undo step: the object as it is, and a copy of its variable whose definition undo trades
+  // back.
+  label->SaveUndo(UndoSelection);
+  label->UndoSnapshotObject(UndoChange, object);
+  if (TUndoData* step = label->UndoHistory.Newest();
+      step != nullptr && step->Kind == UndoChange && step->Objects.size() == 1 && step->Objects.front()->ID == object->ID)
+    label->UndoSaveVariable(step, variable);
   // The value the variable holds now (a counter's next value, a clock's picture) is no business
   // of this dialog: writing the definition back leaves it as it was.
   const TKadroContents value = variable->Value;

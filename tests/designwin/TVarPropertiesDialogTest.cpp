@@ -1,5 +1,6 @@
 // The variable properties of a counter: the dialog shows the variable's definition and answers
-// what the user chose; the object's menu and the Edit menu reach it, the label file keeps it, and a print run on the next day starts the counter again.
+// what the user chose; the object's menu and the Edit menu reach it, its change is one undo step,
+// the label file keeps it, and a print run on the next day starts the counter again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,9 +230,9 @@ TEST_F(VarPropertiesTest, ADateCountsByItsOwnStepsAndDoesNotRollOver) {
   EXPECT_EQ(record.DatePage.Step3, 2);
 }
 
-// The road: the object's menu offers the command; the chosen reset goes into the variable, the
-// counter's value stays what it was, and the label is changed.
-TEST_F(VarPropertiesTest, TheObjectMenuSetsTheVariable) {
+// The road: the object's menu offers the command; the chosen reset goes into the variable as one
+// undo step, and the counter's value stays what it was.
+TEST_F(VarPropertiesTest, TheObjectMenuSetsTheVariableAsOneUndoStep) {
   static std::vector<UINT> offered;
   TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {
     offered = m.CommandIds();
@@ -250,6 +251,28 @@ TEST_F(VarPropertiesTest, TheObjectMenuSetsTheVariable) {
   EXPECT_EQ(counter->DateRolloverType, 8);
   EXPECT_EQ(counter->Value.Narrow(), "5");
   EXPECT_TRUE(doc->IsDirty());
+
+  // Undo puts the definition back, redo the chosen one; the variable stays the object's.
+  struct Step {
+    unsigned command;
+    const char* name;
+    bool byClock;
+    int counting;
+  } const steps[] = {{24321, "Counter", false, 1}, {24329, "Serial", true, 2}, {24321, "Counter", false, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    view->HandleMessage(WM_COMMAND, step.command, 0);
+    ASSERT_EQ(label->Vars.Size(), 2u);
+    TVar* v = FindVarByID(label->Vars, 1);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->LongName, step.name);
+    EXPECT_EQ(v->DataChange, step.byClock);
+    EXPECT_EQ(v->RollOver, step.byClock);
+    EXPECT_EQ(v->VarIncrement.IncrementType, step.counting);
+    EXPECT_EQ(v->Value.Narrow(), "5");
+    TObject* shown = *label->GetObjects().begin();
+    EXPECT_EQ(shown->Variable, v);
+  }
 
 }
 
