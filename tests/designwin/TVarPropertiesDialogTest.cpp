@@ -302,7 +302,7 @@ TEST_F(VarPropertiesTest, TheLabelFileKeepsTheResetAndTheNextDayStartsAgain) {
   SetDialogResponder([](TWindow& d) { return DailyAtHalfPastSix(d); });
   view->HandleMessage(WM_COMMAND, Cmd::VariableProperties, 0);
   SetDialogResponder(nullptr);
-  const std::string path = kadro::test::MakeTempFolder("varprops") + "/serial.lbl";
+  const std::string path = InHome("serial.lbl");
   doc->SetDocPath(path);
   ASSERT_TRUE(doc->Commit(true));
 
