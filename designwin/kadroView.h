@@ -207,6 +207,9 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmContextBarcodeProperties();
   // The text fitting of the paragraph or rich text the context menu was opened on.
   void CmTextFitting();
+  // The properties of the variable of the object the context menu was opened on, or else of the
+  // one selected object: its name, counting and roll-over.
+  void CmVariableProperties();
   void CmGuideLineProperties();
   void CmLabelSetup(UINT id);
   void CmEditCopy();
@@ -389,6 +392,7 @@ class kadroView : public TOleView, public TCommonViewData {
   void CeContextProperties(TCommandEnabler& ce);
   void CeContextBarcodeProperties(TCommandEnabler& ce);
   void CeTextFitting(TCommandEnabler& ce);
+  void CeVariableProperties(TCommandEnabler& ce);
   void CeCopy(TCommandEnabler& ce);
   void CePaste(TCommandEnabler& ce);
   void CeFitObjects(TCommandEnabler& ce);

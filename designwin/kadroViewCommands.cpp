@@ -9,6 +9,7 @@
 
 #include "designwin/TOnScreenEdit.h"
 #include "designwin/TTextFitDialog.h"
+#include "designwin/TVarPropertiesDialog.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
@@ -19,6 +20,8 @@
 #include "objects/TUndoData.h"
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
+#include "variables/TVar.h"
+#include "variables/TVarDefinitionXfer.h"
 #include "platform/framework/TClientDC.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/ErrorReport.h"
@@ -201,6 +204,8 @@ std::vector<TResponseEntry> CommandsTableRows() {
       T::CommandEnable(Cmd::BarcodeProperties, &kadroView::CeContextBarcodeProperties),
       T::Command(Cmd::TextFitting, &kadroView::CmTextFitting),
       T::CommandEnable(Cmd::TextFitting, &kadroView::CeTextFitting),
+      T::Command(Cmd::VariableProperties, &kadroView::CmVariableProperties),
+      T::CommandEnable(Cmd::VariableProperties, &kadroView::CeVariableProperties),
       T::Command(Cmd::AddGuideLine, &kadroView::CmAddGuideLine),
       T::CommandEnable(Cmd::AddGuideLine, &kadroView::CeGuideLines),
       T::Command(Cmd::Zoom, &kadroView::CmZoomDialog),
@@ -786,6 +791,63 @@ void kadroView::CmTextFitting() {
 }
 
 void kadroView::CeTextFitting(TCommandEnabler& ce) { ce.Enable(CanEdit(false, false) && FitsItsText(ContextObject)); }
+
+namespace {
+
+// A prompted variable (a counter among them) or a clock has properties of its own; a stored
+// value, a function's output or a database field are the business of their own dialogs.
+bool HasVariableProperties(const TObject* o) {
+  return o != nullptr && o->Variable != nullptr &&
+         (o->Variable->InputType == VarPrompted || o->Variable->InputType == VarClock);
+}
+
+// The one selected object, or null.
+TObject* OnlySelected(TLabel* label) {
+  TObject* only = nullptr;
+  for (TObject* o : label->GetObjects()) {
+    if (!o->IsSelected()) continue;
+    if (only != nullptr) return nullptr;
+    only = o;
+  }
+  return only;
+}
+
+}  // namespace
+
+void kadroView::CmVariableProperties() {
+  if (ContextHelp(Cmd::VariableProperties)) return;
+  TLabel* label = Label();
+  TObject* object = std::exchange(ContextObject, nullptr);
+  if (object == nullptr) object = OnlySelected(label);
+  if (!HasVariableProperties(object) || !CanEdit(false, false)) return;
+  TVar* variable = object->Variable;
+  TVarDefinitionXfer record;
+  variable->GetDefinition(record);
+  TVarPropertiesDialog dialog(this, &record, TVarPropertiesDialog::PageOf(variable->FormatID));
+  if (dialog.Execute() != IDOK) return;
+  // One undo step: the object as it is, and a copy of its variable whose definition undo trades
+  // back.
+  label->SaveUndo(UndoSelection);
+  label->UndoSnapshotObject(UndoChange, object);
+  if (TUndoData* step = label->UndoHistory.Newest();
+      step != nullptr && step->Kind == UndoChange && step->Objects.size() == 1 && step->Objects.front()->ID == object->ID)
+    label->UndoSaveVariable(step, variable);
+  // The value the variable holds now (a counter's next value, a clock's picture) is no business
+  // of this dialog: writing the definition back leaves it as it was.
+  const TKadroContents value = variable->Value;
+  variable->SetDefinition(record);
+  variable->Value = value;
+  variable->Changed = true;
+  InvalidateObject(object);
+  object->RecalcLayout();
+  InvalidateObject(object);
+  MarkModified();
+}
+
+void kadroView::CeVariableProperties(TCommandEnabler& ce) {
+  const TObject* object = ContextObject != nullptr ? ContextObject : OnlySelected(Label());
+  ce.Enable(CanEdit(false, false) && HasVariableProperties(object));
+}
 
 void kadroView::CmGuideLineProperties() {
   if (ContextHelp(807)) return;

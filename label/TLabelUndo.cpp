@@ -17,6 +17,7 @@
 #include "services/TextHelpers.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVarDefinitionXfer.h"
 #include "variables/TVars.h"
 
 namespace {
@@ -33,6 +34,20 @@ TVar* UndoVarCopy(const TVar& v) {
   std::unique_ptr<TVar> copy = v.Clone();
   copy->Consumers.clear();
   return copy.release();
+}
+
+// A variable whose definition changed in place, and the copy a step kept of it, trade their
+// definitions: undo puts the old one back and keeps the new one for redo. Their values stay.
+void UndoTradeDefinitions(TVar& live, TVar& kept) {
+  TVarDefinitionXfer now, before;
+  live.GetDefinition(now);
+  kept.GetDefinition(before);
+  const TKadroContents liveValue = live.Value, keptValue = kept.Value;
+  live.SetDefinition(before);
+  kept.SetDefinition(now);
+  live.Value = liveValue;
+  kept.Value = keptValue;
+  live.Changed = true;
 }
 
 // Functions whose outputs a deletion may take with it and undo brings back.
@@ -357,6 +372,10 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
     case UndoChange:
     case UndoHandleResize:
     case UndoHandleResizeUndone: {
+      // A change keeps variables only when it changed their definitions (the variable properties).
+      if (entry->Kind == UndoChange)
+        for (TVar* kept : entry->Variables)
+          if (TVar* live = FindVarByID(Vars, kept->ID)) UndoTradeDefinitions(*live, *kept);
       std::vector<TObject*> putIn;
       for (auto& copy : entry->Objects) {
         TObject* o = FindObjectById(copy->ID);

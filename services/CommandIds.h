@@ -35,6 +35,7 @@ inline constexpr unsigned ExportToPrinter = 147;
 inline constexpr unsigned ClearCache = 149;
 inline constexpr unsigned BarcodeProperties = 158;
 inline constexpr unsigned TextFitting = 159;
+inline constexpr unsigned VariableProperties = 161;
 inline constexpr unsigned PrinterElements = 162;
 inline constexpr unsigned PrinterCounters = 163;
 inline constexpr unsigned ShowLockedGroups = 164;
