@@ -262,6 +262,14 @@ class kadroView : public TOleView, public TCommonViewData {
   // The edited paragraph was just drawn: left empty it goes again, else it becomes one insertion.
   bool RichEditedIsNew = false;
   bool NewParagraphPending = false;
+  // A press on the selection marks the label changed at once; when the button comes up where it
+  // went down nothing moved, and the label is as changed as before.
+  bool PressMayChangeNothing = false;
+  bool ModifiedBeforePress = false;
+  POINT PressPoint{};
+  RECT PressSelection{};
+  // Takes back the changed mark MarkModified put on an unchanged label.
+  void KeepUnmodified();
   // A rich text just drawn takes its first text once its size is dragged out: 1 in the rich-text
   // editor, 2 (Ctrl held when it was drawn) in the text wizard; 0 none pending.
   int NewRichTextPending = 0;

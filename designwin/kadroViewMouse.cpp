@@ -170,6 +170,7 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
+  PressMayChangeNothing = false;
   if (TWindow::GetFocus() != this) SetFocus();
   const POINT o = GetScrollOffset();
   const POINT device{point.x + o.x, point.y + o.y};
@@ -259,6 +260,8 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
     }
     if (HitCode == 1) {
       InvalidateSelection();
+      PressMayChangeNothing = true, ModifiedBeforePress = Doc().IsDirty(), PressPoint = point;
+      PressSelection = label->GetSelectionRect(false);
       label->BeginMoveSelection();
       UpdateWindow();
       MarkModified();
@@ -593,6 +596,7 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
   TLabel* label = Label();
   if (!label) return;
   SyncLabel();
+  const bool pressedHere = point.x == PressPoint.x && point.y == PressPoint.y;
   const bool alt = MouseAltDown();
   // A new object waiting for its size, released where it was pressed: the pointer is read.
   if (Tool == ToolSizing && DragPoint.x == DragStart.x && DragPoint.y == DragStart.y)
@@ -684,10 +688,13 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       break;
     }
     case ToolMoving:
-    case ToolSizing:
+    case ToolSizing: {
+      const bool mayBeUnchanged = std::exchange(PressMayChangeNothing, false) && Tool == ToolMoving && pressedHere &&
+                                  DropMode == DropNone && !ModifiedBeforePress;
       InvalidateSelection();
       label->FinishObjectDrag(*DragDC);
       InvalidateSelection();
+      if (mayBeUnchanged && label->GetSelectionRect(false) == PressSelection) KeepUnmodified();
       Tool = StickyTool != 0 ? StickyTool : ToolSelected;
       MoveLockH = MoveLockV = false;
       // A new paragraph, its size dragged out, is typed into at once; its undo step waits for the
@@ -712,6 +719,7 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
           label->UndoSnapshotObjects(UndoInserted, selection);
       }
       break;
+    }
     case ToolZoomBand:
       if (DragRect.Width() < kMouseZoomClick || DragRect.Height() < kMouseZoomClick) {
         if (alt) CmZoomOut();

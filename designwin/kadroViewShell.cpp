@@ -52,6 +52,12 @@ void kadroView::MarkModified() {
   if (Child != nullptr) kadroChild::ShowModifiedMark(Child, true);
 }
 
+void kadroView::KeepUnmodified() {
+  Doc().SetDirty(false);
+  if (TLabel* label = Label()) label->DocumentModified = false;
+  if (Child != nullptr) kadroChild::ShowModifiedMark(Child, false);
+}
+
 void kadroView::ShowDimensions() {
   if (Child == nullptr) return;
   LastDimensions = ComputeDimensions();

@@ -129,6 +129,26 @@ TEST_F(MouseTest, ResizeFromTheBottomRightHandleGrowsTheObject) {
   EXPECT_TRUE(doc->IsDirty());
 }
 
+// A press on the selection released where it went down moved nothing: the label stays unchanged
+// (closing it asks nothing), and one already changed stays changed.
+TEST_F(MouseTest, AClickThatMovesNothingLeavesTheLabelAsChangedAsItWas) {
+  Select(box);
+  for (const bool changedBefore : {false, true}) {
+    SCOPED_TRACE(changedBefore ? "changed" : "unchanged");
+    doc->SetDirty(changedBefore);
+    label->DocumentModified = changedBefore;
+    const RECT before = box->Rect;
+    Drag(inside, inside);
+    EXPECT_EQ(box->Rect, before);
+    EXPECT_EQ(doc->IsDirty(), changedBefore);
+    EXPECT_EQ(label->DocumentModified, changedBefore);
+  }
+  // A move that goes somewhere still changes it.
+  doc->SetDirty(false);
+  Drag(inside, Plus(inside, 38, 19));
+  EXPECT_TRUE(doc->IsDirty());
+}
+
 TEST_F(MouseTest, ZoomBandNarrowerThanFourPixelsActsAsAClick) {
   view->Tool = ToolZoom;
   const int zoom = label->Zoom;
