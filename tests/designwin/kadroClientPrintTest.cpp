@@ -308,6 +308,32 @@ TEST_F(PrintCommandTest, TheSimulationStepsThroughTheSheetsAndBack) {
   EXPECT_EQ(label->Production, nullptr);
 }
 
+// A label with a back page, one label a sheet: each sheet shows its labels on the front and
+// again on the back, each time with the side in brackets.
+TEST_F(PrintCommandTest, TheSimulationNamesTheSideOfALabelWithABackPage) {
+  Open();
+  label->GetSettings().PlaneCount = 2;
+  DeskTop.QuickPrintBits = 2;
+  std::vector<std::string> texts;
+  std::vector<bool> ends, previous;
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "2");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog& dialog) {
+        texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
+        ends.push_back(dialog.IsEndState());
+        previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
+        return dialog.IsEndState() || texts.size() > 6 ? IDCANCEL : static_cast<int>(TSimulateDialog::IdNext);
+      });
+  mdi->PrintLabel(2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1 (1)", "1 (2)", "2 (1)", "2 (2)"}));
+  EXPECT_EQ(ends, (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(previous, (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(label->GetSettings().CurrentPlane, 1) << "the side shown before the simulation";
+}
+
 TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
   Open(2, 2);
   DeskTop.QuickPrintBits = 2;
