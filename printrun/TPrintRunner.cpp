@@ -381,6 +381,12 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
           const size_t entry = history.size() - 1 - back;
           const TSimulationStepRecord& again = history[entry];
           settings.CurrentPlane = again.Side;
+          // The side's own offset: a back that runs reversed is mirrored, its front is not.
+          settings.RestoreLabelOffset();
+          if (settings.IsAcrossReversed()) {
+            settings.SaveLabelOffset();
+            settings.MirrorLabelOffsetX();
+          }
           production.SeparatorCounted = again.SeparatorCounted;
           production.AddedLabels = again.AddedLabels;
           label.Painter.SimulationCount = again.Positions;

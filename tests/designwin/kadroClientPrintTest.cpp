@@ -334,6 +334,38 @@ TEST_F(PrintCommandTest, TheSimulationNamesTheSideOfALabelWithABackPage) {
   EXPECT_EQ(label->GetSettings().CurrentPlane, 1) << "the side shown before the simulation";
 }
 
+// The back of a label with a back page runs reversed across the sheet: stepping back to the
+// front shows it at its own offset again, and forward to the back mirrored again.
+TEST_F(PrintCommandTest, SteppingBackInTheSimulationGivesEachSideItsOwnOffset) {
+  Open(2, 1);
+  TLabelSettings& s = label->GetSettings();
+  s.PlaneCount = 2;
+  // A sheet wider than its labels, placed off the left edge: mirrored, the offset changes.
+  s.PhysPageSizeX += 1000;
+  s.LabelOffsetX = 200;
+  const long front = s.LabelOffsetX;
+  ASSERT_NE(s.RightMargin(), front);
+  DeskTop.QuickPrintBits = 2;
+  std::vector<long> offsets;
+  const std::vector<int> steps = {TSimulateDialog::IdNext, TSimulateDialog::IdPrevious, TSimulateDialog::IdNext};
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "2");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog&) {
+        offsets.push_back(s.LabelOffsetX);
+        return offsets.size() <= steps.size() ? steps[offsets.size() - 1] : IDCANCEL;
+      });
+  mdi->PrintLabel(2);
+  ASSERT_EQ(offsets.size(), 4u);
+  EXPECT_EQ(offsets[0], front);
+  EXPECT_NE(offsets[1], front);
+  EXPECT_EQ(offsets[2], front) << "the front again";
+  EXPECT_EQ(offsets[3], offsets[1]) << "the back again";
+  EXPECT_EQ(s.LabelOffsetX, front) << "the label's own offset after the simulation";
+}
+
 TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
   Open(2, 2);
   DeskTop.QuickPrintBits = 2;
