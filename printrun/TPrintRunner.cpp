@@ -266,7 +266,9 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   // The production is the label's for the simulation, so that its window draws the sheet.
   TPrintParamRecord param;
   TProduction production(window, &printer, &label, runMode, &options, &param);
-  const int side = settings.CurrentPlane;
+  // The colour the design view shows is no pass of the sheet: each side is simulated in its first
+  // colour pass, as the print-out prints it, and the view gets its colour back at the end.
+  const int side = settings.CurrentPlane, colour = settings.CurrentSide;
   host.ShowProduction(label, &production);
   printer.ClearErrorCode();
   production.BeginRun();
@@ -320,6 +322,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
     if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
     for (int s = 1; s <= pageSides && !stop; ++s) {
       settings.CurrentPlane = s;
+      settings.CurrentSide = 0;
       if (settings.IsAcrossReversed()) {
         settings.RestoreLabelOffset();
         settings.SaveLabelOffset();
@@ -428,6 +431,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   production.ClearStates();
   production.EndRun();
   settings.CurrentPlane = side;
+  settings.CurrentSide = colour;
   if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
   if (!quiet && settings.VariableSizing) label.UpdateObjects();
   host.ShowProduction(label, nullptr);

@@ -366,6 +366,32 @@ TEST_F(PrintCommandTest, SteppingBackInTheSimulationGivesEachSideItsOwnOffset) {
   EXPECT_EQ(s.LabelOffsetX, front) << "the label's own offset after the simulation";
 }
 
+// A label in two colours whose view shows the second colour: the simulated sheet is the printed
+// one, in its first colour pass, so its labels are not mirrored across the sheet.
+TEST_F(PrintCommandTest, TheSimulationShowsATwoColourSheetUnmirroredWhateverColourTheViewShows) {
+  Open(2, 1, false, "kadro-tl300r.model");
+  TLabelSettings& s = label->GetSettings();
+  s.TwoSided = true;
+  s.CurrentSide = 1;
+  s.PhysPageSizeX += 1000;
+  s.LabelOffsetX = 200;
+  ASSERT_NE(s.RightMargin(), 200);
+  DeskTop.QuickPrintBits = 2;
+  std::vector<long> offsets;
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "2");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog&) {
+        offsets.push_back(s.LabelOffsetX);
+        return IDCANCEL;
+      });
+  mdi->PrintLabel(2);
+  EXPECT_EQ(offsets, std::vector<long>{200});
+  EXPECT_EQ(s.CurrentSide, 1) << "the view shows its colour again";
+}
+
 TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
   Open(2, 2);
   DeskTop.QuickPrintBits = 2;
