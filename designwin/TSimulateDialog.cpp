@@ -8,6 +8,7 @@
 #include "printrun/TProduction.h"
 #include "services/StringResources.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -15,7 +16,9 @@ namespace {
 constexpr unsigned kStopCaption = 7829;
 constexpr unsigned kCloseCaption = 7848;
 
-int SidesOf(const TLabel& label) { return label.Settings.TwoSided ? 2 : 1; }
+// The sides of a sheet are the label's pages (front and back), the ones the run walks; its two
+// colours print together on each side and are no side of their own.
+int SidesOf(const TLabel& label) { return std::max(1, label.Settings.PlaneCount); }
 bool HasSeparatorOption(const TLabel& label) { return label.Batch.Leading || label.Batch.Trailing; }
 
 std::string Format(const char* format, int a, int b = 0, int c = 0) {
@@ -58,7 +61,7 @@ TSimulateDialog::~TSimulateDialog() {
 
 bool TSimulateDialog::IsFirstPage() const {
   // The first sheet of a run: nothing shown before it, on the first side.
-  return previousShown_ < 1 && label_->GetSettings().CurrentSide <= 1;
+  return previousShown_ < 1 && label_->GetSettings().CurrentPlane <= 1;
 }
 
 int TSimulateDialog::SideOfPositionZero() const {
@@ -72,9 +75,9 @@ int TSimulateDialog::SideOfPositionZero() const {
 }
 
 std::string TSimulateDialog::LabelsText() const {
-  const int side = label_->GetSettings().CurrentSide;
+  const int side = label_->GetSettings().CurrentPlane;
   if (positions_ < 2) {
-    if (SidesOf(*label_) == 2 && !HasSeparatorOption(*label_)) return Format("%d (%d)", last_, side);
+    if (SidesOf(*label_) > 1 && !HasSeparatorOption(*label_)) return Format("%d (%d)", last_, side);
     if (HasSeparatorOption(*label_)) return Format("%d (%d)", last_, SideOfPositionZero());
     return Format("%d", last_);
   }

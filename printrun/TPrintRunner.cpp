@@ -266,7 +266,9 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   // The production is the label's for the simulation, so that its window draws the sheet.
   TPrintParamRecord param;
   TProduction production(window, &printer, &label, runMode, &options, &param);
-  const int side = settings.CurrentPlane;
+  // The colour the design view shows is no pass of the sheet: each side is simulated in its first
+  // colour pass, as the print-out prints it, and the view gets its colour back at the end.
+  const int side = settings.CurrentPlane, colour = settings.CurrentSide;
   host.ShowProduction(label, &production);
   printer.ClearErrorCode();
   production.BeginRun();
@@ -320,6 +322,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
     if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
     for (int s = 1; s <= pageSides && !stop; ++s) {
       settings.CurrentPlane = s;
+      settings.CurrentSide = 0;
       if (settings.IsAcrossReversed()) {
         settings.RestoreLabelOffset();
         settings.SaveLabelOffset();
@@ -381,6 +384,12 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
           const size_t entry = history.size() - 1 - back;
           const TSimulationStepRecord& again = history[entry];
           settings.CurrentPlane = again.Side;
+          // The side's own offset: a back that runs reversed is mirrored, its front is not.
+          settings.RestoreLabelOffset();
+          if (settings.IsAcrossReversed()) {
+            settings.SaveLabelOffset();
+            settings.MirrorLabelOffsetX();
+          }
           production.SeparatorCounted = again.SeparatorCounted;
           production.AddedLabels = again.AddedLabels;
           label.Painter.SimulationCount = again.Positions;
@@ -422,6 +431,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   production.ClearStates();
   production.EndRun();
   settings.CurrentPlane = side;
+  settings.CurrentSide = colour;
   if (settings.IsAcrossReversed()) settings.RestoreLabelOffset();
   if (!quiet && settings.VariableSizing) label.UpdateObjects();
   host.ShowProduction(label, nullptr);

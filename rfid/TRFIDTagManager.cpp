@@ -356,7 +356,10 @@ bool TRFIDTagManager::ReadTagInfo(TIO& io) {
         (*s).ReadInt(n);
         if (n > kMaxLockTable) throw TXIO("lock table past its room");
         s.StartGroup(1);
-        for (int i = 0; i < TRFIDTagInfo::kLockItems; ++i) info.SetLockItem(i, 0);
+        // An empty table clears every item; a shorter one leaves the items past its end as the
+        // tag type gave them.
+        if (n < 1)
+          for (int i = 0; i < TRFIDTagInfo::kLockItems; ++i) info.SetLockItem(i, 0);
         for (int i = 0; i < n; ++i) {
           short v = 0;
           (*s).ReadShort(v);

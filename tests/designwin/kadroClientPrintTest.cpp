@@ -308,6 +308,90 @@ TEST_F(PrintCommandTest, TheSimulationStepsThroughTheSheetsAndBack) {
   EXPECT_EQ(label->Production, nullptr);
 }
 
+// A label with a back page, one label a sheet: each sheet shows its labels on the front and
+// again on the back, each time with the side in brackets.
+TEST_F(PrintCommandTest, TheSimulationNamesTheSideOfALabelWithABackPage) {
+  Open();
+  label->GetSettings().PlaneCount = 2;
+  DeskTop.QuickPrintBits = 2;
+  std::vector<std::string> texts;
+  std::vector<bool> ends, previous;
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "2");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog& dialog) {
+        texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
+        ends.push_back(dialog.IsEndState());
+        previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
+        return dialog.IsEndState() || texts.size() > 6 ? IDCANCEL : static_cast<int>(TSimulateDialog::IdNext);
+      });
+  mdi->PrintLabel(2);
+  EXPECT_EQ(texts, (std::vector<std::string>{"1 (1)", "1 (2)", "2 (1)", "2 (2)"}));
+  EXPECT_EQ(ends, (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(previous, (std::vector<bool>{false, true, true, true}));
+  EXPECT_EQ(label->GetSettings().CurrentPlane, 1) << "the side shown before the simulation";
+}
+
+// The back of a label with a back page runs reversed across the sheet: stepping back to the
+// front shows it at its own offset again, and forward to the back mirrored again.
+TEST_F(PrintCommandTest, SteppingBackInTheSimulationGivesEachSideItsOwnOffset) {
+  Open(2, 1);
+  TLabelSettings& s = label->GetSettings();
+  s.PlaneCount = 2;
+  // A sheet wider than its labels, placed off the left edge: mirrored, the offset changes.
+  s.PhysPageSizeX += 1000;
+  s.LabelOffsetX = 200;
+  const long front = s.LabelOffsetX;
+  ASSERT_NE(s.RightMargin(), front);
+  DeskTop.QuickPrintBits = 2;
+  std::vector<long> offsets;
+  const std::vector<int> steps = {TSimulateDialog::IdNext, TSimulateDialog::IdPrevious, TSimulateDialog::IdNext};
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "2");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog&) {
+        offsets.push_back(s.LabelOffsetX);
+        return offsets.size() <= steps.size() ? steps[offsets.size() - 1] : IDCANCEL;
+      });
+  mdi->PrintLabel(2);
+  ASSERT_EQ(offsets.size(), 4u);
+  EXPECT_EQ(offsets[0], front);
+  EXPECT_NE(offsets[1], front);
+  EXPECT_EQ(offsets[2], front) << "the front again";
+  EXPECT_EQ(offsets[3], offsets[1]) << "the back again";
+  EXPECT_EQ(s.LabelOffsetX, front) << "the label's own offset after the simulation";
+}
+
+// A label in two colours whose view shows the second colour: the simulated sheet is the printed
+// one, in its first colour pass, so its labels are not mirrored across the sheet.
+TEST_F(PrintCommandTest, TheSimulationShowsATwoColourSheetUnmirroredWhateverColourTheViewShows) {
+  Open(2, 1, false, "kadro-tl300r.model");
+  TLabelSettings& s = label->GetSettings();
+  s.TwoSided = true;
+  s.CurrentSide = 1;
+  s.PhysPageSizeX += 1000;
+  s.LabelOffsetX = 200;
+  ASSERT_NE(s.RightMargin(), 200);
+  DeskTop.QuickPrintBits = 2;
+  std::vector<long> offsets;
+  Answer(
+      [&](TWindow& dialog) {
+        SetEdit(dialog, kQuantityEdit, "2");
+        return kSimulateButton;
+      },
+      [&](TSimulateDialog&) {
+        offsets.push_back(s.LabelOffsetX);
+        return IDCANCEL;
+      });
+  mdi->PrintLabel(2);
+  EXPECT_EQ(offsets, std::vector<long>{200});
+  EXPECT_EQ(s.CurrentSide, 1) << "the view shows its colour again";
+}
+
 TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
   Open(2, 2);
   DeskTop.QuickPrintBits = 2;

@@ -22,6 +22,9 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
+#include "rfid/TRFIDTag.h"
+#include "rfid/TRFIDTagInfo.h"
+#include "rfid/TRFIDTagManager.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/SysColors.h"
@@ -333,6 +336,57 @@ struct ShownMessages {
     return false;
   }
 };
+
+// A label's RFID tag goes through the whole file in both forms, beside the label's own values in
+// the sub-streams they share, and the reopened label saves the same bytes again.
+TEST_F(LabelFileTest, ALabelsRfidTagComesBackWholeFromBothForms) {
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "compound");
+    PinClock(2026, 12, 15, 10, 0, 0, 0);
+    const std::string path = InHome(text ? "tag.lbt" : "tag.lbl");
+    auto saved = NewDocument(path, text);
+    TLabel& a = *saved->GetLabel();
+    a.RfidUseTag = true;
+    TRFIDTag& tag = a.GetRFIDTag();
+    tag.TagType = 101;
+    tag.TagInfo = std::make_unique<TRFIDTagInfo>(-1, &a);
+    tag.TagInfo->Set("TagID", 101);
+    tag.TagInfo->Set("NumberOfBlocks", 8);
+    tag.TagInfo->SetText("TagName", "UHF Gen2");
+    tag.TagInfo->SetLockItem(3, 5);
+    tag.PrinterSettings.AntennaOffset = 12;
+    tag.PrinterSettings.NumberOfRetries = 4;
+    tag.PrinterSettings.MaxTagsToStop = 2;
+    tag.PrinterSettings.PowerAttenuation = -3;
+    tag.DataFields.assign(2, TRFIDTagData());
+    tag.DataFields[0].IsEPC = true;
+    tag.DataFields[0].EPCHeader = 48;
+    tag.DataFields[0].EPCEncodingID = 1;
+    tag.DataFields[0].FieldTypeID = 1;
+    tag.DataFields[0].Blocks = {{1, 4, "3", -1, nullptr, 1, 11, 3}, {2, 4, "0614141", -1, nullptr, 0, 12, 24}};
+    tag.DataFields[1].FieldTypeID = 2;
+    tag.DataFields[1].Blocks = {{1, 128, "4142", -1, nullptr, 0, 0, 0}};
+    tag.PluginData.PluginClassName = TKadroContents("Maker.Plugin");
+    saved->SetDirty(true);
+    ASSERT_TRUE(saved->Commit(true));
+    const std::string first = ReadFile(path);
+
+    auto opened = OpenDocument(path);
+    ASSERT_TRUE(opened);
+    TLabel& b = *opened->GetLabel();
+    EXPECT_TRUE(b.RfidUseTag);
+    TRFIDTag& read = b.GetRFIDTag();
+    TRFIDTagManager ma(&tag, &a, nullptr), mb(&read, &b, nullptr);
+    EXPECT_EQ(mb.SettingsText(), ma.SettingsText());
+    EXPECT_EQ(mb.DataFieldsText(), ma.DataFieldsText());
+    EXPECT_EQ(mb.TagInfoText(), ma.TagInfoText());
+    EXPECT_EQ(mb.PluginText(), ma.PluginText());
+    const std::string again = InHome(text ? "again.lbt" : "again.lbl");
+    opened->SetDocPath(again);
+    ASSERT_TRUE(opened->Commit(true));
+    EXPECT_TRUE(ReadFile(again) == first) << "the reopened label saves differently";
+  }
+}
 
 TEST_F(LabelFileTest, PartListIsTheCounterTheCountAndTheNames) {
   const std::string path = InHome("parts.lbl");

@@ -153,6 +153,50 @@ TEST_F(TRFIDTagManagerTest, AnOldFileWithoutTextsKeepsTheFirstFieldAndAMissingDe
   EXPECT_EQ(b.TagInfo->TagPictureID(), 1) << "kept from the type by a failed read";
 }
 
+TEST_F(TRFIDTagManagerTest, TheStoredLockTableSizeDecidesWhichItemsAreRead) {
+  Tag().SetTagType(101, false);
+  // The description as stored, without its lock table: a tagged int and eight tagged shorts.
+  std::string head;
+  {
+    MemoryStreams streams;
+    TIO out;
+    streams.AttachOut(out);
+    TRFIDTagManager(&Tag(), label.get(), &out).WriteTagInfo(out);
+    head = streams.slots[28].str();
+    ASSERT_GT(head.size(), 29u);
+    head.resize(head.size() - 29);
+  }
+  struct Case {
+    std::vector<short> stored;
+    std::array<uint16_t, 8> expected;
+  };
+  const Case cases[] = {
+      {{}, {0, 0, 0, 0, 0, 0, 0, 0}},
+      {{1, 2, 3}, {1, 2, 3, 7, 7, 7, 7, 7}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    MemoryStreams streams;
+    streams.slots[28] << head;
+    {
+      TIO out;
+      out.AttachOutStream(28, &streams.slots[28]);
+      out.WriteSubStream(28, [&] {
+        out.WriteInt(static_cast<int>(c.stored.size()));
+        for (short v : c.stored) out.WriteShort(v);
+      });
+    }
+    for (int i = 0; i < 8; ++i) Tag().TagInfo->SetLockItem(i, 7);
+    Tag().MatchTagById = false;
+    TIO in;
+    streams.AttachIn(in);
+    EXPECT_TRUE(TRFIDTagManager(&Tag(), label.get(), &in).ReadTagInfo(in)) << c.stored.size();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Tag().TagInfo->LockItem(i), c.expected[static_cast<size_t>(i)]) << c.stored.size() << " item " << i;
+    EXPECT_EQ(Tag().TagInfo->TagName(), "UHF Gen2");
+    EXPECT_FALSE(Tag().MatchTagById);
+  }
+}
+
 TEST_F(TRFIDTagManagerTest, TextsAreTheHandWrittenKeyValueLines) {
   TVar* v = AddVariable(7);
   TRFIDTag& tag = Tag();
