@@ -4,29 +4,18 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/KadroFixture.h"
 
 namespace {
+
+using namespace kadro::test::dialog;
 
 class TextFitDialogTest : public kadro::test::KadroTest {
  protected:
   void TearDown() override {
     SetDialogResponder(nullptr);
     KadroTest::TearDown();
-  }
-  static void Click(TWindow& dialog, int id) {
-    auto* button = dynamic_cast<TButton*>(dialog.ChildWithId(id));
-    ASSERT_NE(button, nullptr) << id;
-    button->Click();
-  }
-  static bool Checked(TWindow& dialog, int id) {
-    auto* box = dynamic_cast<TCheckBox*>(dialog.ChildWithId(id));
-    return box != nullptr && box->GetCheck() == BF_CHECKED;
-  }
-  static void Type(TWindow& dialog, int id, const char* text) {
-    auto* edit = dynamic_cast<TEdit*>(dialog.ChildWithId(id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->Type(text);
   }
   TApplication app{"test"};
 };

@@ -17,6 +17,7 @@
 #include "platform/framework/TMenu.h"
 #include "labelfile/kadroDocManager.h"
 #include "services/CommandIds.h"
+#include "tests/support/DialogControls.h"
 #include "tests/designwin/ViewFixture.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "variables/TFormat.h"
@@ -25,6 +26,8 @@
 #include "variables/TVars.h"
 
 namespace {
+
+using namespace kadro::test::dialog;
 
 using D = TVarPropertiesDialog;
 
@@ -67,32 +70,6 @@ class VarPropertiesTest : public ViewTest {
     v->Value = TKadroContents(std::string("5"));
     label->Vars.Add(v);
     return v;
-  }
-  static void Click(TWindow& dialog, int id) {
-    auto* button = dynamic_cast<TButton*>(dialog.ChildWithId(id));
-    ASSERT_NE(button, nullptr) << id;
-    button->Click();
-  }
-  static void Tick(TWindow& dialog, int id) {
-    auto* box = dynamic_cast<TCheckBox*>(dialog.ChildWithId(id));
-    ASSERT_NE(box, nullptr) << id;
-    box->Check();
-  }
-  static bool Checked(TWindow& dialog, int id) {
-    auto* box = dynamic_cast<TCheckBox*>(dialog.ChildWithId(id));
-    return box != nullptr && box->GetCheck() == BF_CHECKED;
-  }
-  static void Type(TWindow& dialog, int id, const char* typed) {
-    auto* edit = dynamic_cast<TEdit*>(dialog.ChildWithId(id));
-    ASSERT_NE(edit, nullptr) << id;
-    edit->Type(typed);
-  }
-  static void Pick(TWindow& dialog, int id, const std::string& entry) {
-    auto* list = dynamic_cast<TComboBox*>(dialog.ChildWithId(id));
-    ASSERT_NE(list, nullptr) << id;
-    const int row = list->FindExactString(entry);
-    ASSERT_GE(row, 0) << entry;
-    list->Pick(row);
   }
   static std::string Caption(TWindow& dialog, int id) { return dialog.ChildWithId(id)->GetCaption(); }
   static std::string ListSelection(TWindow& dialog, int id) {

@@ -4,9 +4,12 @@
 #include "platform/framework/TApplication.h"
 #include "services/TDeskTop.h"
 #include "services/TRegProfile.h"
+#include "tests/support/DialogControls.h"
 #include "tests/support/KadroFixture.h"
 
 namespace {
+
+using namespace kadro::test::dialog;
 
 class ViewDialogTest : public kadro::test::KadroTest {
  protected:
@@ -19,15 +22,6 @@ class ViewDialogTest : public kadro::test::KadroTest {
     SetDialogResponder(nullptr);
     DeskTop = TDeskTop();
     KadroTest::TearDown();
-  }
-  static void Click(TWindow& dialog, int id) {
-    auto* button = dynamic_cast<TButton*>(dialog.ChildWithId(id));
-    ASSERT_NE(button, nullptr) << id;
-    button->Click();
-  }
-  static bool Checked(TWindow& dialog, int id) {
-    auto* box = dynamic_cast<TCheckBox*>(dialog.ChildWithId(id));
-    return box != nullptr && box->GetCheck() == BF_CHECKED;
   }
   TApplication app{"test"};
 };
