@@ -108,6 +108,18 @@ class PrintCommandTest : public PrintRunTest {
       return quick(dialog);
     });
   }
+  // The print dialog asked for `quantity` labels chooses Simulate; each sheet the simulation shows
+  // is answered by `sheet`.
+  void Simulate(const char* quantity, std::function<int(TSimulateDialog&)> sheet) {
+    DeskTop.QuickPrintBits = 2;
+    Answer(
+        [quantity](TWindow& dialog) {
+          SetEdit(dialog, kQuantityEdit, quantity);
+          return kSimulateButton;
+        },
+        std::move(sheet));
+    mdi->PrintLabel(2);
+  }
   static std::string EditText(TWindow& dialog, int id) { return static_cast<TEdit*>(dialog.ChildWithId(id))->GetText(); }
   static void SetEdit(TWindow& dialog, int id, const std::string& text) {
     static_cast<TEdit*>(dialog.ChildWithId(id))->SetText(text);
@@ -278,28 +290,21 @@ TEST_F(PrintCommandTest, PrintAndSimulateAreEnabledForAnActiveLabelWhenNoRunIsUn
 // Five labels on sheets of 2 x 2: the first sheet shows 1 - 4, the second 5 and ends the run.
 TEST_F(PrintCommandTest, TheSimulationStepsThroughTheSheetsAndBack) {
   Open(2, 2);
-  DeskTop.QuickPrintBits = 2;
   std::vector<std::string> texts;
   std::vector<bool> ends, previous;
   std::vector<std::string> counters;
   const std::vector<int> steps = {TSimulateDialog::IdNext, TSimulateDialog::IdPrevious, TSimulateDialog::IdNext,
                                   IDCANCEL};
   size_t step = 0;
-  Answer(
-      [&](TWindow& dialog) {
-        SetEdit(dialog, kQuantityEdit, "5");
-        return kSimulateButton;
-      },
-      [&](TSimulateDialog& dialog) {
-        texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
-        ends.push_back(dialog.IsEndState());
-        previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
-        if (dialog.IsEndState()) {
-          EXPECT_FALSE(dialog.ChildWithId(TSimulateDialog::IdNext)->IsWindowEnabled());
-        }
-        return step < steps.size() ? steps[step++] : IDCANCEL;
-      });
-  mdi->PrintLabel(2);
+  Simulate("5", [&](TSimulateDialog& dialog) {
+    texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
+    ends.push_back(dialog.IsEndState());
+    previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
+    if (dialog.IsEndState()) {
+      EXPECT_FALSE(dialog.ChildWithId(TSimulateDialog::IdNext)->IsWindowEnabled());
+    }
+    return step < steps.size() ? steps[step++] : IDCANCEL;
+  });
   EXPECT_EQ(texts, (std::vector<std::string>{"1 - 4", "5", "1 - 4", "5"}));
   EXPECT_EQ(ends, (std::vector<bool>{false, true, false, true}));
   EXPECT_EQ(previous, (std::vector<bool>{false, true, false, true}));
@@ -313,21 +318,14 @@ TEST_F(PrintCommandTest, TheSimulationStepsThroughTheSheetsAndBack) {
 TEST_F(PrintCommandTest, TheSimulationNamesTheSideOfALabelWithABackPage) {
   Open();
   label->GetSettings().PlaneCount = 2;
-  DeskTop.QuickPrintBits = 2;
   std::vector<std::string> texts;
   std::vector<bool> ends, previous;
-  Answer(
-      [&](TWindow& dialog) {
-        SetEdit(dialog, kQuantityEdit, "2");
-        return kSimulateButton;
-      },
-      [&](TSimulateDialog& dialog) {
-        texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
-        ends.push_back(dialog.IsEndState());
-        previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
-        return dialog.IsEndState() || texts.size() > 6 ? IDCANCEL : static_cast<int>(TSimulateDialog::IdNext);
-      });
-  mdi->PrintLabel(2);
+  Simulate("2", [&](TSimulateDialog& dialog) {
+    texts.push_back(dialog.ChildWithId(TSimulateDialog::IdLabels)->GetCaption());
+    ends.push_back(dialog.IsEndState());
+    previous.push_back(dialog.ChildWithId(TSimulateDialog::IdPrevious)->IsWindowEnabled());
+    return dialog.IsEndState() || texts.size() > 6 ? IDCANCEL : static_cast<int>(TSimulateDialog::IdNext);
+  });
   EXPECT_EQ(texts, (std::vector<std::string>{"1 (1)", "1 (2)", "2 (1)", "2 (2)"}));
   EXPECT_EQ(ends, (std::vector<bool>{false, false, false, true}));
   EXPECT_EQ(previous, (std::vector<bool>{false, true, true, true}));
@@ -345,19 +343,12 @@ TEST_F(PrintCommandTest, SteppingBackInTheSimulationGivesEachSideItsOwnOffset) {
   s.LabelOffsetX = 200;
   const long front = s.LabelOffsetX;
   ASSERT_NE(s.RightMargin(), front);
-  DeskTop.QuickPrintBits = 2;
   std::vector<long> offsets;
   const std::vector<int> steps = {TSimulateDialog::IdNext, TSimulateDialog::IdPrevious, TSimulateDialog::IdNext};
-  Answer(
-      [&](TWindow& dialog) {
-        SetEdit(dialog, kQuantityEdit, "2");
-        return kSimulateButton;
-      },
-      [&](TSimulateDialog&) {
-        offsets.push_back(s.LabelOffsetX);
-        return offsets.size() <= steps.size() ? steps[offsets.size() - 1] : IDCANCEL;
-      });
-  mdi->PrintLabel(2);
+  Simulate("2", [&](TSimulateDialog&) {
+    offsets.push_back(s.LabelOffsetX);
+    return offsets.size() <= steps.size() ? steps[offsets.size() - 1] : IDCANCEL;
+  });
   ASSERT_EQ(offsets.size(), 4u);
   EXPECT_EQ(offsets[0], front);
   EXPECT_NE(offsets[1], front);
@@ -376,32 +367,18 @@ TEST_F(PrintCommandTest, TheSimulationShowsATwoColourSheetUnmirroredWhateverColo
   s.PhysPageSizeX += 1000;
   s.LabelOffsetX = 200;
   ASSERT_NE(s.RightMargin(), 200);
-  DeskTop.QuickPrintBits = 2;
   std::vector<long> offsets;
-  Answer(
-      [&](TWindow& dialog) {
-        SetEdit(dialog, kQuantityEdit, "2");
-        return kSimulateButton;
-      },
-      [&](TSimulateDialog&) {
-        offsets.push_back(s.LabelOffsetX);
-        return IDCANCEL;
-      });
-  mdi->PrintLabel(2);
+  Simulate("2", [&](TSimulateDialog&) {
+    offsets.push_back(s.LabelOffsetX);
+    return IDCANCEL;
+  });
   EXPECT_EQ(offsets, std::vector<long>{200});
   EXPECT_EQ(s.CurrentSide, 1) << "the view shows its colour again";
 }
 
 TEST_F(PrintCommandTest, PrintFromTheSimulationPrintsTheRunSimulated) {
   Open(2, 2);
-  DeskTop.QuickPrintBits = 2;
-  Answer(
-      [&](TWindow& dialog) {
-        SetEdit(dialog, kQuantityEdit, "5");
-        return kSimulateButton;
-      },
-      [&](TSimulateDialog&) { return static_cast<int>(TSimulateDialog::IdPrint); });
-  mdi->PrintLabel(2);
+  Simulate("5", [](TSimulateDialog&) { return static_cast<int>(TSimulateDialog::IdPrint); });
   EXPECT_EQ(CounterValue(), "000006");
 }
 
