@@ -41,6 +41,7 @@
 #include "variables/TFormat.h"
 #include "services/TExtKadroError.h"
 #include "tests/objects/PrinterBench.h"
+#include "tests/wizards/PrinterClockJoin.h"
 #include "variables/TClockVar.h"
 #include "variables/TDatePicture.h"
 #include "variables/TPromptVar.h"
@@ -706,24 +707,9 @@ TEST_F(BarcodeWizardTest, FixedContentsThatFeedAJoinMustSuitIt) {
   head->Name = "Head";
   head->Contents = TKadroContents("12");
   label->AddObject(std::move(owned), false);
-  head->SecondVariable = MakeFixedValueVariable(label.get(), *head, NextFreeVarID(label->Vars, 0)).release();
-  label->Vars.Add(head->SecondVariable);
-  TClockVar* clock = MakeSampleClock(label.get(), true, "").release();
-  clock->ID = NextFreeVarID(label->Vars, 0);
-  clock->InputType = VarPrinterClock;
-  label->Vars.Add(clock);
-  Place(new TText(label.get(), label->NewObjectId(), 100, 100))->Variable = clock;
-  auto* out = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
-  out->InputType = VarFunctionOutput;
-  out->Length = 60;
-  label->Vars.Add(out);
-  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
-  conc->AppendEntry(head->SecondVariable);
-  conc->AppendEntry(clock);
-  conc->AddOutput(out);
-  label->Functions.Add(std::move(conc));
+  TText* clockText = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
   TText* joined = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
-  joined->Variable = out;
+  JoinFixedValueWithPrinterClock(*label, *head, *clockText, *joined);
   ASSERT_TRUE(head->SecondVariable->IsPrinterFixedConcatInput());
 
   struct Case {

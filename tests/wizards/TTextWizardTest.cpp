@@ -37,6 +37,7 @@
 #include "services/TDeskTop.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/objects/PrinterBench.h"
+#include "tests/wizards/PrinterClockJoin.h"
 #include "tests/wizards/WizardMnemonics.h"
 #include "platform/core/Folders.h"
 #include "variables/TClockVar.h"
@@ -1667,25 +1668,9 @@ namespace {
 TEST_F(PrinterKeptTextTest, AFixedTextThatFeedsAJoinMustSuitIt) {
   Bind(ModelWith("kadro-tl300r.model", {{"DriverInfo", "Flags = 0x00F1"}, {"DriverInfo", "PrinterVariables = 0"}}));
   TText* head = PlaceText("Head", "12");
-  head->SecondVariable = MakeFixedValueVariable(label.get(), *head, NextFreeVarID(label->Vars, 0)).release();
-  label->Vars.Add(head->SecondVariable);
-  TClockVar* clock = MakeSampleClock(label.get(), true, "").release();
-  clock->ID = NextFreeVarID(label->Vars, 0);
-  clock->InputType = VarPrinterClock;
-  label->Vars.Add(clock);
-  PlaceText("Time", "")->Variable = clock;
-  auto* out = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
-  out->InputType = VarFunctionOutput;
-  out->Length = 60;
-  label->Vars.Add(out);
-  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 0);
-  conc->AppendEntry(head->SecondVariable);
-  conc->AppendEntry(clock);
-  conc->AddOutput(out);
-  TConcOperator* join = conc.get();
-  label->Functions.Add(std::move(conc));
+  TText* clockText = PlaceText("Time", "");
   TText* joined = PlaceText("Joined", "");
-  joined->Variable = out;
+  TConcOperator* join = JoinFixedValueWithPrinterClock(*label, *head, *clockText, *joined);
   join->UpdateOutputDefinition();
   join->Evaluate();
   ASSERT_TRUE(head->SecondVariable->IsPrinterFixedConcatInput());
