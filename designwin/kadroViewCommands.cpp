@@ -803,13 +803,8 @@ bool HasVariableProperties(const TObject* o) {
 
 // The one selected object, or null.
 TObject* OnlySelected(TLabel* label) {
-  TObject* only = nullptr;
-  for (TObject* o : label->GetObjects()) {
-    if (!o->IsSelected()) continue;
-    if (only != nullptr) return nullptr;
-    only = o;
-  }
-  return only;
+  TObjects& selection = label->GetSelection();
+  return selection.Size() == 1 ? selection[0] : nullptr;
 }
 
 }  // namespace
@@ -832,12 +827,7 @@ void kadroView::CmVariableProperties() {
   if (TUndoData* step = label->UndoHistory.Newest();
       step != nullptr && step->Kind == UndoChange && step->Objects.size() == 1 && step->Objects.front()->ID == object->ID)
     label->UndoSaveVariable(step, variable);
-  // The value the variable holds now (a counter's next value, a clock's picture) is no business
-  // of this dialog: writing the definition back leaves it as it was.
-  const TKadroContents value = variable->Value;
-  variable->SetDefinition(record);
-  variable->Value = value;
-  variable->Changed = true;
+  ApplyDefinitionKeepingValue(*variable, record);
   InvalidateObject(object);
   object->RecalcLayout();
   InvalidateObject(object);

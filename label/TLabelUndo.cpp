@@ -42,12 +42,8 @@ void UndoTradeDefinitions(TVar& live, TVar& kept) {
   TVarDefinitionXfer now, before;
   live.GetDefinition(now);
   kept.GetDefinition(before);
-  const TKadroContents liveValue = live.Value, keptValue = kept.Value;
-  live.SetDefinition(before);
-  kept.SetDefinition(now);
-  live.Value = liveValue;
-  kept.Value = keptValue;
-  live.Changed = true;
+  ApplyDefinitionKeepingValue(live, before);
+  ApplyDefinitionKeepingValue(kept, now);
 }
 
 // Functions whose outputs a deletion may take with it and undo brings back.

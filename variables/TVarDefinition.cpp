@@ -355,3 +355,10 @@ int TClockVar::SetDefinition(const TVarDefinitionXfer& x) {
   Value = FromMnemonics(x.ClockText);
   return result;
 }
+
+void ApplyDefinitionKeepingValue(TVar& variable, const TVarDefinitionXfer& record) {
+  const TKadroContents value = variable.Value;
+  variable.SetDefinition(record);
+  variable.Value = value;
+  variable.Changed = true;
+}

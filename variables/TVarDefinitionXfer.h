@@ -64,3 +64,9 @@ struct TVarDefinitionXfer {
   int FixedChoice = 0;
   bool FilledWithList = false;
 };
+
+class TVar;
+// Writes `record` back as the variable's definition (a properties dialog, or undo trading one
+// definition for another) and keeps the value it holds: a counter's next value or a clock's
+// picture is not the definition's business. The variable is marked changed for its consumers.
+void ApplyDefinitionKeepingValue(TVar& variable, const TVarDefinitionXfer& record);
