@@ -37,12 +37,15 @@ class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
     return saved.GetLabel()->GetSettings().GuideLines.size();
   }
   // The script's part that asks View > Delete all guide lines and finds the question as $box
-  // (exit 11 when none came).
+  // (exit 11 when none came). The question bears the program's name, and so does the View menu,
+  // which a busy display may still show while the question comes: the question is the dialog.
   static std::string AskToDeleteTheGuideLines() {
     return "xdotool windowfocus --sync $frame key --clearmodifiers alt+v; sleep 0.5; xdotool key d\n"
            "box=\n"
            "for i in $(seq 50); do\n"
-           "  box=$(xdotool search --onlyvisible --name '^kadro$' | grep -v \"^$frame\\$\" | head -1)\n"
+           "  for w in $(xdotool search --onlyvisible --name '^kadro$' 2>/dev/null); do\n"
+           "    xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' && box=$w\n"
+           "  done\n"
            "  [ -n \"$box\" ] && break; sleep 0.2\n"
            "done\n"
            "[ -n \"$box\" ] || end 11\n";
