@@ -342,7 +342,7 @@ bool TTextControlBar::HasTextTargets(TLabel* label) const {
   if (label->IsEditingInPlace()) return true;
   for (TObject* object : label->GetSelection())
     if (const_cast<TTextControlBar*>(this)->AcceptsKind(static_cast<int>(object->Kind))) return true;
-  if ((label->GetVisor().GetDriverInfo()[8] & 0x40) != 0)
+  if (label->GetVisor().HasDriverFlag(TSVisor::KeepsValues))
     for (TObject* object : label->GetSelection())
       if (object->Kind == KindBarcode && object->Variable != nullptr) return true;
   return false;
@@ -844,7 +844,7 @@ void TTextControlBar::CmAlign(UINT id) {
   }
   label->SaveUndo(1);
   label->UndoSnapshotObjects(4, label->GetSelection());
-  const bool printerSide = (label->GetVisor().GetDriverInfo()[8] & 0x40) != 0;
+  const bool printerSide = label->GetVisor().HasDriverFlag(TSVisor::KeepsValues);
   for (TObject* object : label->GetSelection()) {
     if (object->Kind == KindText || object->Kind == KindParagraph || object->Kind == KindCurvedText) {
       auto* text = dynamic_cast<TText*>(object);
@@ -956,7 +956,7 @@ void TTextControlBar::CeAlign(TCommandEnabler& ce) {
     return;
   }
   const int button = static_cast<int>(ce.GetId()) - 305;
-  const bool printerSide = (label->GetVisor().GetDriverInfo()[8] & 0x40) != 0;
+  const bool printerSide = label->GetVisor().HasDriverFlag(TSVisor::KeepsValues);
   int check = 0;
   for (TObject* object : label->GetSelection()) {
     auto* text = dynamic_cast<TText*>(object);

@@ -147,11 +147,6 @@ void kadroClient::CmExportToPrinter() {
 
 void kadroClient::CeExportToPrinter(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
-  // Bit 0 of the driver's flag word says the printer keeps labels.
-  bool stores = false;
-  if (label != nullptr) {
-    const auto info = label->GetVisor().GetDriverInfo();
-    stores = (kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 8) & 1) != 0;
-  }
+  const bool stores = label != nullptr && label->GetVisor().HasDriverFlag(TSVisor::KeepsLabels);
   ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && stores);
 }

@@ -18,9 +18,6 @@ constexpr const char* kItemTexts[TExportDef::ItemCount] = {"CON", "LFN", "EA8", 
                                                           "VBS", "FCT", "ADC", "HBC", "LTB", "DAT", "CNT"};
 // A profile value is read into 255 characters at most.
 constexpr int kValueRoom = 256;
-// The driver information's flag word, and its bit that makes the per-item export flags valid.
-constexpr size_t kDriverFlagsAt = 8;
-constexpr unsigned kExportKindsValid = 0x10;
 // The store-location record: fifteen item flags from byte 2, the count at 66, names from 68.
 constexpr size_t kItemFlagsAt = 2, kStoreCountAt = 66, kStoreNamesAt = 68;
 
@@ -60,7 +57,7 @@ bool TExportDef::Load() {
   } else if (kadro::platform::EqualsNoCase(limitation, "Printer")) {
     record.limitation = LimitPrinter;
     const TSVisor& visor = Label->GetVisor();
-    const bool valid = (static_cast<unsigned>(ReadStoreI16(visor.GetDriverInfo(), kDriverFlagsAt)) & kExportKindsValid) != 0;
+    const bool valid = visor.HasDriverFlag(TSVisor::ExportKindsValid);
     const auto store = visor.GetStoreLocations();
     for (int n = 0; n < ItemCount; ++n)
       record.unsupported[static_cast<size_t>(n)] = valid ? ReadStoreI16(store, kItemFlagsAt + 2 * static_cast<size_t>(n)) : 1;

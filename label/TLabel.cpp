@@ -86,9 +86,7 @@ void ConnectVariablesToLabels() {
     return std::max(label->Settings.WebX, 1) * std::max(label->Settings.WebY, 1);
   };
   if (!link.DriverFlags) link.DriverFlags = [](TLabelCore* core) -> uint32_t { TLabel* label = AsLabel(core);
-    if (!label->Visor.HasDriverData()) return 0;
-    const auto info = label->Visor.GetDriverInfo();
-    return static_cast<uint32_t>(info[8] | (info[9] << 8));
+    return label->Visor.HasDriverData() ? uint32_t{label->Visor.GetDriverFlags()} : 0u;
   };
   if (!link.UsePrinterSideVariables) link.UsePrinterSideVariables = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     return label->Visor.HasDriverData() && label->Visor.UsePrinterSideVariables(false, std::nullopt, 0, false);

@@ -76,9 +76,7 @@ class LabelDocumentDispatch : public TAutoDispatch {
       case 1: return TAutoVal(kadro::platform::Utf8ToUtf16(doc_.GetTitle()));
       case 2: return TAutoVal(kadro::platform::Utf8ToUtf16(label_.GetPrinter().GetDevice()));
       case 3: {
-        const auto info = label_.GetVisor().GetDriverInfo();
-        const bool keeps = (kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 8) & 1) != 0;
-        return TAutoVal(static_cast<int32_t>(keeps ? 1 : 0));
+        return TAutoVal(static_cast<int32_t>(label_.GetVisor().HasDriverFlag(TSVisor::KeepsLabels) ? 1 : 0));
       }
       default: return TAutoVal();
     }

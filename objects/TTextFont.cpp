@@ -151,9 +151,7 @@ void TText::RecalcSize() {
     PrepareRendering(false);
   }
   if (GetPrinterSideVariable() && Label != nullptr) {
-    const auto info = Label->GetVisor().GetDriverInfo();
-    const uint16_t options = kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 8);
-    if (!(options & 0x40)) SetPrinterSideVariable(false);
+    if (!Label->GetVisor().HasDriverFlag(TSVisor::KeepsValues)) SetPrinterSideVariable(false);
   }
 }
 

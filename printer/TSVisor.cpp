@@ -707,14 +707,14 @@ bool TSVisor::IsSynchPrintSupported() const { return GetI16(block6133_, 24) > 0;
 bool TSVisor::IsObjectOutputMode() const { return GetU16(block13_, 2) == 3; }
 bool TSVisor::IsObjectOutputModeOption() const { return IsObjectOutputMode() && (GetU16(info6117_, 18) & 1); }
 
-bool TSVisor::UsePrinterSideValues(bool exportInProgress) const {
-  return (GetU16(info6117_, 8) & 0x40) && exportInProgress;
-}
+uint16_t TSVisor::DriverFlagsOf(const std::array<uint8_t, 74>& info) { return GetU16(info, 8); }
+
+bool TSVisor::UsePrinterSideValues(bool exportInProgress) const { return HasDriverFlag(KeepsValues) && exportInProgress; }
 
 bool TSVisor::UsePrinterSideVariables(bool exportInProgress, std::optional<int> exportStorageValue,
                                       int exportStoreNumber, bool forbiddingRunMode) const {
   if (!exportInProgress) return GetU16(info6117_, 16) != 0 && !forbiddingRunMode;
-  if (!(GetU16(info6117_, 8) & 0x100)) return false;
+  if (!HasDriverFlag(KeepsVariables)) return false;
   if (!exportStorageValue || *exportStorageValue <= 1) return true;
   return (GetStoreLocationFlags(exportStoreNumber) & 0x2) != 0;
 }

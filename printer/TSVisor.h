@@ -148,6 +148,17 @@ class TSVisor {
   void ReadDriverInfo(TKadroPrinter* printer, PrinterEscapeChannel* dc, bool quiet);
 
   std::array<uint8_t, 74> GetDriverInfo() const { return info6117_; }
+  // The flag word of the driver information (the u16 at 8), and what its bits say.
+  enum DriverFlag : uint16_t {
+    KeepsLabels = 0x1,         // the printer stores labels: "export to the printer" is offered
+    ExportKindsValid = 0x10,   // the store locations' per-item export flags are valid
+    KeepsValues = 0x40,        // values of variables can be kept by the printer
+    KeepsVariables = 0x100,    // variables of its own: an exported label keeps them, and it joins several
+    TakesUtf8Texts = 0x200,    // texts go to the driver in UTF-8, not in the code page
+  };
+  static uint16_t DriverFlagsOf(const std::array<uint8_t, 74>& info);
+  uint16_t GetDriverFlags() const { return DriverFlagsOf(info6117_); }
+  bool HasDriverFlag(DriverFlag flag) const { return (GetDriverFlags() & flag) != 0; }
   std::array<uint8_t, 6> GetInfoBlock4() const { return block4_; }
   std::array<uint8_t, 6> GetInfoBlock6() const { return block6_; }
   std::array<uint8_t, 6> GetToolCaps() const { return block13_; }

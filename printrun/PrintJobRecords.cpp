@@ -128,7 +128,7 @@ uint16_t FormatCode(const TVar& var) { return static_cast<uint16_t>(var.FormatID
 }  // namespace
 
 bool DriverTakesUtf8Texts(const std::array<uint8_t, 74>& driverInfo) {
-  return (kadro::platform::GetU16(std::span<const uint8_t>(driverInfo.data(), driverInfo.size()), 8) & 0x200) != 0;
+  return (TSVisor::DriverFlagsOf(driverInfo) & TSVisor::TakesUtf8Texts) != 0;
 }
 
 VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function) {

@@ -66,8 +66,6 @@ bool KeepsCharacters(const TFormat& format, const TKadroContents& text) {
 
 // Bits of the driver's variable-support word.
 constexpr uint16_t kKeepsDateClocks = 0x08, kKeepsTimeClocks = 0x10, kComputesClockConcats = 0x20;
-// Bit of the driver information's options word: the driver keeps the variable option of barcodes.
-constexpr uint16_t kKeepsVariableOption = 0x40;
 // Bit of the driver's second variable capability word: it counts inside printer concatenations.
 constexpr uint16_t kCountsInConcats = 0x2;
 
@@ -377,10 +375,7 @@ void TBarcode::RecalcSize() {
   // A printer whose driver does not keep the variable option of barcodes gets their values from
   // the program.
   if (GetPrinterSideVariable()) {
-    const auto info = Label->GetVisor().GetDriverInfo();
-    // The options word stands right before the colour value.
-    const uint16_t options = static_cast<uint16_t>(info[8] | info[9] << 8);
-    if (!(options & kKeepsVariableOption)) SetPrinterSideVariable(false);
+    if (!Label->GetVisor().HasDriverFlag(TSVisor::KeepsValues)) SetPrinterSideVariable(false);
   }
 }
 

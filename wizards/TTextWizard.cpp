@@ -680,7 +680,7 @@ void TTextWizard::AddLink() {
   }
   const bool newSide = printerSide(added);
   TSVisor& visor = label->GetVisor();
-  if (!(ReadDriverInfoFlags(visor) & 0x100) && ReadDriverConcatWord(visor) == 0) {
+  if (!visor.HasDriverFlag(TSVisor::KeepsVariables) && ReadDriverConcatWord(visor) == 0) {
     if (listSide && newSide) return void(ReportError(this, Msg::PrinterJoinsOnlyOneVariable));
     if (listSide && !added->IsFixedValueChain()) return void(ReportError(this, Msg::PrinterJoinsOnlyFixedTexts));
     if (newSide && !listAllFixed) return void(ReportError(this, Msg::PrinterJoinsOnlyFixedTexts));
@@ -1293,7 +1293,7 @@ bool TextWizSameRecord(TVar& old, const TVar& made) {
 bool TTextWizard::TryPrinterClock(TVar& clock) {
   TLabel* label = Label();
   TSVisor& visor = label->GetVisor();
-  if (!(ClockCaps() & 4) || (ReadDriverInfoFlags(visor) & 0x100) || ReadDriverConcatWord(visor) != 0) return true;
+  if (!(ClockCaps() & 4) || visor.HasDriverFlag(TSVisor::KeepsVariables) || ReadDriverConcatWord(visor) != 0) return true;
   // The finish relinks the concatenations the text feeds to the new variable: the trial puts
   // the clock in the place of what the text shows now, under its number, and takes it out again.
   TVar* was = computedMode_ ? nullptr : (text_->Variable ? text_->Variable : text_->SecondVariable);

@@ -130,11 +130,6 @@ unsigned ReadClockWord(const TSVisor& visor) {
   return HelperWord(b.data(), b.size(), 2);
 }
 
-unsigned ReadDriverInfoFlags(const TSVisor& visor) {
-  const auto b = visor.GetDriverInfo();
-  return HelperWord(b.data(), b.size(), 8);
-}
-
 unsigned ReadDriverConcatWord(const TSVisor& visor) {
   const auto b = visor.GetDriverInfo();
   return HelperWord(b.data(), b.size(), 16);

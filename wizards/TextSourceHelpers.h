@@ -66,8 +66,7 @@ struct PrinterCounterCaps {
 PrinterCounterCaps ReadCounterCaps(const TSVisor& visor);
 // The clock word of the printer's clock record.
 unsigned ReadClockWord(const TSVisor& visor);
-// The driver's information flag word (bit 0x100) and its concatenation word.
-unsigned ReadDriverInfoFlags(const TSVisor& visor);
+// The driver's concatenation word.
 unsigned ReadDriverConcatWord(const TSVisor& visor);
 // The first value of the driver's information block 6 (bit 8: inverse text).
 unsigned ReadInfoBlock6Value(const TSVisor& visor);
