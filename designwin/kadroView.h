@@ -262,8 +262,8 @@ class kadroView : public TOleView, public TCommonViewData {
   // The edited paragraph was just drawn: left empty it goes again, else it becomes one insertion.
   bool RichEditedIsNew = false;
   bool NewParagraphPending = false;
-  // A press on the selection marks the label changed at once; when the button comes up where it
-  // went down nothing moved, and the label is as changed as before.
+  // A press on the selection marks the label changed at once and records an undo step; when the
+  // button comes up where it went down nothing moved: no step, and the label is as changed as before.
   bool PressMayChangeNothing = false;
   bool ModifiedBeforePress = false;
   POINT PressPoint{};

@@ -689,12 +689,16 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
     }
     case ToolMoving:
     case ToolSizing: {
-      const bool mayBeUnchanged = std::exchange(PressMayChangeNothing, false) && Tool == ToolMoving && pressedHere &&
-                                  DropMode == DropNone && !ModifiedBeforePress;
+      const bool mayBeUnchanged =
+          std::exchange(PressMayChangeNothing, false) && Tool == ToolMoving && pressedHere && DropMode == DropNone;
       InvalidateSelection();
       label->FinishObjectDrag(*DragDC);
       InvalidateSelection();
-      if (mayBeUnchanged && label->GetSelectionRect(false) == PressSelection) KeepUnmodified();
+      // Nothing moved: no undo step, and the label is as changed as before.
+      if (mayBeUnchanged && label->GetSelectionRect(false) == PressSelection) {
+        label->TakeBackUnmovedMove();
+        if (!ModifiedBeforePress) KeepUnmodified();
+      }
       Tool = StickyTool != 0 ? StickyTool : ToolSelected;
       MoveLockH = MoveLockV = false;
       // A new paragraph, its size dragged out, is typed into at once; its undo step waits for the

@@ -154,7 +154,10 @@ class TLabel : public TLabelCore {
   int HandleAt(const TObject* object, POINT devicePoint) const;
   void SetAnchorPointAt(POINT devicePoint);
   void BeginResizeSelection(POINT devicePoint);
+  // Starts a move of the selection; its undo step is taken back by TakeBackUnmovedMove when the
+  // move ends where it began (a click), with the steps that could be redone as they were.
   void BeginMoveSelection();
+  void TakeBackUnmovedMove() { UndoHistory.Retract(); }
   bool CanMoveSelectionTo(POINT deviceOffset);
   void DragSelectedObjects(TDC& dc, POINT deviceOffset, bool yFixed, bool xFixed);
   void ResizeSelectedObjects(TDC& dc, POINT& deviceOffset);

@@ -237,6 +237,7 @@ void TLabel::BeginResizeSelection(POINT p) {
 
 void TLabel::BeginMoveSelection() {
   ChangeBounds = GetSelectionBounds(false);
+  UndoHistory.BeginTentative();
   SaveUndo(UndoSelection);
   UndoSnapshotObjects(UndoChanged, Selection);
   for (TObject* o : Selection) {

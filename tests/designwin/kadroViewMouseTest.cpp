@@ -149,6 +149,34 @@ TEST_F(MouseTest, AClickThatMovesNothingLeavesTheLabelAsChangedAsItWas) {
   EXPECT_TRUE(doc->IsDirty());
 }
 
+// Nor does such a click leave an undo step: undo after it takes back the last real move, and a
+// move undone before the click can still be redone.
+TEST_F(MouseTest, AClickThatMovesNothingLeavesTheUndoStepsAsTheyWere) {
+  // Undo and redo put copies in the objects' places: the box is looked up each time.
+  const auto boxRect = [&] {
+    for (TObject* o : label->GetObjects())
+      if (dynamic_cast<TRectangle*>(o) != nullptr) return o->Rect;
+    return RECT{};
+  };
+  Select(box);
+  const RECT start = boxRect();
+  Drag(inside, Plus(inside, 38, 19));
+  const RECT moved = boxRect();
+  ASSERT_NE(moved, start);
+  Drag(Plus(inside, 38, 19), Plus(inside, 38, 19));
+  ASSERT_TRUE(label->CanUndo());
+  view->CmEditUndo();
+  EXPECT_EQ(boxRect(), start) << "undo took back a step that changed nothing";
+
+  for (TObject* o : label->GetObjects()) label->SetObjectSelected(o, true);
+  view->Tool = ToolSelected;
+  Drag(inside, inside);
+  EXPECT_EQ(boxRect(), start);
+  ASSERT_TRUE(label->CanRedo()) << "a click dropped the move that could be redone";
+  view->CmEditRedo();
+  EXPECT_EQ(boxRect(), moved);
+}
+
 TEST_F(MouseTest, ZoomBandNarrowerThanFourPixelsActsAsAClick) {
   view->Tool = ToolZoom;
   const int zoom = label->Zoom;
