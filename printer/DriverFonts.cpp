@@ -185,11 +185,16 @@ void TSVisor::CreateDriverFont(TDC& dc, LOGFONT& font, DriverFontInfo& r, const 
       }
       return;
     }
-    // Nothing of that face: a plain template, the default printer face once, then "Arial".
+    // Nothing of that face: a plain template, the default printer face once, then "Arial". The
+    // template keeps the style asked for: a bold text moved to a printer without its face
+    // prints bold in the face that stands in.
     const LOGFONT before = font;
     font = LOGFONT{};
     font.lfHeight = before.lfHeight;
-    font.lfWeight = FW_NORMAL;
+    font.lfWeight = requested.lfWeight > 0 ? requested.lfWeight : FW_NORMAL;
+    font.lfItalic = requested.lfItalic;
+    font.lfUnderline = requested.lfUnderline;
+    font.lfStrikeOut = requested.lfStrikeOut;
     font.lfOutPrecision = 7;
     font.lfClipPrecision = 0x20;
     font.lfQuality = 1;

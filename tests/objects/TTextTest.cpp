@@ -310,15 +310,20 @@ TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
   EXPECT_EQ(info.Heights, (std::vector<int32_t>{21, 42, 63, 84, 105, 126}));
   EXPECT_STREQ(info.DriverName, "B");
 
-  // A face the printer lacks, without font conversion: "Arial" and the size list {5}.
+  // A face the printer lacks, without font conversion: "Arial" and the size list {5}, in the
+  // style asked for (a bold italic underlined text moved to another printer stays so).
   LOGFONT g{};
   SetFace(g, "Nowhere");
+  g.lfWeight = FW_BOLD, g.lfItalic = 1, g.lfUnderline = 1;
   TRecordingDC plain(TDeviceCaps::Printer(8, 8, 203, 203));
   label->PrintDC.reset();
   label->GetVisor().CreateDriverFont(plain, g, info, nullptr, 3, 100);
   EXPECT_STREQ(g.lfFaceName, "Arial");
   EXPECT_EQ(info.Kind, 3u);
   EXPECT_EQ(info.Heights, (std::vector<int32_t>{5}));
+  EXPECT_EQ(g.lfWeight, FW_BOLD);
+  EXPECT_EQ(g.lfItalic, 1);
+  EXPECT_EQ(g.lfUnderline, 1);
 }
 
 TEST_F(TextTest, PrinterFontTextGoesAsTheDriversRecordByteForByte) {
