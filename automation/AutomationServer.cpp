@@ -51,15 +51,13 @@ constexpr const char* kLabelProgId = "dadodudaz6.Document.1";
 constexpr const char* kTextLabelProgId = "dadodudaz6.Document.2";
 constexpr const char* kStockProgId = "dadodudaz6.Stock.1";
 constexpr const char* kDocumentProgIds[] = {kLabelProgId, kTextLabelProgId, kStockProgId};
-// A stock is edited in the window only: no automation face serves a stock document.
-constexpr int kStockNotServed = 1290;
-
-// A stock asked of the server: refused, the reason where the client reads errors.
+// A stock asked of the server: refused, the reason where the client reads errors (a stock is
+// edited in the window only: no automation face serves a stock document).
 HRESULT_T RefuseStock(const std::string& path) {
   const bool silent = SilentMode;
   SilentMode = true;
   SilentError.ErrorID = 0;
-  ReportError(nullptr, kStockNotServed, nullptr, path.empty() ? nullptr : path.c_str());
+  ReportError(nullptr, Msg::StockNotServed, nullptr, path.empty() ? nullptr : path.c_str());
   SilentMode = silent;
   return E_FAIL_;
 }

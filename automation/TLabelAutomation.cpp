@@ -297,18 +297,13 @@ bool TLabelAutomation::SetPrintJobName(const std::string& name) {
 
 namespace {
 
-constexpr int kPrintFileRefused = 1281;
-
 // A print file a client names: a file in an existing folder, never a folder itself or a name
 // with control characters.
 bool PrintFileAllowed(const std::string& file) {
   if (file.empty() || file.size() > 259 || file.back() == '/') return false;
   for (const char c : file)
     if (static_cast<unsigned char>(c) < 0x20) return false;
-  if (kadro::platform::DirExists(file)) return false;
-  const size_t slash = file.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : file.substr(0, slash);
-  return kadro::platform::DirExists(folder);
+  return kadro::platform::FileCanStandAt(file);
 }
 
 }  // namespace
@@ -323,7 +318,7 @@ bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std
     } else if (!PrintFileAllowed(file)) {
       // Said as what it is: the file cannot be written there (it was "The printer cannot be
       // selected."), with the name the client gave.
-      ReportError(nullptr, kPrintFileRefused, nullptr, file.c_str());
+      ReportError(nullptr, Msg::FileNotWritable, nullptr, file.c_str());
     } else {
       TKadroPrinter& printer = label.GetPrinter();
       printer.SetUnattended(true);

@@ -28,8 +28,6 @@ TAutoClass* kadroDocumentClass = nullptr;
 
 namespace {
 
-constexpr int kPortNotWritable = 1281;
-
 // Raises the silent flag for the length of an accessor and puts the old value back.
 struct SilentScope {
   bool old = SilentMode;
@@ -69,9 +67,8 @@ std::string OutputText(const kadroDocument& doc) {
 // off with "Printer error 1"). Quoted texts and ",APPEND" of a PORT command are the run's own.
 bool PortRefused(const std::string& output) {
   if (output.empty() || output.front() != '/' || output.find_first_of("\",") != std::string::npos) return false;
-  const std::string folder = output.substr(0, std::max<size_t>(1, output.find_last_of('/')));
-  if (!kadro::platform::DirExists(output) && kadro::platform::DirExists(folder)) return false;
-  ReportError(nullptr, kPortNotWritable, nullptr, output.c_str());
+  if (kadro::platform::FileCanStandAt(output)) return false;
+  ReportError(nullptr, Msg::FileNotWritable, nullptr, output.c_str());
   return true;
 }
 
@@ -85,7 +82,6 @@ constexpr int kMacroNoSession = 1276;
 constexpr int kMacroPrinterRefused = 1289;
 constexpr long kMacroVariableDetail = 15019;
 constexpr unsigned kSaveReadOnly = 6520;
-constexpr unsigned kSaveRefused = 1281;
 
 }  // namespace
 
@@ -226,8 +222,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           return false;
         }
         {
-          // Answered as the document's Print is: a run that recorded an error printed less than
-          // asked, and that is no success.
+          // A run that recorded an error printed less than asked, and that is no success.
           SilentError.ErrorID = 0;
           const std::string output = OutputText(doc);
           if (PortRefused(output)) return false;
@@ -403,7 +398,7 @@ class kadroDocumentAutomation::TCommand_Save : public TDocBoolCommand<false> {
     // why (read-only, or not writable there) with the path, unless the commit reported its own.
     if (!result && SilentError.ErrorID == before && This->GetDocManager() != nullptr) {
       SilentError.ErrorID = 0;
-      This->GetDocManager()->PostDocMessage(*This, This->IsReadOnly() ? kSaveReadOnly : kSaveRefused, 0);
+      This->GetDocManager()->PostDocMessage(*This, This->IsReadOnly() ? kSaveReadOnly : Msg::FileNotWritable, 0);
     }
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) { return new TCommand_Save(o, attr); }

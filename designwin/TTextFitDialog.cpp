@@ -38,11 +38,6 @@ bool Checked(TWindow& dialog, int id) {
   return box != nullptr && box->GetCheck() == BF_CHECKED;
 }
 
-std::optional<double> Number(TWindow& dialog, int id) {
-  auto* edit = dynamic_cast<TBoundedNumEdit*>(dialog.ChildWithId(id));
-  return edit != nullptr ? edit->GetValidNumber() : std::nullopt;
-}
-
 }  // namespace
 
 void TTextFitDialog::SetupWindow() {
@@ -71,7 +66,7 @@ bool TTextFitDialog::CanClose() {
     return false;
   };
   const auto read = [&](int id, double scale) -> std::optional<int32_t> {
-    const std::optional<double> v = Number(*this, id);
+    const std::optional<double> v = ValidNumberOf(*this, id);
     if (!v) return std::nullopt;
     // A rich text's sizes are whole points.
     const double value = scale == 10 && !paragraph_ ? std::round(*v) : *v;

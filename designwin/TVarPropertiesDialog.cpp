@@ -8,7 +8,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/utility/TNumEdit.h"
 
-namespace varprops {
+namespace {
 
 constexpr int kDateFormat = 6;
 constexpr int kTimeFormat = 7;
@@ -16,23 +16,16 @@ constexpr int kTimeFormat = 7;
 // The largest count and steps a page takes: a time step is one byte of the variable.
 constexpr double kMaxCount = 999999, kMaxStep = 999999, kMaxDateStep = 9999, kMaxTimeStep = 255;
 
-std::optional<double> Number(TWindow& dialog, int id) {
-  auto* edit = dynamic_cast<TBoundedNumEdit*>(dialog.ChildWithId(id));
-  return edit != nullptr ? edit->GetValidNumber() : std::nullopt;
-}
-
 void CopyText(char* out, size_t room, const std::string& text) {
   const size_t n = std::min(text.size(), room - 1);
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
 }
 
-}  // namespace varprops
-
-namespace vp = varprops;
+}  // namespace
 
 TVarPropertiesDialog::Page TVarPropertiesDialog::PageOf(int formatId) {
-  return formatId == vp::kDateFormat ? Page::Date : formatId == vp::kTimeFormat ? Page::Time : Page::Plain;
+  return formatId == kDateFormat ? Page::Date : formatId == kTimeFormat ? Page::Time : Page::Plain;
 }
 
 TVarPropertiesDialog::TVarPropertiesDialog(TWindow* parent, TVarDefinitionXfer* record, Page page, TModule* module)
@@ -42,10 +35,9 @@ TVarPropertiesDialog::TVarPropertiesDialog(TWindow* parent, TVarDefinitionXfer* 
   new TEdit(this, DescriptionId);
   // The counting choices in one run, so that choosing one clears the others.
   uint16_t* choices[] = {&counting.None, &counting.Up, &counting.Down, &counting.PrintOnly};
-  for (int i = 0; i < 4; ++i) new TRadioButton(this, NoCountId + i);
-  for (int i = 0; i < 4; ++i) dynamic_cast<TCheckBox*>(ChildWithId(NoCountId + i))->SetTransferBuffer(choices[i]);
-  new TBoundedNumEdit(this, CountId, 1, vp::kMaxCount, 1);
-  const double top = page == Page::Date ? vp::kMaxDateStep : page == Page::Time ? vp::kMaxTimeStep : vp::kMaxStep;
+  for (int i = 0; i < 4; ++i) (new TRadioButton(this, NoCountId + i))->SetTransferBuffer(choices[i]);
+  new TBoundedNumEdit(this, CountId, 1, kMaxCount, 1);
+  const double top = page == Page::Date ? kMaxDateStep : page == Page::Time ? kMaxTimeStep : kMaxStep;
   for (int id : {Step1Id, Step2Id, Step3Id}) new TBoundedNumEdit(this, id, 0, top, 1);
   for (int id : {Step1TextId, Step2TextId, Step3TextId}) new TStatic(this, id);
   auto check = [this](int id, uint16_t* state) {
@@ -82,6 +74,7 @@ bool TVarPropertiesDialog::ParseTime(const std::string& text, SYSTEMTIME& time) 
   char tail = 0;
   const int n = std::sscanf(text.c_str(), "%u:%u:%u%c", &h, &m, &s, &tail);
   if (n != 2 && n != 3) return false;
+  if (text.find_first_not_of("0123456789: ") != std::string::npos) return false;  // "6:30x" is no time
   if (n == 2 && text.find(':') != text.rfind(':')) return false;  // "12:30:" is no time
   if (h > 23 || m > 59 || s > 59) return false;
   time.wHour = static_cast<WORD>(h);
@@ -121,12 +114,12 @@ bool TVarPropertiesDialog::CanClose() {
     ChildWithId(id)->SetFocus();
     return false;
   };
-  const std::optional<double> count = vp::Number(*this, CountId);
+  const std::optional<double> count = ValidNumberOf(*this, CountId);
   if (!count) return refuse(CountId);
   std::optional<double> steps[3];
   const int used = page_ == Page::Plain ? 1 : 3;
   for (int i = 0; i < used; ++i)
-    if (!(steps[i] = vp::Number(*this, Step1Id + i))) return refuse(Step1Id + i);
+    if (!(steps[i] = ValidNumberOf(*this, Step1Id + i))) return refuse(Step1Id + i);
   SYSTEMTIME time = record_->RolloverTime;
   if (page_ == Page::Plain && !ParseTime(ChildWithId(TimeId)->GetCaption(), time)) return refuse(TimeId);
 
@@ -137,8 +130,8 @@ bool TVarPropertiesDialog::CanClose() {
   if (name != record_->Name)
     for (const std::string& other : record_->VariableList.Strings)
       if (other == name) return refuse(NameId);
-  vp::CopyText(record_->Name, sizeof record_->Name, name);
-  vp::CopyText(record_->Description, sizeof record_->Description, ChildWithId(DescriptionId)->GetCaption());
+  CopyText(record_->Name, sizeof record_->Name, name);
+  CopyText(record_->Description, sizeof record_->Description, ChildWithId(DescriptionId)->GetCaption());
   TVarCountingPage& counting = CountingPage();
   counting.Count = static_cast<int>(std::lround(*count));
   int* fields[] = {&counting.Step1, &counting.Step2, &counting.Step3};

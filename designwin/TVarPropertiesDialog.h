@@ -62,5 +62,4 @@ class TVarPropertiesDialog : public THelpDialog {
 
   TVarDefinitionXfer* record_;
   Page page_;
-  std::string name_, description_;
 };

@@ -36,8 +36,7 @@ void TZoomDialog::SetupWindow() {
 bool TZoomDialog::CanClose() {
   if (!THelpDialog::CanClose()) return false;
   TransferData(TTransferDirection::Get);
-  auto* edit = dynamic_cast<TBoundedNumEdit*>(ChildWithId(ZoomEditId));
-  const std::optional<double> value = edit != nullptr ? edit->GetValidNumber() : std::nullopt;
+  const std::optional<double> value = ValidNumberOf(*this, ZoomEditId);
   // Only a number of the allowed range is taken, as a whole percentage.
   if (!value) return false;
   if (zoom_ != nullptr) *zoom_ = static_cast<int>(*value + 0.5);

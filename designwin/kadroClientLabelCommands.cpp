@@ -11,7 +11,6 @@
 #include "labelsetup/TAdvancedExport.h"
 #include "label/TExportDef.h"
 #include "platform/framework/TApplication.h"
-#include "platform/print/RecordBytes.h"
 #include "printrun/TPrintRunner.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"

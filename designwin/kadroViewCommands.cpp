@@ -779,9 +779,8 @@ void kadroView::CmTextFitting() {
   if (dialog.Execute() != IDOK || fitting == was) return;
   // One undo step brings the settings, the size and the frame back.
   TLabel* label = Label();
-  const std::unique_ptr<TObject> before = object->Clone();
   label->SaveUndo(UndoSelection);
-  label->UndoSnapshotObject(UndoChange, before.get());
+  label->UndoSnapshotObject(UndoChange, object);
   InvalidateObject(object);
   if (paragraph != nullptr) paragraph->SetFitting(fitting);
   else rich->SetFitting(fitting);

@@ -27,8 +27,6 @@ using kadro::platform::Utf8ToUtf16;
 
 namespace {
 
-constexpr int kMsgSaveTargetRefused = 1281;
-
 // The folder of a path (web paths included), without its closing separator; empty for a bare
 // name.
 std::string FolderOfPath(const std::string& path) {
@@ -209,12 +207,12 @@ int kadroDocManager::SelectDocPaths(const std::vector<TDocTemplate*>& templates,
     else if (auto* stock = dynamic_cast<TStockDocument*>(saved))
       writable = !stock->IsReadOnly();
     if (!(writable && !local.empty() && local == ownLocal) && !IsHttpPath(chosenPath) && !SaveTargetWritable(local)) {
-      ReportError(nullptr, kMsgSaveTargetRefused);
+      ReportError(nullptr, Msg::FileNotWritable);
       return 0;
     }
     if (IsHttpPath(chosenPath) && GetDocFileAccess(fl::AccessWrite, TKadroContents(chosenPath)) != 0) {
       AddLibraryErrorToDetails();
-      ReportError(nullptr, kMsgSaveTargetRefused);
+      ReportError(nullptr, Msg::FileNotWritable);
       return 0;
     }
   }

@@ -51,8 +51,6 @@ constexpr long kGraphicNotStored = 15017;
 constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
 // Metafile pictures are drawings: a larger file is refused rather than read.
 constexpr uintmax_t kMaxMetafileBytes = 64u << 20;
-// What the user reads when an exported drawing cannot be written.
-constexpr unsigned kExportTargetRefused = 1281;
 // Pasting a picture when the clipboard holds none kadro can read.
 constexpr unsigned kNothingToPaste = 1014;
 
@@ -742,8 +740,7 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
       if (Label != nullptr) {
         const bool fitsPlace = running && Variable != nullptr;
         if (fitsPlace) Rect = SavedRect;
-        const int mode = fitsPlace || ResizeMode == 0 ? ResizeMode : 2;
-        if (mode == 0 || mode == 1) AlignToAnchorPoint(FittedSize(mode, Rect));
+        if (ResizeMode == 0 || (fitsPlace && ResizeMode == 1)) AlignToAnchorPoint(FittedSize(ResizeMode, Rect));
       }
     } catch (const TXGraphLoad&) {
       if (running || Variable == nullptr) {
@@ -771,7 +768,7 @@ bool TGraphics::ExportPicture(const std::string& path) const {
       // caller shows.
       std::ofstream file(path, std::ios::binary | std::ios::trunc);
       if (file) file.write(reinterpret_cast<const char*>(MetaBits->data()), static_cast<std::streamsize>(MetaBits->size()));
-      if (!file) throw TXOwl(LoadResString(kExportTargetRefused), Msg::PictureFileNotRead);
+      if (!file) throw TXOwl(LoadResString(Msg::FileNotWritable), Msg::PictureFileNotRead);
       return true;
     }
     if (!info) return false;

@@ -326,7 +326,7 @@ class TVar : public TAutoServed {
   // The format's comparison, or none (0) without a format.
   int CompareWithFormat(const TKadroContents& a, const TKadroContents& b) const;
   // The sample text of the format, sized as the variable shows it.
-  bool MakeSample(TKadroContents& out) const;
+  bool MakeSample(TKadroContents& out, bool forceCharacters = false) const;
   // Rolls a counter over at its limits or by the clock.
   void RollOverIfDue();
   // The clock roll-over by DateRolloverType: when due, the value starts again from MinValue

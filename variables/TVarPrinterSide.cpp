@@ -80,15 +80,8 @@ void TVar::GetSampleText(TKadroContents& out, bool forceCharacters) const {
     out = DefaultValue;
     return;
   }
-  if (!Format) {
-    out = TKadroContents(std::string());
-    return;
-  }
   // The flag asks for a sample of the format's own characters even where the placeholder fits.
-  if (MultiLine)
-    Format->MakeSampleText(out, LineLength, nLines, forceCharacters);
-  else
-    Format->MakeSampleText(out, Length, 1, forceCharacters);
+  if (!MakeSample(out, forceCharacters)) out = TKadroContents(std::string());
 }
 
 bool TVar::FeedsStoredPrinterConcat(TLabelCore* label) const {

@@ -53,12 +53,12 @@ TVarFunction* TVar::GetSourceFunction() const {
 // ---------------------------------------------------------------------------------------------
 // Shown text
 
-bool TVar::MakeSample(TKadroContents& out) const {
+bool TVar::MakeSample(TKadroContents& out, bool forceCharacters) const {
   if (!Format) return false;
   if (MultiLine)
-    Format->MakeSampleText(out, LineLength, nLines, false);
+    Format->MakeSampleText(out, LineLength, nLines, forceCharacters);
   else
-    Format->MakeSampleText(out, Length, 1, false);
+    Format->MakeSampleText(out, Length, 1, forceCharacters);
   return true;
 }
 

@@ -240,7 +240,7 @@ void MakeTextObjects(TLabel& label, TSeekOperator& f) {
   // and keeps that tool to return to.
   if (auto* view = dynamic_cast<kadroView*>(label.View)) {
     view->PreviousTool = view->Tool;
-    view->Tool = label.GetSelectionRect(false).IsEmpty() ? ToolSelect : ToolSelected;
+    view->Tool = view->SelectionTool();
   }
 }
 

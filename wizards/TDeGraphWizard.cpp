@@ -23,6 +23,7 @@
 #include "richobjects/TGraphics.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
+#include "services/MessageIds.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 
@@ -40,8 +41,6 @@ std::string PictureStartFolder(const std::string& last) {
 
 constexpr unsigned kGraphCaption = 9197, kGraphFileMissing = 15030, kGraphNoName = 1551;
 constexpr unsigned kGraphNotStored = 1176, kGraphNotLoaded = 1013;
-// The exported picture's file could not be written there.
-constexpr int kGraphNotWritten = 1281;
 // Longest stored-graphic name the list shows unshortened.
 constexpr std::size_t kGraphShortLimit = 40;
 
@@ -204,7 +203,7 @@ void TDeGraphWizard::Export() {
   } catch (const TXOwl&) {
     written = false;
   }
-  if (!written) ReportError(this, kGraphNotWritten);
+  if (!written) ReportError(this, Msg::FileNotWritable);
 }
 
 bool TDeGraphWizard::Refuse(unsigned message, TWindow* over) {

@@ -9,6 +9,7 @@
 #include "database/TSeekOperator.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
+#include "services/MessageIds.h"
 #include "services/TExtKadroError.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
@@ -559,7 +560,7 @@ void NameVariableAfterObject(TObject& object) {
 int CheckPrinterJoinInput(TLabel& label, const TObject& object, const TSourcePagesXfer& page) {
   TVar* fed = object.Variable ? object.Variable : object.SecondVariable;
   if (fed == nullptr || !fed->IsPrinterFixedConcatInput()) return 0;
-  if (!page.Is(page.FixedText)) return 1516;
+  if (!page.Is(page.FixedText)) return Msg::TextPartOfPrinterJoin;
   const TKadroContents fixed = DecodeSpecialChars(page.Text, false);
   if (fixed.IsEmpty()) return 0;
   // The trial computes the chain's outputs, and the objects showing them, with the new text: a
@@ -575,7 +576,7 @@ int CheckPrinterJoinInput(TLabel& label, const TObject& object, const TSourcePag
     v->Value = kept[at].first;
     v->Length = kept[at++].second;
   }
-  return takes ? 0 : 1517;
+  return takes ? 0 : Msg::TextPrinterJoinsCannotTake;
 }
 
 bool FixedTextFitsJoins(TLabel& label, const TObject& object, const TSourcePagesXfer& page) {

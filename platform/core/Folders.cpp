@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,12 @@ bool FileExists(const std::string& path) {
 bool DirExists(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileCanStandAt(const std::string& path) {
+  if (DirExists(path)) return false;
+  const size_t slash = path.find_last_of('/');
+  return DirExists(slash == std::string::npos ? std::string(".") : path.substr(0, std::max<size_t>(1, slash)));
 }
 
 std::string ProgramFile() {

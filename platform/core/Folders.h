@@ -55,5 +55,8 @@ bool EnsureDir(const std::string& dir);
 // Whether a path names an existing regular file / folder.
 bool FileExists(const std::string& path);
 bool DirExists(const std::string& path);
+// Whether the folders let a file be made at a path: it names no folder, and the folder it stands
+// in exists (the working folder for a bare name).
+bool FileCanStandAt(const std::string& path);
 
 }  // namespace kadro::platform

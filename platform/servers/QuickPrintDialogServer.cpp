@@ -31,6 +31,9 @@ constexpr int kMaxPrompts = 50;
 // SetupFlags bit of settings that ask for the prompted values alone, and the answer of their OK.
 constexpr long kValuesOnly = 0x80;
 constexpr int kValuesTaken = 3;
+long SetupFlagsOf(const QuickPrintSettings& settings) {
+  return std::strtol(settings.Get("SetupFlags", "0").c_str(), nullptr, 10);
+}
 // Prompted values stand in columns of this many rows, up to this many columns side by side (a
 // longer list makes the columns longer), the columns this far apart in dialog units. Two columns
 // of 14 keep the dialog within a screen of 1280 x 1024 at the usual fonts.
@@ -61,7 +64,7 @@ class QuickPrintWindow : public TDialog {
       canStore_ = ok && keeps.AsLong() != 0;
     }
     const int prodKind = std::atoi(settings_.Get("ProdKind", "0").c_str());
-    const long setupFlags = std::strtol(settings_.Get("SetupFlags", "0").c_str(), nullptr, 10);
+    const long setupFlags = SetupFlagsOf(settings_);
     // Settings marked for the values alone (an export into the printer) show only the prompted
     // values and OK: nothing is printed, so there is no quantity, no simulation and no store.
     valuesOnly_ = (setupFlags & kValuesOnly) != 0;
@@ -313,7 +316,7 @@ int QuickPrintDialogServer::Show(const std::string& text, const std::shared_ptr<
   if (UnattendedHook() && UnattendedHook()()) {
     // Nobody to ask: print as requested, or take the values as they are.
     reply_ = settings.Text();
-    return (std::strtol(settings.Get("SetupFlags", "0").c_str(), nullptr, 10) & kValuesOnly) != 0 ? kValuesTaken : 1;
+    return (SetupFlagsOf(settings) & kValuesOnly) != 0 ? kValuesTaken : 1;
   }
   QuickPrintWindow window(ServerDialogModule(QuickPrintTemplate), settings, prompts, startMode, document);
   window.Execute();

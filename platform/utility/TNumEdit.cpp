@@ -24,3 +24,8 @@ std::optional<double> TBoundedNumEdit::GetValidNumber() const {
   if (!value || *value < Lower || *value > Upper) return std::nullopt;
   return value;
 }
+
+std::optional<double> ValidNumberOf(TWindow& window, int id) {
+  auto* edit = dynamic_cast<TBoundedNumEdit*>(window.ChildWithId(id));
+  return edit != nullptr ? edit->GetValidNumber() : std::nullopt;
+}

@@ -22,3 +22,7 @@ class TBoundedNumEdit : public TNumEdit {
   std::optional<double> GetValidNumber() const;
   double Lower, Upper, Step;
 };
+
+// The valid number of a window's bounded number edit `id`; none when it holds none (or is no
+// such edit).
+std::optional<double> ValidNumberOf(TWindow& window, int id);

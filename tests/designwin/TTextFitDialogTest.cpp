@@ -64,8 +64,7 @@ TEST_F(TextFitDialogTest, ANumberItCannotTakeKeepsTheDialogOpen) {
     bool stayed = false;
     SetDialogResponder([&](TWindow& d) {
       Type(d, c.id, c.typed);
-      d.SendMessage(WM_COMMAND, IDOK, 0);
-      stayed = d.IsWindow();
+      stayed = OkKeepsOpen(d);
       return IDCANCEL;
     });
     TTextFitting fitting;

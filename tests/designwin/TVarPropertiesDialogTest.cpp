@@ -159,6 +159,7 @@ TEST_F(VarPropertiesTest, AnEntryItCannotTakeKeepsTheDialogOpen) {
       {D::Step1Id, "many"},
       {D::TimeId, "24:00"},      // no time of day
       {D::TimeId, "6:30:"},
+      {D::TimeId, "6:30x"},
       {D::TimeId, "half past"},
   };
   for (const Case& c : cases) {
@@ -168,8 +169,7 @@ TEST_F(VarPropertiesTest, AnEntryItCannotTakeKeepsTheDialogOpen) {
     bool stayed = false;
     SetDialogResponder([&](TWindow& d) {
       Type(d, c.id, c.typed);
-      d.SendMessage(WM_COMMAND, IDOK, 0);
-      stayed = d.IsWindow();
+      stayed = OkKeepsOpen(d);
       return IDCANCEL;
     });
     D dialog(view.get(), &record, D::Page::Plain);

@@ -81,7 +81,7 @@ TEST_F(ViewDialogTest, ZoomAnswersAPercentageOrAFixedZoom) {
     SetDialogResponder([&](TWindow& d) {
       fitEnabled = d.ChildWithId(105)->IsWindowEnabled();
       EXPECT_EQ(dynamic_cast<TEdit*>(d.ChildWithId(101))->GetText(), "80");
-      if (c.typed) dynamic_cast<TEdit*>(d.ChildWithId(101))->Type(c.typed);
+      if (c.typed) Type(d, 101, c.typed);
       if (c.press != IDOK && c.press != IDCANCEL) {
         Click(d, c.press);
         return 0;
@@ -98,10 +98,9 @@ TEST_F(ViewDialogTest, ZoomAnswersAPercentageOrAFixedZoom) {
 
 TEST_F(ViewDialogTest, ZoomOutsideTheRangeIsNotTaken) {
   SetDialogResponder([](TWindow& d) {
-    dynamic_cast<TEdit*>(d.ChildWithId(101))->Type("4000");
-    d.SendMessage(WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(d.IsWindow());  // still open
-    dynamic_cast<TEdit*>(d.ChildWithId(101))->Type("5");
+    Type(d, 101, "4000");
+    EXPECT_TRUE(OkKeepsOpen(d));
+    Type(d, 101, "5");
     return IDOK;
   });
   int zoom = 100;

@@ -820,8 +820,8 @@ TEST_F(PrintCommandTest, OnlyAUsersExportAsksForPromptedValues) {
   bool quantityShown = true, simulateShown = true;
   Answer([&](TWindow& dialog) {
     ++shown;
-    quantityShown = dialog.ChildWithId(110) != nullptr;
-    simulateShown = dialog.ChildWithId(101) != nullptr;
+    quantityShown = dialog.ChildWithId(kQuantityEdit) != nullptr;
+    simulateShown = dialog.ChildWithId(kSimulateButton) != nullptr;
     if (auto* field = dynamic_cast<TEdit*>(dialog.ChildWithId(200))) field->SetText("B7");
     return IDOK;
   });

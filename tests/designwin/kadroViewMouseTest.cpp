@@ -20,6 +20,7 @@
 #include "platform/framework/TClientDC.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
+#include "tests/support/DialogControls.h"
 #include "tests/designwin/ViewFixture.h"
 
 namespace {
@@ -284,11 +285,11 @@ TEST_F(MouseTest, TheTextMenuSetsHowAParagraphOrARichTextFitsItsText) {
     EXPECT_NE(std::find(offered.begin(), offered.end(), Cmd::TextFitting), offered.end());
     bool fitShown = true, byWidthOffered = false;
     SetDialogResponder([&](TWindow& d) {
-      fitShown = dynamic_cast<TCheckBox*>(d.ChildWithId(TTextFitDialog::FitId))->GetCheck() == BF_CHECKED;
+      fitShown = kadro::test::dialog::Checked(d, TTextFitDialog::FitId);
       byWidthOffered = d.ChildWithId(TTextFitDialog::ByWidthId)->IsWindowEnabled();
       // The paragraph fits its text; the rich text's frame follows its text.
       const int box = c.paragraph ? TTextFitDialog::FitId : TTextFitDialog::GrowId;
-      dynamic_cast<TButton*>(d.ChildWithId(box))->Click();
+      kadro::test::dialog::Click(d, box);
       return IDOK;
     });
     view->HandleMessage(WM_COMMAND, Cmd::TextFitting, 0);

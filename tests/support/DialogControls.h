@@ -1,5 +1,5 @@
 // What a test does to a dialog's controls, found by their ids: press a button, tick a box, type
-// into an edit, pick a list entry, and read whether a box is ticked.
+// into an edit, pick a list entry, and read whether a box is ticked; and whether OK is refused.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,6 +39,12 @@ inline void Pick(TWindow& dialog, int id, const std::string& entry) {
   const int row = list->FindExactString(entry);
   ASSERT_GE(row, 0) << entry;
   list->Pick(row);
+}
+
+// Presses OK: whether the dialog is still open (it refused what it holds).
+inline bool OkKeepsOpen(TWindow& dialog) {
+  dialog.SendMessage(WM_COMMAND, IDOK, 0);
+  return dialog.IsWindow();
 }
 
 }  // namespace kadro::test::dialog

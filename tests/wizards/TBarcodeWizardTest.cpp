@@ -695,8 +695,6 @@ TEST_F(BarcodeWizardTest, ANewBarcodeTakesADateThePrinterKeeps) {
   EXPECT_TRUE(b->IsNative());
 }
 
-// Fixed contents the engine would print changed (Code 39 prints lower case as upper case) are
-// refused where they are typed: the contents edit keeps to the type's characters.
 // Fixed contents that feed a concatenation: where the printer joins them with its own clock
 // they must stay fixed and leave the clock's frame its room (31 characters), and they must suit
 // the format of the object that shows the join.
@@ -761,6 +759,8 @@ TEST_F(BarcodeWizardTest, FixedContentsThatFeedAJoinMustSuitIt) {
   }
 }
 
+// Fixed contents the engine would print changed (Code 39 prints lower case as upper case) are
+// refused where they are typed: the contents edit keeps to the type's characters.
 TEST_F(BarcodeWizardTest, FixedContentsOutsideTheTypesCharactersAreRefused) {
   AddCharacterSets();
   auto b = Drawn(bc::TypeCode39);
