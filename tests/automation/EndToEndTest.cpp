@@ -675,7 +675,7 @@ TEST_F(EndToEndTest, AClientLoadsAnotherPictureAndItIsPrinted) {
   ASSERT_EQ(answers.size(), 11u) << out;
   EXPECT_EQ(answers[0], "ok str " + first);
   EXPECT_EQ(answers[1], "ok i4 0");
-  EXPECT_EQ(answers[2], "ok i4 -1");  // not a picture: the object keeps the second one
+  EXPECT_EQ(answers[2], "ok i4 -1");  // no picture there: the object keeps the second one
   EXPECT_EQ(answers[3], "ok str " + second);
   EXPECT_EQ(answers[4], "ok i4 1");
   const auto number = [&](size_t i) { return static_cast<LONG>(std::stol(answers[i].substr(std::string("ok i4 ").size()))); };
