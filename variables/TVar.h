@@ -316,6 +316,10 @@ class TVar : public TAutoServed {
   bool ZeroFill = false;
   // Evaluation level: 0 for a given value, -1 for a computed one until its function is placed.
   int32_t Level = 0;
+  // The value holds a value the label printer fills in itself (a printer clock's in-band
+  // command): objects take it as it stands instead of testing it against their format. Set by
+  // the function that gives the value; not stored.
+  bool HasPrinterCommands = false;
 
  protected:
   // Adds the description (1095) and one detail entry to the pending error.
