@@ -296,9 +296,7 @@ bool TDatePicture::IsValidPicture(const std::string& picture, bool strict) {
          seen.find('Y') != std::string::npos;
 }
 
-int TDatePicture::AttachValidator(TEdit* edit) {
-  return AttachValidatorTo(edit, std::make_unique<TDateValidator>(this));
-}
+std::unique_ptr<TValidator> TDatePicture::MakeValidator() { return std::make_unique<TDateValidator>(this); }
 
 bool TDatePicture::IsValid(const TKadroContents& value) {
   ParseDate(value.Narrow());
@@ -556,9 +554,7 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
   return seen.find('H') != std::string::npos && seen.find('M') != std::string::npos;
 }
 
-int TTimePicture::AttachValidator(TEdit* edit) {
-  return AttachValidatorTo(edit, std::make_unique<TTimeValidator>(this));
-}
+std::unique_ptr<TValidator> TTimePicture::MakeValidator() { return std::make_unique<TTimeValidator>(this); }
 
 bool TTimePicture::IsValid(const TKadroContents& value) {
   ParseTime(value.Narrow());

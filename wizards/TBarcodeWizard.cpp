@@ -308,6 +308,7 @@ void TBarcodeWizard::SetupWindow() {
     if (startPage_ > SourcePage) CheckPresetSource(b, PresetSource());
   } else {
     LoadFromVariable(var);
+    KeepValuesTo(*var);
   }
   if (gs1Flag_) LoadGs1Function();
   FillDatabaseFields();

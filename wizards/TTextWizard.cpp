@@ -989,6 +989,7 @@ void TTextWizard::SetupWindow() {
     }
   } else {
     FillFromVariable(var);
+    KeepValuesTo(*var);
   }
   if (!tagTypes && b.Is(b.Rfid)) {
     b.Rfid = 0;
