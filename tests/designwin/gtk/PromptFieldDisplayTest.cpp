@@ -30,7 +30,6 @@ class PromptFieldDisplayTest : public kadro::test::GtkTest {
   }
   void TearDown() override {
     SetDialogResponder(nullptr);
-    SetMessageBoxResponder(nullptr);
     ResModule = nullptr;
     GtkTest::TearDown();
   }
@@ -71,15 +70,10 @@ TEST_F(PromptFieldDisplayTest, EachFieldKeepsToItsVariableAndOkRefusesADateThatI
   packed->InputPicture->Text = "DD.MM.YYYY";
   label.GetVars()->Add(packed);
   TVars asked(&label, false);
-  asked.Add(lot);
-  asked.Add(packed);
+  asked.Append(lot);
+  asked.Append(packed);
 
-  std::vector<std::string> messages;
-  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
-    messages.push_back(box.text);
-    return IDOK;
-  });
-  std::string lotShown, dateShown;
+  std::string lotShown, dateShown, boxText;
   bool stayedOpen = false;
   SetDialogResponder([&](TWindow& w) {
     auto* lotField = static_cast<TEdit*>(w.ChildWithId(200));
@@ -90,8 +84,13 @@ TEST_F(PromptFieldDisplayTest, EachFieldKeepsToItsVariableAndOkRefusesADateThatI
     Backend().Flush();
     lotShown = Backend().FieldText(*lotField).value_or("<none>");
     dateShown = Backend().FieldText(*dateField).value_or("<none>");
-    Click(*w.ChildWithId(IDOK));
-    WaitFor([&] { return !messages.empty(); }, 8000);
+    // OK; the message comes in a box of its own, read and closed as a person would.
+    const POINT ok = OnScreen(*w.ChildWithId(IDOK), POINT{5, 5});
+    const std::string box = InHome("box.png");
+    Run("xdotool mousemove " + std::to_string(ok.x) + " " + std::to_string(ok.y) + " click 1; " +
+        "b=$(findwin 20 '^kadro$') || exit 3; sleep 0.5; import -window $b '" + box + "'; " +
+        "xdotool windowfocus --sync $b key Return");
+    Run("tesseract '" + box + "' - 2>/dev/null", &boxText);
     stayedOpen = w.IsWindow();
     TypeInto(*dateField, "28.02.2020");
     WaitFor([&] { return dateField->GetCaption() == "28.02.2020"; }, 8000);
@@ -104,8 +103,7 @@ TEST_F(PromptFieldDisplayTest, EachFieldKeepsToItsVariableAndOkRefusesADateThatI
   label.Document = nullptr;
   EXPECT_EQ(lotShown, "123456") << "letters and the seventh digit are refused";
   EXPECT_EQ(dateShown, "31.02.2020");
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find(LoadResString(1057)), std::string::npos) << messages[0];
+  EXPECT_NE(boxText.find("date is not valid"), std::string::npos) << boxText;
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(lot->Value.Narrow(), "123456");
