@@ -566,6 +566,9 @@ void TGraphics::Rotate90(int32_t left, int32_t top, int32_t right, int32_t botto
 
 void TGraphics::Paint(TDC& dc, const RECT& clip) {
   if (Label == nullptr) return;
+  // The printer draws the graphic it keeps from its own record: the raster rendered for it
+  // leaves the place empty, or the stand-in would print over the graphic.
+  if (OnMemoryCard && Label->RasterOnlyDrawing) return;
   if (FileName.empty() && Variable != nullptr) {
     TObject::Paint(dc, clip);
     return;
