@@ -712,6 +712,14 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
   }
   const std::string old = FileName;
   FileName = value;
+  // The run that stores the label in the printer for recall: the stored label cannot take a
+  // picture per label, so a variable's picture stands for the printer's first graphic, or for
+  // no file at all (the picture keeps what it shows).
+  if (running && Variable != nullptr && Label->IsStoringInPrinter()) {
+    const TSVisor& visor = Label->GetVisor();
+    if (!OnMemoryCard) FileName = "???";
+    else if (visor.GetStoredGraphicCount() > 0) FileName = visor.GetStoredGraphic(0);
+  }
   // A value for a graphic the printer keeps names one of the printer's graphics.
   if (!FileName.empty() && OnMemoryCard && Label != nullptr) {
     std::array<uint8_t, 266> entry{};
@@ -732,7 +740,9 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
       return false;
     }
   }
-  if (!FileName.empty()) {
+  // A name with "?" stands for no file: only the design view shows it, as the stand-in.
+  const bool noFile = FileName.find('?') != std::string::npos;
+  if (!FileName.empty() && (!noFile || varlink::FillingPreview(Label))) {
     try {
       LoadPicture(true);
       // The new picture takes the object's place by its resize mode: at its own size, fitted
