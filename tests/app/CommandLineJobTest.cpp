@@ -122,6 +122,24 @@ TEST_F(CommandLineJobTest, ALabelOpenedFromTheCommandLineJoinsTheRecentFilesUnle
   EXPECT_EQ(first(), label);
 }
 
+// A label named relative to the folder the program starts in joins the recent files once, by its
+// full path: the list then opens it from any other folder too.
+TEST_F(CommandLineJobTest, ALabelNamedRelativelyJoinsTheRecentFilesByItsFullPath) {
+  fs::create_directories(InHome("t1"));
+  fs::copy_file(label, InHome("t1/a.lbl"));
+  const fs::path kept = fs::current_path();
+  fs::current_path(Home());
+  const int rc = Start({"./t1/a.lbl"});
+  fs::current_path(kept);
+  EXPECT_EQ(rc, 0) << ::testing::PrintToString(boxes);
+  std::vector<std::string> listed;
+  TRegProfile mru("MRU", true, false);
+  for (int i = 0; i < 16; ++i)
+    if (std::string v = mru.GetString(("MRU" + std::to_string(i)).c_str(), ""); !v.empty()) listed.push_back(v);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), InHome("t1/a.lbl")), 1) << ::testing::PrintToString(listed);
+  for (const std::string& item : listed) EXPECT_EQ(item.front(), '/') << item;
+}
+
 TEST_F(CommandLineJobTest, ALabelNamedWithoutItsExtensionOpensAndANameOfNothingIsNotFound) {
   const auto first = [] { return TRegProfile("MRU", true, false).GetString("MRU0", ""); };
   const std::string stem = label.substr(0, label.size() - 4);
