@@ -155,6 +155,10 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // The address a web command opens: the "WebAddress" setting with "Redirect?Id=<page>&Link="
   // and the "WebLink" setting behind it; empty when no address is set.
   static std::string WebPageAddress(int pageId);
+  // The maker's address as the about box shows it: the "WebAddress" setting, else the program's
+  // own; and a page of it as WebPageAddress builds one.
+  static std::string MakerWebAddress();
+  static std::string MakerPageAddress(int pageId);
   // The upgrade page the Help menu offers: the "UpgradeAddress" setting; empty when none is set.
   static std::string UpgradeAddress();
 

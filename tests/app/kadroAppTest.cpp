@@ -137,6 +137,20 @@ TEST_F(kadroAppTest, HelpModeShowsItsPointerUntilItEndsAndAnswersTheCommandWithI
   app_.DeleteMainWindow();
 }
 
+// F1 in the about box opens the box's own topic; F1 anywhere else opens the contents.
+TEST_F(kadroAppTest, F1InTheAboutBoxOpensItsTopic) {
+  RecordHelp();
+  SetDialogResponder([this](TWindow& w) {
+    app_.Post(TMsg{w.GetHandle(), WM_KEYDOWN, VK_F1, 0});
+    app_.PumpWaitingMessages();
+    return IDOK;
+  });
+  Post(WM_COMMAND, 2009);
+  Post(WM_KEYDOWN, VK_F1);
+  EXPECT_EQ(help_, (std::vector<std::string>{std::to_string(HH_HELP_CONTEXT) + ":22000",
+                                             std::to_string(HH_DISPLAY_TOC) + ":0"}));
+}
+
 TEST_F(kadroAppTest, ClosingEndsTheHelpThatWasUsed) {
   RecordHelp();
   Post(WM_COMMAND, 2001);
