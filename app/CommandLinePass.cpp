@@ -79,6 +79,14 @@ std::string RebuildSplitName(const std::string& commandLine, size_t i) {
   return arg;
 }
 
+// A file named on the command line is kept by its full path: the window, the recent files and the
+// copy kept at the session's end then name it wherever the program is started next.
+std::string FullPathOf(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  return ec ? name : full.lexically_normal().string();
+}
+
 bool HasKnownExtension(const std::string& arg) {
   return Contains(arg, {".lbl", ".LBL", ".lbt", ".LBT", ".stk", ".STK", ".job", ".JOB"});
 }
@@ -196,7 +204,7 @@ std::vector<kadroDocument*> kadroApp::OpenNamedLabels(const std::string& text) {
   if (GetDocManager() == nullptr) return opened;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) {
     if (!Contains(ProgramArguments[i], {".lbl", ".LBL", ".lbt", ".LBT"})) continue;
-    const std::string name = RebuildSplitName(text, i);
+    const std::string name = FullPathOf(RebuildSplitName(text, i));
     kadroDocument* doc = FindLabelDocument(*GetDocManager(), name);
     const long reportsBefore = ReportsMade();
     if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
@@ -220,7 +228,7 @@ void kadroApp::OpenNamedStocks(const std::string& text) {
   if (manager == nullptr) return;
   for (size_t i = 1; i < ProgramArguments.size(); ++i) {
     if (!Contains(ProgramArguments[i], {".stk", ".STK"})) continue;
-    const std::string name = RebuildSplitName(text, i);
+    const std::string name = FullPathOf(RebuildSplitName(text, i));
     // One message for a stock that does not open: the reader's own, which says why, with the
     // file's name under it; else the one below. The open road's general "could not be opened"
     // after the reader's message is not said as well.
