@@ -1033,6 +1033,7 @@ void TTextWizard::SetupWindow() {
     }
   } else {
     FillFromVariable(var);
+    KeepValuesTo(*var);
   }
   if (!tagTypes && b.Is(b.Rfid)) {
     b.Rfid = 0;

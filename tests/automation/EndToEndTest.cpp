@@ -402,7 +402,8 @@ TEST_F(EndToEndTest, APrintWhoseRecordIsRefusedAnswersFalseWithItsErrorId) {
 }
 
 // Each face of a label's functions and database lookups once through the socket: the lists,
-// a function, an external function made by the client, a lookup with its definition, a condition
+// a function, an external function made by the client (found again by its name with its own
+// members), a lookup with its definition, a condition
 // and a field copy the client releases.
 TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
   const std::string label = MakeLabel([](TLabel& l) {
@@ -433,6 +434,9 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
                                        "get $ext ID\n"
                                        "put $ext Definition \"s:x = \xc3\xa4\"\n"
                                        "get $ext Definition\n"
+                                       "$named = call $funcs FindByName \"s:ContentsProvider 3\"\n"
+                                       "get $named Definition\n"
+                                       "get $named IsContentsProvider\n"
                                        "$dbs = get $doc Databases\n"
                                        "get $dbs Count\n"
                                        "$db = call $dbs FindByName s:Orders\n"
@@ -457,7 +461,7 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
   EXPECT_EQ(ExitCodeOf(server, 60), 0);
   // Object handles are numbered by the connection; the values are the faces' answers.
   EXPECT_EQ(Answers(true), (std::vector<std::string>{"ok i4 1", "ok str Join", "ok i4 3", "ok empty", "ok str x = \xc3\xa4",
-                                              "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
+                                              "ok str x = \xc3\xa4", "ok i4 0", "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
                                               "ok str Code", "ok i4 0", "ok empty", "ok str Code", "ok empty",
                                               "ok str Orders", "ok empty"}));
 }
