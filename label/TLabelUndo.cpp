@@ -384,6 +384,8 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         TVar* oldSecond = o->SecondVariable;
         std::unique_ptr<TObject> out = UndoTakeOut(o);
         std::unique_ptr<TObject> in = std::move(copy);
+        // A step that renamed the object takes the anchors and groups that name it along.
+        if (in->Name != out->Name) TObject::RenameReferences(*this, out->Name, in->Name);
         // The copy's links may name variables freed since: only their IDs are used, and a
         // variable the change parked (a wizard's replaced source) comes back into the label.
         bool firstParked = false, secondParked = false;
