@@ -5,6 +5,7 @@
 #include "platform/servers/EpcCodec.h"
 #include "platform/servers/ServerDialogTemplates.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -163,6 +164,27 @@ void TRFIDDialogWindow::CloseWindow(int retVal) {
   TDialog::CloseWindow(retVal);
 }
 
+int TRFIDDialogWindow::BlocksOfField(uint32_t fieldType) const {
+  // A field type names its own blocks; a tag type without field types has one memory.
+  int blocks = 0;
+  if (fieldType != 0) {
+    const int fieldTypes = std::atoi(ini_.Get("GENERAL", "nRFIDFieldTypes", "0").c_str());
+    for (int j = 0; j < fieldTypes && j < 256; ++j) {
+      const std::string section = "kdmRfidFieldType" + std::to_string(j);
+      if (std::strtoul(ini_.Get(section, "FieldTypeID", "0").c_str(), nullptr, 10) == fieldType)
+        blocks = std::atoi(ini_.Get(section, "nBlocks", "0").c_str());
+    }
+  } else {
+    const std::string current = ini_.Get("RFIDData", "nID", "-1");
+    const int count = std::atoi(ini_.Get("GENERAL", "nRFIDs", "0").c_str());
+    for (int i = 0; i < count && i < 256; ++i) {
+      const std::string section = "kdmRFID" + std::to_string(i);
+      if (ini_.Get(section, "nID") == current) blocks = std::atoi(ini_.Get(section, "nBlocks", "0").c_str());
+    }
+  }
+  return std::clamp(blocks, 1, 4096);
+}
+
 void TRFIDDialogWindow::WriteChosenType(int section) {
   const std::string type = "kdmRFID" + std::to_string(section);
   ini_.Set("RFIDData", "nID", ini_.Get(type, "nID", "-1"));
@@ -188,12 +210,19 @@ void TRFIDDialogWindow::WriteChosenType(int section) {
 }
 
 void TRFIDDialogWindow::WriteChosenVariable(const TLabelVariableEntry& variable) {
-  // The first data field's first block takes the variable's value as text.
+  // The first data field takes the variable's value as text, over all its blocks as one: a value
+  // longer than one block fills the blocks after it.
   if (std::atoi(ini_.Get("RFIDData", "NumOfDataFields", "0").c_str()) < 1) {
     ini_.Set("RFIDData", "NumOfDataFields", "1");
     ini_.Set("RFIDDataField0", "FieldTypeID", "0");
   }
-  if (std::atoi(ini_.Get("RFIDDataField0", "nBlocks", "0").c_str()) < 1) ini_.Set("RFIDDataField0", "nBlocks", "1");
+  if (std::atoi(ini_.Get("RFIDDataField0", "nBlocks", "0").c_str()) < 1) {
+    const uint32_t fieldType =
+        static_cast<uint32_t>(std::strtoul(ini_.Get("RFIDDataField0", "FieldTypeID", "0").c_str(), nullptr, 10));
+    const int blocks = BlocksOfField(fieldType);
+    ini_.Set("RFIDDataField0", "nBlocks", std::to_string(blocks));
+    ini_.Set("RFIDDataField0", "bHasUnifiedBlocks", blocks > 1 ? "1" : "0");
+  }
   ini_.Set("0RFIDBlockData0", "nNum", "1");
   ini_.Set("0RFIDBlockData0", "nType", "4");
   ini_.Set("0RFIDBlockData0", "Data", "");

@@ -77,6 +77,9 @@ class TRFIDDialogWindow : public TDialog {
  private:
   // The index of the printer's tag type section ("kdmRFID<i>") the type list shows at row.
   int TypeSectionAt(int row) const;
+  // The blocks of a data field of that field type (0: the tag type's own memory) on the tag type
+  // the exchange file names now; at least 1.
+  int BlocksOfField(uint32_t fieldType) const;
   void WriteChosenType(int section);
   void WriteChosenVariable(const TLabelVariableEntry& variable);
 

@@ -468,8 +468,10 @@ TEST_F(CommandsTest, TheRfidDialogsChoicesReachTheLabelItsUndoAndItsFile) {
   SetDialogResponder(nullptr);
   TRFIDTag& tag = label->GetRFIDTag();
   const auto chosen = [&] {
+    // The tag's 28 blocks of 4 bytes as one, so that a value longer than a block fits.
     return label->RfidUseTag && tag.GetTagType() == 201 && tag.GetDataFieldCount() == 1 &&
-           tag.DataFields[0].GetBlockCount() == 1 && tag.DataFields[0].Blocks[0].Var == serial;
+           tag.DataFields[0].GetBlockCount() == 28 && tag.DataFields[0].bHasUnifiedBlocks &&
+           tag.DataFields[0].Blocks[0].Var == serial;
   };
   EXPECT_TRUE(chosen());
   EXPECT_TRUE(doc->IsDirty());
@@ -478,6 +480,11 @@ TEST_F(CommandsTest, TheRfidDialogsChoicesReachTheLabelItsUndoAndItsFile) {
   EXPECT_FALSE(label->RfidUseTag);
   ASSERT_TRUE(label->Redo(nullptr));
   EXPECT_TRUE(chosen());
+  // The printer gets the variable's value for the tag, though it is longer than one block.
+  ASSERT_EQ(serial->SetValue(TKadroContents("SN-0042-XY")), 0);
+  const std::string prn = InHome("tag.prn");
+  TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, prn.c_str(), 1, doc.get(), std::string());
+  EXPECT_NE(ReadFile(prn).find("SN-0042-XY"), std::string::npos);
 
   const std::string path = InHome("tagged.lbl");
   ASSERT_TRUE(doc->SetDocPath(path));
@@ -494,7 +501,7 @@ TEST_F(CommandsTest, TheRfidDialogsChoicesReachTheLabelItsUndoAndItsFile) {
   EXPECT_EQ(read.GetTagType(), 201);
   EXPECT_TRUE(again.GetLabel()->RfidUseTag);
   ASSERT_EQ(read.GetDataFieldCount(), 1);
-  ASSERT_EQ(read.DataFields[0].GetBlockCount(), 1);
+  ASSERT_EQ(read.DataFields[0].GetBlockCount(), 28);
   EXPECT_EQ(read.DataFields[0].Blocks[0].VarID, 3);
   DestroyAutomationClasses();
 }
