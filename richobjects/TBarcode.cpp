@@ -343,6 +343,12 @@ void TBarcode::RecalcLayout() {
   SizePending = false;
 }
 
+void TBarcode::FitToNewSize() {
+  TLabelBarServer* engine = Engine();
+  if (!NeedsLayout || engine == nullptr) return;
+  engine->ResizeBarcode(Label->PrinterScale, Description, SIZE{Width(), Height()});
+}
+
 void TBarcode::RecalcSize() {
   TLabelBarServer* engine = Engine();
   if (engine == nullptr || Contents.IsEmpty()) return;
