@@ -47,12 +47,13 @@ set(CPACK_PACKAGE_NAME kadro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "kadro maintainers <maintainers@kadro.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "label designer and print engine")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "label designer and print engine
- kadro lays out labels on a page model that matches the label stock and the
- printer (text, paragraphs, rich text, barcodes, pictures, shapes and groups),
- fills them from fixed text, variables, functions and databases, and prints
- them in series to printer queues, to label printers or to files. Other
- programs drive it through automation, job files and the command line.")
+# The long description only: the summary above is its first line in the package, and the lines
+# get their leading blank there too (a line that starts with two would show as preformatted).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kadro lays out labels on a page model that matches the label stock and the
+printer (text, paragraphs, rich text, barcodes, pictures, shapes and groups),
+fills them from fixed text, variables, functions and databases, and prints
+them in series to printer queues, to label printers or to files. Other
+programs drive it through automation, job files and the command line.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

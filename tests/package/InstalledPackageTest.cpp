@@ -74,7 +74,7 @@ TEST_F(InstalledPackageTest, ThePackageInstallsAWorkingKadroAndPurgingItLeavesNo
   // hardened build, the changelog, a manual page for every program, what the programs run).
   if (RunCommand("command -v lintian") == 0) {
     std::string lint;
-    EXPECT_EQ(RunCommand("lintian --fail-on error,warning --no-tag-display-limit " + ShellQuoted(deb) + " 2>&1", &lint),
+    EXPECT_EQ(RunCommand("lintian --fail-on error,warning --tag-display-limit 0 " + ShellQuoted(deb) + " 2>&1", &lint),
               0)
         << lint;
   } else if (std::getenv("CI")) {
