@@ -308,6 +308,22 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   } else {
     WriteRunLog("...not new\r\n");
     bool changed = false;
+    const auto sheet = [&] {
+      return SheetLayout{s.LabelSizeX, s.LabelSizeY, s.LabelOffsetX, s.LabelOffsetY, s.WebX, s.WebY};
+    };
+    // A sheet an earlier printer cut down is laid out as designed again, and cut only as far as
+    // this printer's page needs.
+    SheetLayout designed = sheet();
+    if (SheetSetAside.Pending) {
+      if (sheet() == SheetSetAside.Cut) {
+        designed = SheetSetAside.Designed;
+        s.LabelSizeX = designed.SizeX, s.LabelSizeY = designed.SizeY;
+        s.LabelOffsetX = designed.OffsetX, s.LabelOffsetY = designed.OffsetY;
+        s.WebX = designed.WebX, s.WebY = designed.WebY;
+        changed = !(designed == SheetSetAside.Cut);
+      }
+      SheetSetAside = {};
+    }
     auto clip = [&](long& size, long& offset, long phys) {
       if (size > phys + 10) size = phys, changed = true;
       if (size + offset > phys + 10) offset = phys - size, changed = true;
@@ -318,6 +334,7 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
       --s.WebX, changed = true;
     while (s.WebY > 1 && s.LabelSizeY * s.WebY + s.LabelOffsetY + s.GapY * (s.WebY - 1) > s.PhysPageSizeY + 15)
       --s.WebY, changed = true;
+    if (!(sheet() == designed)) SheetSetAside = {true, designed, sheet()};
     if (!s.UsePrinterPaper) {
       WriteRunLog("...get local devmode\r\n");
       if (auto copy = CopyPrinterDevMode(label_.Printer)) {

@@ -164,6 +164,10 @@ class TObject : public TAutoServed {
   virtual void PrepareContentsForPrint();
   virtual void RestoreContentsAfterPrint();
   virtual TOperator* FindExternalFunction();
+  // Whether the variable the object shows gives the object its name when the label is read: a
+  // variable named for the value it holds does; one the object keeps only to carry its own
+  // contents does not, nor the output of a database lookup.
+  virtual bool TakesNameOfVariable(const TVar* variable) const;
   // What the object shows of the label's variables, as the variables and functions see it.
   TVarObjectView VariableView();
   virtual TAutoObject* GetAutomationObject();

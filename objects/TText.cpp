@@ -364,7 +364,7 @@ void TText::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       AnchorPoint = 1;
       UnitsDirty = true;
     }
-    if (Contents.Narrow().find("\r\n") == std::string::npos && Kind != KindParagraph) Justification = 0;
+    if (Contents.Narrow().find_first_of("\r\n") == std::string::npos && Kind != KindParagraph) Justification = 0;
   }
   if (version < 27) {
     RecomputeScale = true;

@@ -40,6 +40,8 @@ class TText : public TObject {
   void Paint(TDC& dc, const RECT& clip) override;
   void PaintOutline(TDC& dc, const RECT& clip) override;
   int CountPrintPackets(TDC* screenDc) override;
+  // A text of several lines sends each line to the driver in the place where it is drawn.
+  RECT GetPrintPacketRect(int packetIndex) override;
   int Print(TDC& dc, const RECT& rect, int packetIndex) override;
   int PrepareDriverData(bool report) override;
 
@@ -105,6 +107,9 @@ class TText : public TObject {
   // The text a print packet sends as one driver record: by default the packet-th line that has
   // characters.
   virtual std::u16string PacketText(int packet) const;
+  // The place of a run of line `line` on the label, as the text is drawn in its quarter turn:
+  // `before` from the line's start along it, `length` long, one line high.
+  RECT LineRunRect(int line, int32_t before, int32_t length) const;
   // Font height and width in device dots of a scale for this text's size (FontKind 2 and 3), or
   // from its size lists (FontKind 1); `forScale` is the printer scale when printing.
   void SizeFontFor(const TXY& scale, LOGFONT& font) const;

@@ -519,8 +519,14 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
       } else {
         // The page in the device's own pixels: the print parameters' page size is the paper's
         // in tenths of a millimetre, which at more than 254 dots an inch cuts the lower rows off.
-        const RECT page{0, 0, std::max<LONG>(pageSize_.cx, dc_->GetDeviceCaps(HORZRES)),
-                        std::max<LONG>(pageSize_.cy, dc_->GetDeviceCaps(VERTRES))};
+        // The whole sheet, margins and all: the device's origin is the corner of its printable
+        // area, and an object that lies wholly in the margin before it would otherwise be left
+        // out while one that reaches past the margin prints whole, so that a value printed or
+        // not would hang on its width. What the device cannot print it cuts off itself.
+        const LONG offsetX = dc_->GetDeviceCaps(PHYSICALOFFSETX), offsetY = dc_->GetDeviceCaps(PHYSICALOFFSETY);
+        const RECT page{-offsetX, -offsetY,
+                        std::max<LONG>({pageSize_.cx, dc_->GetDeviceCaps(HORZRES), dc_->GetDeviceCaps(PHYSICALWIDTH) - offsetX}),
+                        std::max<LONG>({pageSize_.cy, dc_->GetDeviceCaps(VERTRES), dc_->GetDeviceCaps(PHYSICALHEIGHT) - offsetY})};
         Label->Painter.Paint(*dc_, page);
       }
       // With separators only the ordinary labels count.
