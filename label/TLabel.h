@@ -122,6 +122,9 @@ class TLabel : public TLabelCore {
   void InvalidateObject(TObject* object) override;
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
   void UpdateObjects() override;
+  // Each object's status from where it lies now: invalid (drawn red, printed only when invalid
+  // elements print) when it asks for it or leaves the label; phantoms and failed pictures stay.
+  void UpdateObjectStates();
   void ShowValueInObjects(int variableId, const TKadroContents& text) override;
   // Deletes the selected objects with the variables and functions that only feed them, as one
   // undo step; refused with a message (nothing deleted) when a selected object's variable feeds
@@ -498,6 +501,10 @@ class TLabel : public TLabelCore {
   int CollectPrintDialogVars(TVars& list);
   // Appends the prompted variables the printer keeps in its store.
   int CollectStoredPromptVars(TVars& list);
+  // Whether a text of the label shows the variable in a font of the printer.
+  bool ShowsInPrinterFont(const TVar* variable) const;
+  // Whether an object of the label shows the variable as a picture (not drawn by the printer).
+  bool ShowsAsPicture(const TVar* variable) const;
   // Whether every label of a run prints the same (no counter the program keeps, no prompt per
   // label, no database look-up per label).
   bool AllLabelsIdentical();
