@@ -458,7 +458,8 @@ class TLabel : public TLabelCore {
   // The preview picture: the label (or its page in the page view) fitted into width x height
   // pixels; with exactSize the picture is that size with the label centred on black, else the
   // fitted size less one pixel. With sampleValues the variables show sample values meanwhile.
-  // A 16-colour DIB; none for a label without a size.
+  // A 16-colour DIB, but a full-colour one while the label renders a preview for automation (on
+  // the face colour when the label is alone); none for a label without a size.
   std::optional<TDib> MakePreviewDib(int width, int height, bool sampleValues, bool exactSize);
   // Paints the label (its page in a page view) as the previews show it, without design aids, at
   // `zoom` into the rectangle `fitted` of a picture of the given size.
@@ -786,7 +787,8 @@ class TLabel : public TLabelCore {
   void LinkVariablesByName();
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
-  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours);
+  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours,
+                                  COLORREF background);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;
