@@ -132,9 +132,6 @@ class TLabel : public TLabelCore {
   // RFID tag uses a selected object's variable. Locked objects are only deselected. Answers
   // whether the deletion went ahead, so that a refusal leaves the label unchanged.
   bool DeleteSelection();
-  // Adds a name to ObjectNameList unless it is there; the list joined with ", ".
-  void AddObjectName(const std::string& name) override;
-  std::string JoinedObjectNames() const;
   // The next free object ID (raises the counter and answers the new value).
   uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
 
@@ -352,8 +349,9 @@ class TLabel : public TLabelCore {
   // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
   void ReadSnapPreferences();
 
-  // The names of anchored objects met while deleting ("Objects=" of the message that lists them).
-  void AddAnchorName(const std::string& name);
+  // The names of anchored objects met while deleting ("Objects=" of the message that lists them),
+  // and of the objects a label file could not place; joined by ", " in the order met.
+  void AddAnchorName(const std::string& name) override;
   void ClearAnchorNames() { AnchorNames.clear(); }
   std::string GetAnchorNames() const;
 
@@ -633,7 +631,6 @@ class TLabel : public TLabelCore {
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
-  std::vector<std::string> ObjectNameList;
   bool AspectRatio = false;
   TObject* LabelAnchor = nullptr;
   std::shared_ptr<TMetaFilePict> Metafile;
