@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -778,6 +779,43 @@ TEST_F(PrintRoadsTest, AnExportSendsThePrinterFontValuesOfItsLabel) {
   EXPECT_EQ(lots[1].first, 6144);
   EXPECT_EQ(Word(lots[1].second, 8), 1);
   EXPECT_EQ(TextAt(lots[1].second, 12, 41), lot);
+}
+
+// Store-and-recall asked of a label that uses a feature it cannot have is refused with its
+// reason, 1606 and the feature, as the window's store command reports it. (A label whose labels
+// down its printer's page could not take lost them when it was opened, and said so then: it has
+// no feature left to refuse.)
+TEST_F(PrintRoadsTest, AutomationRefusesRecallForALabelsFeaturesWithTheReason) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  const struct {
+    const char* feature;
+    std::function<void(TLabel&)> use;
+  } cases[] = {
+      {"two labels down", [](TLabel& l) {
+         TLabelSettings& s = l.GetSettings();
+         s.WebY = 2;
+         s.PaperSizeY = 2 * s.LabelSizeY;
+         l.GetPrinter().GetDevMode().SetPaperLength(static_cast<int16_t>(s.PaperSizeY / 10));
+       }},
+      {"variable label size", [](TLabel& l) { l.GetSettings().VariableSizing = true; }},
+      {"second page", [](TLabel& l) { l.GetSettings().Plane2 = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.feature);
+    const std::string label = ChangedExample(c.use);
+    const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                  "$doc = open \"" + label + "\"\n"
+                                  "get $app ErrorID\n"
+                                  "call $doc GeneralExportEx s:" + Home() + " s:RecallPrinting=YES\n"
+                                  "get $app ErrorID\n"
+                                  "get $app DetailedMessage\n"
+                                  "call $app Quit\n");
+    ASSERT_EQ(lines.size(), 7u) << ReadFile(InHome("server.out"));
+    EXPECT_EQ(lines[2], "ok i4 0");
+    EXPECT_EQ(lines[3], "ok i4 0");
+    EXPECT_EQ(lines[4], "ok i4 1606");
+    EXPECT_NE(lines[5].find("ErrorFeatures="), std::string::npos) << lines[5];
+  }
 }
 
 }  // namespace
