@@ -89,6 +89,14 @@ kadroChild* kadroClient::ActiveLabelChild() const {
 }
 
 
+void kadroClient::TakeViewsInvalidAreas() {
+  for (TMDIChild* c : GetMDIChildren()) {
+    auto* child = dynamic_cast<kadroChild*>(c);
+    auto* view = child != nullptr ? dynamic_cast<kadroView*>(child->GetClientWindow()) : nullptr;
+    if (view != nullptr && view->IsWindow()) view->TakeInvalidAreas();
+  }
+}
+
 void kadroClient::InvalidateChildren(bool update) {
   for (TMDIChild* c : GetMDIChildren()) {
     std::vector<TWindow*> windows;

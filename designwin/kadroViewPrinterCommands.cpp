@@ -119,7 +119,12 @@ void kadroView::CmRfidDialog(UINT id) {
   }
   if (ContextHelp(id)) return;
   TLabel* label = Label();
+  // The tag as it was, for the undo step of an accepted dialog.
+  TRFIDTag before(label);
+  before = label->GetRFIDTag();
+  const bool usedBefore = label->RfidUseTag;
   if (label->GetRFIDTag().ShowRFIDDialog(0, nullptr, this)) {
+    label->UndoSnapshotRfidTag(before, usedBefore);
     MarkModified();
     label->GetRFIDTag().UpdateObjectsForPrinter(nullptr);
     label->UpdateObjects();
@@ -133,7 +138,11 @@ void kadroView::CmRfidTag() {
   TRFIDTag& tag = label->GetRFIDTag();
   // The antenna offset moves what the view draws of the tag: a change repaints at once.
   const int32_t offset = tag.PrinterSettings.AntennaOffset;
+  TRFIDTag before(label);
+  before = tag;
+  const bool usedBefore = label->RfidUseTag;
   if (tag.ShowRFIDDialog(1, nullptr, this)) {
+    label->UndoSnapshotRfidTag(before, usedBefore);
     MarkModified();
     tag.UpdateObjectsForPrinter(nullptr);
     label->UpdateObjects();
@@ -156,6 +165,9 @@ void kadroView::CmRfidLock() {
   TLabel* label = Label();
   TRFIDTag& tag = label->GetRFIDTag();
   TSVisor& visor = label->GetVisor();
+  TRFIDTag before(label);
+  before = tag;
+  const bool usedBefore = label->RfidUseTag;
   if (tag.GetTagType() == -1) {
     for (const auto& type : visor.GetTagTypes()) {
       const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
@@ -165,7 +177,12 @@ void kadroView::CmRfidLock() {
     }
     if (tag.GetTagType() == -1) return;
   }
-  if (!tag.ShowRFIDDialog(3, nullptr, this)) return;
+  if (!tag.ShowRFIDDialog(3, nullptr, this)) {
+    // The type given for the dialog goes with the dialog that was not accepted.
+    if (before.GetTagType() == -1) tag = before;
+    return;
+  }
+  label->UndoSnapshotRfidTag(before, usedBefore);
   MarkModified();
   Invalidate(true);
   UpdateWindow();

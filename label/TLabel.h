@@ -285,6 +285,9 @@ class TLabel : public TLabelCore {
   bool CanUndo() const;
   bool CanRedo() const;
   void UndoSaveVariable(TUndoData* entry, TVar* variable);
+  // Records one step that changed the RFID tag: the tag as it was and whether the label used it,
+  // which undo and redo trade with the label's (the tag dialog's changes come back with Undo).
+  void UndoSnapshotRfidTag(const TRFIDTag& before, bool usedBefore);
   TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
   // The label's variable with the ID, else the named variable when it is parked (`parked` set:
   // the caller brings it back).

@@ -515,9 +515,8 @@ void kadroDocManager::CeFileNew(TCommandEnabler& ce) { ce.Enable(!PrintJobsRunni
 void kadroDocManager::CeFileSaveAs(TCommandEnabler& ce) { ce.Enable(!PrintJobsRunning() && GetCurrentDoc() != nullptr); }
 
 void kadroDocManager::CeFileSave(TCommandEnabler& ce) {
+  // One rule with automation's Save: a modified document saves into its own file in its own
+  // form, a text label too. The text-label setting decides which formats Save As offers.
   TDocument* doc = GetCurrentDoc();
-  bool enable = !PrintJobsRunning() && doc != nullptr && doc->IsDirty();
-  auto* label = dynamic_cast<kadroDocument*>(doc);
-  if (enable && label != nullptr && label->TextLabel && !DeskTop.EnableLBTFiles) enable = false;
-  ce.Enable(enable);
+  ce.Enable(!PrintJobsRunning() && doc != nullptr && doc->IsDirty());
 }

@@ -117,6 +117,14 @@ class TObject : public TAutoServed {
   virtual bool IsEditable();
   virtual void MoveBy(POINT offset);
   virtual void AdjustDrag(POINT& delta);
+  // After a program resized the object through its drags (Resize), before its measures are set
+  // up again: a barcode whose layout is pending asks the engine for bars that fit the new size.
+  // The base does nothing.
+  virtual void FitToNewSize();
+  // A line forgets whether a drag turned it (between horizontal and vertical): a program's
+  // Resize is not bent by the turn of an earlier mouse drag, and leaves none behind. The base
+  // has no such state.
+  virtual void ForgetDragTurn();
   virtual void ResizeTrack();
   virtual void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom);
   virtual bool IsHorizontal();
@@ -138,6 +146,9 @@ class TObject : public TAutoServed {
   virtual void ApplyPicture(bool flag);
   virtual bool IsPrintable(const TPrintPass* passTable, int count);
   virtual uint32_t GetPrintKind();
+  // Whether the object goes in the label's picture raster on a driver that takes one: pictures
+  // and OLE objects, but not a picture the printer keeps, which prints as its own record.
+  bool GoesInPictureRaster();
   virtual int Print(TDC& dc, const RECT& rect, int plane);
   virtual bool IsMultiColor();
   virtual COLORREF GetPlaneColor(int plane);
@@ -164,6 +175,10 @@ class TObject : public TAutoServed {
   bool IsBefore(const TObject& other) const;
   std::string GetName() const { return Name; }
   void SetName(const std::string& newName, bool keepReferences);
+  // Every anchor of the label's objects that names oldName (horizontally or vertically), and
+  // every group's list of member names, names newName instead: the references follow a renamed
+  // object (a rename, and the undo or redo of one).
+  static void RenameReferences(TLabelCore& label, const std::string& oldName, const std::string& newName);
   bool IsSelected() const { return ViewState == ViewSelected; }
 
   int32_t Width() const { return Rect.right - Rect.left; }

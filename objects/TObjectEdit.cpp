@@ -8,6 +8,7 @@
 #include "platform/framework/SysColors.h"
 #include "services/ErrorReport.h"
 #include "variables/TVar.h"
+#include "objects/ObjectKind.h"
 #include "objects/TObjects.h"
 
 #include <cctype>
@@ -40,7 +41,8 @@ bool TObject::SetNameChecked(const std::string& newName) {
         ReportError(nullptr, Msg::ObjectNameTaken);
         return false;
       }
-  SetName(newName, true);
+  // Objects anchored to this one, and the groups that list it, follow it to its new name.
+  SetName(newName, false);
   return true;
 }
 
@@ -131,6 +133,7 @@ void TObject::Resize(int32_t width, int32_t height) {
   ViewState = ViewResizing;
   // Taking the object out notes its place; the stored index (maybe set by a client) decides.
   ZOrder = storedZ;
+  ForgetDragTurn();
   const bool edgeThenEdge = ResizeData.KeepProportionsAtCorners && !ResizeData.KeepProportionsAlways;
   if (edgeThenEdge) {
     POINT down{0, dh};
@@ -147,6 +150,8 @@ void TObject::Resize(int32_t width, int32_t height) {
   }
   ViewState = ViewNormal;
   if (self) Label->AddObject(std::move(self), false);
+  FitToNewSize();
+  ForgetDragTurn();
   SetupUnits();
   if (NeedsLayout) RecalcLayout();
   // Back to the state it had: an object that was not selected does not join the selection.
@@ -165,6 +170,22 @@ int32_t TObject::SetVariable(int32_t id) {
   if (variable == nullptr) return -1;
   if (!LinkVariable(variable, false)) return -1;
   Invalidate();
+  // The object shows the variable's value at once (its contents and every preview), not only
+  // from the next print. Kinds without contents of their own keep theirs.
+  switch (Kind) {
+    case KindText:
+    case KindBarcode:
+    case KindCurvedText:
+    case KindPicture:
+    case KindParagraph: {
+      TKadroContents value;
+      variable->ComputeValue(value, 0, false);
+      SetContents(value, -1, -1);
+      break;
+    }
+    default:
+      break;
+  }
   RecalcContents();
   NeedsLayout = true;
   RecalcLayout();

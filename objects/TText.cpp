@@ -463,6 +463,12 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   } else {
     ContentsChanged = true;
   }
+  // A value the printer fills in itself stands as it is: its in-band command is no text.
+  if (Variable != nullptr && Variable->HasPrinterCommands) {
+    Contents = text;
+    RecalcLayout();
+    return true;
+  }
   if (Format != nullptr && (Variable == nullptr || Variable->InputType != VarPrinterClock)) {
     TPicture picture;
     if (!Format->IsValidValue(text, &picture)) {

@@ -101,10 +101,13 @@ class TStoreModesKept {
 
 // A label printed only from what the printer keeps must use nothing the printer cannot keep;
 // false (reported) when it does.
-bool PrinterCanRecall(TLabel& label) {
-  if (label.UsesNoAdvancedFeatures()) return true;
+// A label whose features store and recall printing cannot print is refused: said once here, and
+// thrown without a message id, so that the program that asked learns the run printed nothing
+// without saying it again.
+void CheckPrinterCanRecall(TLabel& label) {
+  if (label.UsesNoAdvancedFeatures()) return;
   label.ReportUnsupportedFeatures();
-  return false;
+  throw TXOwl("The label uses features that store and recall printing cannot print.");
 }
 
 }  // namespace
@@ -209,7 +212,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
   {
     const TStoreModesKept keptModes(*label);
     if (profile.ReadString("RecallPrinting", "NO") == "YES") {
-      if (!PrinterCanRecall(*label)) return;
+      CheckPrinterCanRecall(*label);
       label->CurrentStoreMode = 1;
       label->StoreRecallPhase = 2;
       const std::string location = profile.ReadString("StoreLocation", "");
@@ -221,7 +224,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
         }
       }
     } else if (label->GetPrinterVarMode() == 1) {
-      if (!PrinterCanRecall(*label)) return;
+      CheckPrinterCanRecall(*label);
       label->StoreRecallPhase = 2;
     }
     if (profile.ReadString("NormalPrinting", "NO") == "YES") {
@@ -392,7 +395,7 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   production.RequestedQuantity = o.Quantity;
   const int keptPrintMode = label.StoreRecallPhase;
   if (label.GetPrinterVarMode() == 1) {
-    if (!PrinterCanRecall(label)) return;
+    CheckPrinterCanRecall(label);
     label.StoreRecallPhase = 2;
   }
   TKadroPrinter& printer = label.GetPrinter();

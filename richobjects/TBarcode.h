@@ -35,6 +35,7 @@ class TBarcode : public TObject {
   void RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) override;
   RECT GetPrintPacketRect(int packetIndex) override;
   void AdjustDrag(POINT& delta) override;
+  void FitToNewSize() override;
   void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void RecalcContents() override;
   void RecalcLayout() override;

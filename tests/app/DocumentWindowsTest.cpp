@@ -392,7 +392,9 @@ TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeIt
   EXPECT_EQ(TitleOf(reopened), "Shelf, closed");
 }
 
-TEST_F(DocumentWindowsTest, TextLabelsAreSavedOnlyWhileTheSettingAllowsThem) {
+// A modified text label saves into its own file in its own form, as automation's Save does,
+// whatever the setting that decides whether Save As offers the text form.
+TEST_F(DocumentWindowsTest, AModifiedTextLabelSavesIntoItsOwnFile) {
   const std::string path = InHome("plain.lbt");
   {
     kadroDocManager other(dmMDI, nullptr, {});
@@ -408,10 +410,16 @@ TEST_F(DocumentWindowsTest, TextLabelsAreSavedOnlyWhileTheSettingAllowsThem) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
   EXPECT_EQ(TitleOf(doc), "Plain");
+  EXPECT_FALSE(Enabled(CM_FILESAVE));  // nothing changed yet
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Changed";
   dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
-  EXPECT_FALSE(Enabled(CM_FILESAVE));
-  DeskTop.EnableLBTFiles = true;
-  EXPECT_TRUE(Enabled(CM_FILESAVE));
+  ASSERT_FALSE(DeskTop.EnableLBTFiles);
+  ASSERT_TRUE(Enabled(CM_FILESAVE));
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(doc->IsDirty());
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(path));
+  EXPECT_NE(ReadFile(path).find("Changed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(InHome("plain.lbl")));
 }
 
 TEST_F(DocumentWindowsTest, SavingALabelOpenedReadOnlyAsksAndNoLeavesItAsItWas) {

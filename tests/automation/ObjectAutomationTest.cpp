@@ -9,6 +9,7 @@
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
+#include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
@@ -274,6 +275,77 @@ TEST_F(ObjectAutomationTest, NamesAndVariablesRefuseWithoutChangingTheObject) {
   TAutoVal var;
   ASSERT_EQ(Call(d, "Variable", akGet, {}, &var), S_OK_);
   EXPECT_EQ(var.Get<TAutoDescriptor>().Object, nullptr);
+}
+
+// A renamed object keeps what refers to it: an object anchored to it stays anchored under the
+// new name, a group lists the new name, and the undo of the rename takes all of it back.
+TEST_F(ObjectAutomationTest, ARenameTakesAnchorsAndGroupListsAlongAndUndoTakesThemBack) {
+  TRectangle* frame = Shape(KindRectangle, 0, 0, 4000, 1000);
+  frame->Name = "Frame";
+  TRectangle* box = Shape(KindRectangle, 0, 5000, 2000, 6000);
+  box->Name = "Box";
+  box->Anchor.VMode = AnchorToObject;
+  box->Anchor.VTarget = "frame";
+  box->Anchor.VEdge = EdgeBottom;
+  box->Anchor.VOffsetLogical = 200;
+  box->Anchor.SetupUnits();
+  auto* group = new TGroup(label.get(), label->NewObjectId());
+  group->MemberNames = {"Other", "FRAME"};
+  label->AddObject(std::unique_ptr<TObject>(group), false);
+
+  ASSERT_EQ(Call(TObjectAutomation::Describe(frame), "Name", akPut, {TAutoVal(u"Border")}), S_OK_);
+  EXPECT_EQ(frame->Name, "Border");
+  EXPECT_EQ(box->Anchor.VTarget, "Border");
+  EXPECT_EQ(group->MemberNames, (std::vector<std::string>{"Other", "Border"}));
+  // The anchor works under the new name: moved down, the frame takes the box along.
+  ASSERT_EQ(Call(TObjectAutomation::Describe(frame), "Move", akMethod, {TAutoVal(int32_t{0}), TAutoVal(int32_t{3000})}),
+            S_OK_);
+  label->ApplyAnchors(false);
+  EXPECT_EQ(box->Rect.top, 4000 + 200);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));  // the move
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));  // the rename
+  TObject* back = label->FindObjectByName("Frame");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(box->Anchor.VTarget, "Frame");
+  EXPECT_EQ(group->MemberNames, (std::vector<std::string>{"Other", "Frame"}));
+  EXPECT_EQ(box->Anchor.GetTargetY(), back);
+}
+
+// SetVariable gives the object the variable's text at once: its contents, and so the view and
+// every preview, show the variable as the label shows it, before any print.
+TEST_F(ObjectAutomationTest, ALinkedVariablesValueReachesTheObjectAtOnce) {
+  auto* text = new TText(label.get(), label->NewObjectId());
+  text->Rect = RECT{0, 0, 4000, 1000};
+  text->Contents = TKadroContents("before");
+  label->AddObject(std::unique_ptr<TObject>(text), false);
+  auto variable = std::make_unique<TVar>(label.get(), 7);
+  variable->LongName = "Lot";
+  variable->Length = 10;
+  ASSERT_EQ(variable->SetValue(TKadroContents("L-4711")), 0);
+  label->GetVars()->Append(variable.release());
+  TAutoVal r;
+  ASSERT_EQ(Call(TObjectAutomation::Describe(text), "SetVariable", akMethod, {TAutoVal(int32_t{7})}, &r), S_OK_);
+  EXPECT_TRUE(r == TAutoVal(int32_t{0}));
+  // It shows what the label shows for the variable: a refresh of the label changes nothing more.
+  const std::string shown = text->Contents.Narrow();
+  EXPECT_NE(shown, "before");
+  label->PropagateVariable(nullptr, false, false);
+  EXPECT_EQ(text->Contents.Narrow(), shown);
+  EXPECT_TRUE(Get(TObjectAutomation::Describe(text), "Variable").Get<TAutoDescriptor>().Object != nullptr);
+}
+
+// A line that a mouse drag turned keeps that turn only for the drag: a client's Resize takes the
+// line as it lies, gets the asked size and leaves no turn behind for the next drag.
+TEST_F(ObjectAutomationTest, AResizedLineForgetsTheTurnOfADrag) {
+  TRectangle* line = Shape(KindLine, 0, 0, 3000, 50);
+  line->TurnedOnDrag = true;
+  line->TurnOriginRect = RECT{0, 0, 50, 3000};
+  ASSERT_EQ(Call(TObjectAutomation::Describe(line), "Resize", akMethod, {TAutoVal(int32_t{2000}), TAutoVal(int32_t{50})}),
+            S_OK_);
+  EXPECT_FALSE(line->TurnedOnDrag);
+  EXPECT_EQ(line->Width(), 2000);
+  EXPECT_EQ(line->Height(), 50);
 }
 
 TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {
