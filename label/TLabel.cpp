@@ -390,20 +390,6 @@ void TLabel::ApplyAnchors(bool repaint) {
   for (TObject* o : Objects) o->AnchorPlaced = true;
 }
 
-void TLabel::AddObjectName(const std::string& name) {
-  if (std::find(ObjectNameList.begin(), ObjectNameList.end(), name) == ObjectNameList.end())
-    ObjectNameList.push_back(name);
-}
-
-std::string TLabel::JoinedObjectNames() const {
-  std::string joined;
-  for (const std::string& n : ObjectNameList) {
-    if (!joined.empty()) joined += ", ";
-    joined += n;
-  }
-  return joined;
-}
-
 // --- OLE parts -----------------------------------------------------------------------------
 
 void TLabel::ConnectOleParts(TOcPartCollection& parts, int mode) {

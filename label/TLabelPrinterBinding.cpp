@@ -7,6 +7,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
+#include "services/StringResources.h"
 #include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
@@ -324,6 +325,8 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
       }
       SheetSetAside = {};
     }
+    const long keptX = s.LabelSizeX, keptY = s.LabelSizeY;
+    const int keptAcross = s.WebX, keptDown = s.WebY;
     auto clip = [&](long& size, long& offset, long phys) {
       if (size > phys + 10) size = phys, changed = true;
       if (size + offset > phys + 10) offset = phys - size, changed = true;
@@ -335,6 +338,25 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
     while (s.WebY > 1 && s.LabelSizeY * s.WebY + s.LabelOffsetY + s.GapY * (s.WebY - 1) > s.PhysPageSizeY + 15)
       --s.WebY, changed = true;
     if (!(sheet() == designed)) SheetSetAside = {true, designed, sheet()};
+    // A label made smaller for this printer: whoever looks at the label is told what it was,
+    // and the run log keeps it.
+    if (s.LabelSizeX != keptX || s.LabelSizeY != keptY || s.WebX != keptAcross || s.WebY != keptDown) {
+      const int unit = s.ULabelSizeX.GetUnit();
+      const auto size = [unit](long x, long y) {
+        TUnit ux, uy;
+        ux.Setup(unit, x, 0);
+        uy.Setup(unit, y, 0);
+        return ux.Format() + " x " + uy.Format() + " " + TUnit::UnitName(unit);
+      };
+      std::string text = LoadResString(Msg::LabelShrunkForPrinter) + " " + size(s.LabelSizeX, s.LabelSizeY);
+      if (s.WebX != keptAcross || s.WebY != keptDown)
+        text += ", " + std::to_string(s.WebX) + " x " + std::to_string(s.WebY);
+      text += " (" + size(keptX, keptY);
+      if (s.WebX != keptAcross || s.WebY != keptDown) text += ", " + std::to_string(keptAcross) + " x " + std::to_string(keptDown);
+      text += ")";
+      WriteRunLog("%s\r\n", text.c_str());
+      AddPendingPrinterMessage(text);
+    }
     if (!s.UsePrinterPaper) {
       WriteRunLog("...get local devmode\r\n");
       if (auto copy = CopyPrinterDevMode(label_.Printer)) {

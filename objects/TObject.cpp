@@ -382,6 +382,7 @@ TVarObjectView TObject::VariableView() {
   v.Status = Status;
   v.PrinterNative = IsPrinterNative();
   v.VariableOption = GetPrinterSideVariable();
+  v.PrinterCounterMark = PrinterCounter;
   v.AnchorPoint = AnchorPoint;
   v.Name = GetName();
   return v;

@@ -331,6 +331,12 @@ class TObject : public TAutoServed {
   // printer-side values sent with it.
   uint8_t PrinterSideState[3] = {0, 0, 0};
   int16_t PrinterSideValue[2] = {0, 0};
+  // What a print run leaves for the label it prepares: the printer counts the shown counter on
+  // from the value sent, keeping each value for PrinterLabelsPerValue labels (copies included)
+  // and stepping by PrinterCountStep (negative counts down).
+  bool PrinterCounts = false;
+  int32_t PrinterLabelsPerValue = 0;
+  int32_t PrinterCountStep = 0;
   // Working mark of the label's anchoring pass: the object has been placed in this pass.
   bool AnchorPlaced = true;
 

@@ -134,7 +134,12 @@ int TBarcode::Encode(const std::u16string& text, SIZE& size) {
   if (engine == nullptr) return 222;
   BindEngine(*Label, *engine);
   Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
-  if (PrinterSideVariable) Description.RequestBits = BarRequestPrinterValue;
+  // The printer is asked for the value only while the label check leaves it the mark: a printer
+  // that cannot keep it gets the value from the program, and its record says so.
+  if (PrinterSideVariable) {
+    if (PrinterCounter) Description.RequestBits |= BarRequestPrinterValue;
+    else Description.RequestBits &= ~uint32_t{BarRequestPrinterValue};
+  }
   TAxisData x(true), y(false);
   const int code = engine->ProcessBarcode(Label->PrinterScale, Description, text.data(), static_cast<int>(text.size()),
                                           x, y, size);

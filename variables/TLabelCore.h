@@ -74,8 +74,9 @@ class TLabelCore : public TAutoServed {
   // it is handed back to the caller.
   virtual std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy) = 0;
   virtual TObject* FindObjectByName(const std::string& name) const = 0;
-  // Adds a name to the label's object name list unless it is there.
-  virtual void AddObjectName(const std::string& name) = 0;
+  // Adds a name to the label's list of object names met (the anchored objects a deletion meets,
+  // the objects a file could not place) unless it is there.
+  virtual void AddAnchorName(const std::string& name) = 0;
   // Asks the design view to repaint an object's area (nothing without a view).
   virtual void InvalidateObject(TObject* object) = 0;
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.

@@ -76,6 +76,8 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
   {
     kadroDocument doc(nullptr, &manager);
     doc.SetDocPath(path);
+    // Laid out on its printer as its first window lays it out, so that it opens at its size.
+    doc.GetLabel()->Binding.ChangePrinter(false, false, true);
     ASSERT_TRUE(doc.Commit(true));
   }
   const std::string program = kadro::test::BuildDir() + "/bin/kadro";
