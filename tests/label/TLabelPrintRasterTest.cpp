@@ -222,11 +222,15 @@ TEST_F(PrintRasterTest, PcxStripsDecodeBackToTheRasterTheyCameFrom) {
   EXPECT_EQ(PageAt(*picture, 400, 400), 0xFF0000u);
 }
 
+// Two colour planes: each plane's raster holds the pictures of its colour. A picture of several
+// colours in the first colour is separated, each plane taking the dots of its own colour (the
+// printer's second colour is red); one put in the second colour prints there whole.
 TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
   Bind("kadro-tl300r.model");
   Compose();
   label->GetSettings().TwoColourMode = true;
   label->SecondPrintOrigin = POINT{0, 0};
+  ASSERT_TRUE(label->PrintsInColourPlanes());
   // A second picture on plane 1.
   auto* second = Place(new TGraphics(label.get(), label->NewObjectId(), 5000, 3000, InHome("square.png")));
   second->Rect = RECT{5000, 3000, 7000, 5000};
@@ -236,25 +240,32 @@ TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
   ASSERT_FALSE(Refused());
   const std::vector<Seen> seen = Announcements();
   ASSERT_EQ(seen.size(), 2u);
+  const RECT first = PrinterRect(*picture), other = PrinterRect(*second);
   EXPECT_EQ(seen[0].number, 990);
   EXPECT_EQ(seen[0].plane, 0);
-  EXPECT_EQ(seen[0].rect, PrinterRect(*picture));
+  EXPECT_EQ(seen[0].rect, first);
   EXPECT_EQ(seen[1].number, 991);
   EXPECT_EQ(seen[1].plane, 1);
-  EXPECT_EQ(seen[1].rect, PrinterRect(*second));
-  // Each plane's raw rows hold only that plane's picture: the black corner dot at its own place.
+  EXPECT_EQ(seen[1].rect, (RECT{first.left, first.top, other.right, other.bottom}));
+  // Raw rows: the first plane holds the first picture's black corner dot and no red; the second
+  // holds its red, not the dot, and the second picture whole.
   const auto bitmaps = driver->RecordsOf(DF_Bitmap);
   ASSERT_EQ(bitmaps.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
+  auto dot = [&](size_t i, int x, int y) {
     const auto& p = bitmaps[i]->Payload;
-    const RECT r = PrinterRect(i == 0 ? *picture : *second);
-    EXPECT_EQ(GetU16(p, 8), 4) << "raw colour rows";
-    EXPECT_EQ(GetU16(p, 2), r.right - r.left);
-    EXPECT_EQ(GetU32(p, 10), static_cast<uint32_t>(GetU16(p, 6) * (r.bottom - r.top)));
-    EXPECT_EQ(p[14], 0) << "the corner dot, blue byte";
-    EXPECT_EQ(p[14 + 4 * 40 + 2], 0xFF) << "red beside it";
-  }
-  // The printer prints plane 1 in its second colour (red).
+    const size_t at = 14 + static_cast<size_t>(y) * GetU16(p, 6) + static_cast<size_t>(x) * 4;
+    return (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 1]) << 8) | p[at];
+  };
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(GetU16(bitmaps[i]->Payload, 8), 4) << "raw colour rows";
+  EXPECT_EQ(dot(0, 2, 2), 0u) << "the dot, black, in the first plane";
+  EXPECT_EQ(dot(0, 150, 150), 0xFFFFFFu) << "no red in the first plane";
+  EXPECT_EQ(dot(1, 2, 2), 0xFFFFFFu) << "no dot in the second plane";
+  EXPECT_EQ(dot(1, 150, 150), 0u) << "the red of the first picture in the second plane";
+  EXPECT_EQ(dot(1, other.left - first.left + 2, other.top - first.top + 2), 0u) << "the second picture's dot";
+  EXPECT_EQ(dot(1, other.left - first.left + 150, other.top - first.top + 150), 0u) << "its red";
+  // On the page: the dot in the first ribbon's black, the rest in the second ribbon's red.
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+  EXPECT_EQ(PageAt(*picture, 150, 150), 0xFF0000u);
   EXPECT_EQ(PageAt(*second, 2, 2), 0xFF0000u);
   EXPECT_EQ(label->GetSettings().TwoColourBackSide, 0) << "the current plane is given back";
 }
