@@ -291,6 +291,12 @@ int TEan128Operator::Evaluate() {
   if (!DataOutput || !TextOutput) return kNoSource;
   std::string data, human;
   if (const int r = Compose(data, human, true); r != 0) return r;
+  // A clock the printer stamps itself goes in as its marker: the outputs carry that command.
+  bool markers = false;
+  for (const Entry& e : Entries)
+    if (const TVar* in = FindVarByID(InVars, e.VariableID); in && in->InputType == VarPrinterClock) markers = true;
+  markers = markers && PrintedByPrinter();
+  DataOutput->HasPrinterCommands = TextOutput->HasPrinterCommands = markers;
   DataOutput->Length = static_cast<int32_t>(data.size());
   if (const int r = GiveOutput(DataOutput, TKadroContents(data)); r != 0) return r;
   TextOutput->Length = static_cast<int32_t>(human.size());

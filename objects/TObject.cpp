@@ -267,7 +267,10 @@ std::unique_ptr<TObject> TObject::Clone() { return std::make_unique<TObject>(*th
 void TObject::RecalcSize() {}
 
 void TObject::Invalidate() {
-  if (Label != nullptr) Label->InvalidateObject(this);
+  if (Label == nullptr) return;
+  Label->InvalidateObject(this);
+  // The group's frame and handles surround the member: a member that changes may move them.
+  if (IsGrouped()) Label->InvalidateObject(Group);
 }
 
 
@@ -348,7 +351,7 @@ bool TObject::IsEmpty() { return false; }
 bool TObject::SetContents(const TKadroContents&, int, int) { return true; }
 
 
-void TObject::ApplyPicture(bool) {}
+void TObject::ApplyPicture(int) {}
 uint32_t TObject::GetPrintKind() { return Kind; }
 int TObject::Print(TDC&, const RECT&, int) { return 0; }
 bool TObject::IsMultiColor() { return false; }

@@ -463,7 +463,10 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   } else {
     ContentsChanged = true;
   }
-  if (Format != nullptr && (Variable == nullptr || Variable->InputType != VarPrinterClock)) {
+  // A value that carries the printer's own commands (a printer-kept clock inside a GS1-128
+  // element string) is not the object's characters: the format has no say over it.
+  const bool printerCommands = Variable != nullptr && Variable->HasPrinterCommands;
+  if (Format != nullptr && !printerCommands && (Variable == nullptr || Variable->InputType != VarPrinterClock)) {
     TPicture picture;
     if (!Format->IsValidValue(text, &picture)) {
       ExtKadroError().AddEntry(15018, TKadroContents("FormatName=" + Format->Name.Narrow() + "\r\nValue=" + text.Narrow()));
@@ -475,7 +478,7 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   return true;
 }
 
-void TText::ApplyPictureCount(int n) {
+void TText::ApplyPicture(int n) {
   char sample = '?';
   if (Format != nullptr) {
     sample = 0;

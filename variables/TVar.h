@@ -274,6 +274,9 @@ class TVar : public TAutoServed {
   int32_t nLines = 0;
   bool VarQuantity = false;
   bool StrictChecking = false;
+  // The value holds in-band printer commands (the marker of a clock the printer keeps): the
+  // format tests of the objects that show it do not apply. Set by the function that makes it.
+  bool HasPrinterCommands = false;
   bool IsInternal = false;
   bool Disabled = false;
   bool HasMinValue = false, HasMaxValue = false;

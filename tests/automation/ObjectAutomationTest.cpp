@@ -9,10 +9,12 @@
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
+#include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "variables/TFormat.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "tests/automation/LabelAutomationTest.h"
@@ -81,7 +83,7 @@ TEST_F(ObjectAutomationTest, TheListServesEachObjectUnderTheFaceOfItsKind) {
     TObject* expected = order[static_cast<size_t>(std::max(index, 1) - 1)];
     EXPECT_EQ(d.Object, static_cast<TAutoServed*>(expected)) << index;
     EXPECT_EQ(d.Mode, 0);
-    EXPECT_EQ(d.Class, expected == ole ? kadroObjectClass : kadroRectangleClass) << index;
+    EXPECT_EQ(d.Class, expected == ole ? kadroOleObjectClass : kadroRectangleClass) << index;
   }
   EXPECT_NE(box, line);
   // An OLE object's own face answers exactly the object members.
@@ -274,6 +276,41 @@ TEST_F(ObjectAutomationTest, NamesAndVariablesRefuseWithoutChangingTheObject) {
   TAutoVal var;
   ASSERT_EQ(Call(d, "Variable", akGet, {}, &var), S_OK_);
   EXPECT_EQ(var.Get<TAutoDescriptor>().Object, nullptr);
+}
+
+// An object given a variable shows the variable's value at once; where its format refuses the
+// value, a sample as long as the variable in the object's own characters.
+TEST_F(ObjectAutomationTest, AnObjectGivenAVariableShowsItsValueOrASampleOfItsFormat) {
+  TFormat digits;
+  digits.Name = TKadroContents("Digits");
+  digits.Codes.fill(0);
+  for (int c = '0'; c <= '9'; ++c) digits.Codes[static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  struct Case {
+    const char* value;
+    bool digitsOnly;
+    const char* shown;
+  };
+  const Case cases[] = {{"0042", false, "0042"}, {"0042", true, "0042"}, {"AB12", true, "9999"}, {"AB12", false, "AB12"}};
+  int32_t id = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + (c.digitsOnly ? " on digits" : ""));
+    auto* v = new TVar(label.get(), ++id);
+    v->LongName = "V" + std::to_string(id);
+    v->Length = 4;
+    v->Value = TKadroContents(std::string(c.value));
+    label->GetVars()->Add(v);
+    auto* t = new TText(label.get(), label->NewObjectId());
+    t->Contents = TKadroContents(std::string("Hello"));
+    t->Rect = RECT{0, 0, 3000, 800};
+    label->AddObject(std::unique_ptr<TObject>(t), false);
+    if (c.digitsOnly) t->Format = &digits;
+    TAutoVal r;
+    ASSERT_EQ(Call(TObjectAutomation::Describe(t), "SetVariable", akMethod, {TAutoVal(id)}, &r), S_OK_);
+    EXPECT_TRUE(r == TAutoVal(int32_t{0}));
+    EXPECT_EQ(t->Variable, v);
+    EXPECT_EQ(t->Contents.Narrow(), c.shown);
+    label->RemoveObject(t, true);
+  }
 }
 
 TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {

@@ -149,6 +149,9 @@ TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
   label->Production = &run;
   ASSERT_EQ(f->Evaluate(), 0);
   EXPECT_EQ(f->DataOutput->Value.Narrow(), F + "10D\x1b##" + std::to_string(clock->ID));
+  // Both outputs carry the printer's command: the objects that show them do not test it.
+  EXPECT_TRUE(f->DataOutput->HasPrinterCommands);
+  EXPECT_TRUE(f->TextOutput->HasPrinterCommands);
   // A five-digit id stays whole: cut to three digits it would name another variable.
   const auto shortId = clock->ID;
   clock->ID = 10001;
@@ -164,6 +167,7 @@ TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
   clock->Value = TKadroContents("0101");
   ASSERT_EQ(f->Evaluate(), 0);
   EXPECT_EQ(f->TextOutput->Value.Narrow(), "(10)D0101");
+  EXPECT_FALSE(f->TextOutput->HasPrinterCommands) << "a simulation prints the clock's own text";
   label->Production = nullptr;
 }
 
