@@ -235,14 +235,17 @@ void TObject::PaintBadge(TDC& dc, const RECT& r) {
   if (height < kBadgeSmallest) return;
   const LONG left = r.left + (w - size.cx) / 2, top = r.top + (h - size.cy) / 2;
   const RECT textRect{left, top, left + size.cx, top + size.cy};
+  // The white ground reaches 4 pixels beyond the text across and 2 up and down; the text stands
+  // 3 and 1 pixels into it.
+  const RECT ground{textRect.left - 4, textRect.top - 2, textRect.right + 4, textRect.bottom + 2};
   dc.SaveDC();
-  dc.FillRect(RECT{textRect.left - 4, textRect.top - 2, textRect.right + 4, textRect.bottom + 2}, TBrush(White));
+  dc.FillRect(ground, TBrush(White));
   dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_SOLID));
   dc.SelectObject(TBrush(RGB(255, 255, 0)));
   dc.RoundRect(textRect.left - 2, textRect.top - 1, textRect.right + 2, textRect.bottom + 1, 4, 4);
   dc.SetBkMode(TRANSPARENT);
   dc.SelectObject(TFont(BadgeFont));
-  dc.TextOut(textRect.left + 3, textRect.top + 1, text);
+  dc.TextOut(ground.left + 3, ground.top + 1, text);
   dc.RestoreDC();
 }
 

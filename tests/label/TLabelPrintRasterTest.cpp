@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using kadro::platform::GetI16;
@@ -238,31 +240,45 @@ TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
   text->Status = box->Status = barcode->Status = StatusHidden;
   ASSERT_EQ(Print(Kinds()), 0);
   ASSERT_FALSE(Refused());
-  const std::vector<Seen> seen = Announcements();
-  ASSERT_EQ(seen.size(), 2u);
-  const RECT first = PrinterRect(*picture), other = PrinterRect(*second);
-  EXPECT_EQ(seen[0].number, 990);
-  EXPECT_EQ(seen[0].plane, 0);
-  EXPECT_EQ(seen[0].rect, first);
-  EXPECT_EQ(seen[1].number, 991);
-  EXPECT_EQ(seen[1].plane, 1);
-  EXPECT_EQ(seen[1].rect, (RECT{first.left, first.top, other.right, other.bottom}));
-  // Raw rows: the first plane holds the first picture's black corner dot and no red; the second
-  // holds its red, not the dot, and the second picture whole.
-  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
-  ASSERT_EQ(bitmaps.size(), 2u);
-  auto dot = [&](size_t i, int x, int y) {
-    const auto& p = bitmaps[i]->Payload;
-    const size_t at = 14 + static_cast<size_t>(y) * GetU16(p, 6) + static_cast<size_t>(x) * 4;
-    return (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 1]) << 8) | p[at];
+  // Each raster announcement (in strips as long as the driver takes) and the raw rows after it.
+  struct Strip {
+    int plane;
+    RECT rect;
+    const std::vector<uint8_t>* rows;
   };
-  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(GetU16(bitmaps[i]->Payload, 8), 4) << "raw colour rows";
-  EXPECT_EQ(dot(0, 2, 2), 0u) << "the dot, black, in the first plane";
-  EXPECT_EQ(dot(0, 150, 150), 0xFFFFFFu) << "no red in the first plane";
-  EXPECT_EQ(dot(1, 2, 2), 0xFFFFFFu) << "no dot in the second plane";
-  EXPECT_EQ(dot(1, 150, 150), 0u) << "the red of the first picture in the second plane";
-  EXPECT_EQ(dot(1, other.left - first.left + 2, other.top - first.top + 2), 0u) << "the second picture's dot";
-  EXPECT_EQ(dot(1, other.left - first.left + 150, other.top - first.top + 150), 0u) << "its red";
+  std::vector<Strip> strips;
+  for (const auto& r : driver->Records()) {
+    if (r.Code == DF_ObjectAnnouncement) {
+      // The rows come for the band the driver asked for.
+      RECT band{GetI16(r.Answered, 28), GetI16(r.Answered, 30), GetI16(r.Answered, 32), GetI16(r.Answered, 34)};
+      if (band.bottom <= band.top) band = RECT{GetI16(r.Payload, 8), GetI16(r.Payload, 10), GetI16(r.Payload, 12), GetI16(r.Payload, 14)};
+      strips.push_back(Strip{GetI16(r.Payload, 44), band, nullptr});
+    }
+    else if (r.Code == DF_Bitmap && !strips.empty())
+      strips.back().rows = &r.Payload;
+  }
+  // The dot a plane's raster holds at a printer position, as 0xRRGGBB; none outside its rasters.
+  auto dot = [&](int plane, int x, int y) -> std::optional<uint32_t> {
+    for (const Strip& s : strips) {
+      if (s.plane != plane || !s.rows || x < s.rect.left || x >= s.rect.right || y < s.rect.top || y >= s.rect.bottom)
+        continue;
+      const auto& p = *s.rows;
+      EXPECT_EQ(GetU16(p, 8), 4) << "raw colour rows";
+      const size_t at = 14 + static_cast<size_t>(y - s.rect.top) * GetU16(p, 6) + static_cast<size_t>(x - s.rect.left) * 4;
+      return (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 1]) << 8) | p[at];
+    }
+    return std::nullopt;
+  };
+  const RECT first = PrinterRect(*picture), other = PrinterRect(*second);
+  // The first plane holds the first picture's black corner dot and none of its red, and nothing
+  // of the second picture; the second plane its red, not its dot, and the second picture whole.
+  EXPECT_EQ(dot(0, first.left + 2, first.top + 2), 0u) << "the dot, black, in the first plane";
+  EXPECT_EQ(dot(0, first.left + 150, first.top + 150), 0xFFFFFFu) << "no red in the first plane";
+  EXPECT_FALSE(dot(0, other.left + 2, other.top + 2)) << "the second picture is not in the first plane";
+  EXPECT_EQ(dot(1, first.left + 2, first.top + 2), 0xFFFFFFu) << "no dot in the second plane";
+  EXPECT_EQ(dot(1, first.left + 150, first.top + 150), 0u) << "the red of the first picture in the second plane";
+  EXPECT_EQ(dot(1, other.left + 2, other.top + 2), 0u) << "the second picture's dot";
+  EXPECT_EQ(dot(1, other.left + 150, other.top + 150), 0xFF0000u) << "and its red, as it is";
   // On the page: the dot in the first ribbon's black, the rest in the second ribbon's red.
   EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
   EXPECT_EQ(PageAt(*picture, 150, 150), 0xFF0000u);

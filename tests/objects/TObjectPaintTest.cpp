@@ -63,8 +63,8 @@ TEST_F(ObjectPaintTest, TheNameBadgeIsCentredInTheBoxInTheLargestFontThatFits) {
     bool fullSize;  // the font keeps its 15
   };
   const Case cases[] = {
-      {"Parcel", {500, 500, 9500, 6000}, true, true},
-      {"A rather long name for a narrow box", {500, 500, 3500, 6000}, true, false},
+      {"Parcel", {500, 500, 6500, 4500}, true, true},
+      {"A rather long name for a narrow box", {500, 500, 3500, 4500}, true, false},
       {"Parcel", {500, 500, 700, 700}, false, false},
   };
   for (const Case& c : cases) {
