@@ -278,26 +278,28 @@ TEST_F(ObjectAutomationTest, NamesAndVariablesRefuseWithoutChangingTheObject) {
   EXPECT_EQ(var.Get<TAutoDescriptor>().Object, nullptr);
 }
 
-// An object given a variable shows the variable's value at once; where its format refuses the
-// value, a sample as long as the variable in the object's own characters.
+// An object given a variable shows what the variable shows at once; where its format refuses
+// that, a sample as long as the variable in the object's own characters.
 TEST_F(ObjectAutomationTest, AnObjectGivenAVariableShowsItsValueOrASampleOfItsFormat) {
   TFormat digits;
   digits.Name = TKadroContents("Digits");
   digits.Codes.fill(0);
   for (int c = '0'; c <= '9'; ++c) digits.Codes[static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  // The value the design view shows: the variable's preview value, else its placeholder.
   struct Case {
-    const char* value;
+    const char* preview;
     bool digitsOnly;
     const char* shown;
   };
-  const Case cases[] = {{"0042", false, "0042"}, {"0042", true, "0042"}, {"AB12", true, "9999"}, {"AB12", false, "AB12"}};
+  const Case cases[] = {{"0042", false, "0042"}, {"0042", true, "0042"}, {"AB12", true, "9999"},
+                        {"AB12", false, "AB12"}, {"", false, "????"}, {"", true, "9999"}};
   int32_t id = 50;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.value) + (c.digitsOnly ? " on digits" : ""));
+    SCOPED_TRACE(std::string(c.preview) + (c.digitsOnly ? " on digits" : ""));
     auto* v = new TVar(label.get(), ++id);
     v->LongName = "V" + std::to_string(id);
     v->Length = 4;
-    v->Value = TKadroContents(std::string(c.value));
+    v->PreviewValue = TKadroContents(std::string(c.preview));
     label->GetVars()->Add(v);
     auto* t = new TText(label.get(), label->NewObjectId());
     t->Contents = TKadroContents(std::string("Hello"));
