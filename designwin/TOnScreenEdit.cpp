@@ -99,8 +99,9 @@ TOnScreenEdit::TOnScreenEdit(TLabel* label, TText* object, bool newObject)
   original_ = object_->Contents;
   narrow_ = !original_.IsWide();
   text_ = original_.Wide();
-  // A variable's text keeps to the variable's rules while it is typed.
-  if (object_->Variable != nullptr) validator_ = object_->Variable->MakeEditValidator(nullptr, false);
+  // A variable's text keeps to the variable's rules while it is typed: its picture's (a date's
+  // digits and separator, a list's items), else its format's.
+  if (object_->Variable != nullptr) validator_ = object_->Variable->MakeInputValidator(nullptr);
   object_->ViewState = ViewEditing;
   UpdateLayout();
   // Texts measure on the printer's device context; without a printer the text object measures

@@ -818,6 +818,7 @@ void kadroView::CmVariableProperties() {
   TVarDefinitionXfer record;
   variable->GetDefinition(record);
   TVarPropertiesDialog dialog(this, &record, TVarPropertiesDialog::PageOf(variable->FormatID));
+  dialog.KeepLimitsTo(*variable);
   if (dialog.Execute() != IDOK) return;
   // One undo step: the object as it is, and a copy of its variable whose definition undo trades
   // back.

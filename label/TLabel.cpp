@@ -82,6 +82,12 @@ void ConnectVariablesToLabels() {
   // A print run attached to the label is the printer's run: values given meanwhile are queued.
   if (!link.IsPrinting) link.IsPrinting = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Production != nullptr; };
   if (!link.HasPrintRun) link.HasPrintRun = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Production != nullptr; };
+  if (!link.RunQuantityKind) link.RunQuantityKind = [](TLabelCore* core) { TLabel* label = AsLabel(core);
+    return label->Production != nullptr ? label->Production->QuantityKind() : 0;
+  };
+  if (!link.RunQuantity) link.RunQuantity = [](TLabelCore* core) { TLabel* label = AsLabel(core);
+    return label->Production != nullptr ? label->Production->JobQuantity() : 1;
+  };
   if (!link.LabelsPerPage) link.LabelsPerPage = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     return std::max(label->Settings.WebX, 1) * std::max(label->Settings.WebY, 1);
   };

@@ -13,6 +13,7 @@
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/TControl.h"
 #include "platform/ole/TAutoDispatch.h"
 #include "platform/print/RecordBytes.h"
 #include "services/PrintOptionsText.h"
@@ -29,7 +30,9 @@
 namespace {
 
 // The automation face of a list of variables the quick-print dialog asks for: 1 count, 2 the
-// name of an index, 3 its value (its default while it has none), 4 (index, value) a new value the user typed.
+// name of an index, 3 its value (its default while it has none), 4 (index, value, window) a new
+// value the user typed: 0, or the id of the refusal, said over that window; 5 (index, edit's
+// window handle) gives the dialog's edit the variable's validator.
 class PromptListDispatch : public TAutoDispatch {
  public:
   explicit PromptListDispatch(TVars& list) : list_(list) {}
@@ -51,7 +54,18 @@ class PromptListDispatch : public TAutoDispatch {
         const int id = v->SetValue(answer);
         // The answer of this print's prompt, kept with the variable for the run.
         if (auto* p = dynamic_cast<TPromptVar*>(v); p != nullptr && id == 0) p->LastAnswer = answer;
+        // A refused value is said, with its reasons, over the dialog: the old value would
+        // otherwise print without a word.
+        if (id != 0) {
+          TWindow* owner = args.size() > 2 ? TWindow::FromHandle(static_cast<HWND>(args[2].AsLong())) : nullptr;
+          ReportError(owner, id);
+        }
         return TAutoVal(static_cast<int32_t>(id));
+      }
+      case 5: {
+        if (args.size() < 2) break;
+        auto* edit = dynamic_cast<TEdit*>(TWindow::FromHandle(static_cast<HWND>(args[1].AsLong())));
+        return TAutoVal(static_cast<int32_t>(v->AttachEditValidator(edit) == 0 ? 1 : 0));
       }
       default: break;
     }

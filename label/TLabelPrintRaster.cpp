@@ -138,7 +138,7 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   RECT bounds{};
   bool any = false;
   for (TObject* o : ZOrder) {
-    if (picturesOnly && o->Kind != KindPicture && o->Kind != KindOle) continue;
+    if (picturesOnly && !o->GoesInPictureRaster()) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide &&
         !SeparatedIntoPlanes(*this, *o))
@@ -172,7 +172,7 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   for (TObject* o : ZOrder) {
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     // The raster holds the pictures; every other object prints by itself.
-    if (o->Kind != KindPicture && o->Kind != KindOle) continue;
+    if (!o->GoesInPictureRaster()) continue;
     if (SeparatedIntoPlanes(*this, *o)) {
       PaintPlaneOfPicture(dc, *o);
       continue;

@@ -463,10 +463,13 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   } else {
     ContentsChanged = true;
   }
-  // A value that carries the printer's own commands (a printer-kept clock inside a GS1-128
-  // element string) is not the object's characters: the format has no say over it.
-  const bool printerCommands = Variable != nullptr && Variable->HasPrinterCommands;
-  if (Format != nullptr && !printerCommands && (Variable == nullptr || Variable->InputType != VarPrinterClock)) {
+  // A value the printer fills in itself stands as it is: its in-band command is no text.
+  if (Variable != nullptr && Variable->HasPrinterCommands) {
+    Contents = text;
+    RecalcLayout();
+    return true;
+  }
+  if (Format != nullptr && (Variable == nullptr || Variable->InputType != VarPrinterClock)) {
     TPicture picture;
     if (!Format->IsValidValue(text, &picture)) {
       ExtKadroError().AddEntry(15018, TKadroContents("FormatName=" + Format->Name.Narrow() + "\r\nValue=" + text.Narrow()));

@@ -150,6 +150,10 @@ TProduction::~TProduction() {
   JobLog.reset();  // writes the pending entry
 }
 
+int TProduction::QuantityKind() const { return Options != nullptr ? Options->ProdKind : 0; }
+
+int TProduction::JobQuantity() const { return Options != nullptr ? Options->Quantity : 1; }
+
 void TProduction::Detach() {
   if (!attached_) return;
   attached_ = false;

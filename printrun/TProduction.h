@@ -86,6 +86,8 @@ class TProduction : public TLabelRun {
   void Detach();
   TProduction(const TProduction&) = delete;
   TProduction& operator=(const TProduction&) = delete;
+  int QuantityKind() const override;
+  int JobQuantity() const override;
 
   // 2 and 3 are the modes that only simulate or preview a run.
 

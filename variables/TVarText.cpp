@@ -20,6 +20,8 @@ constexpr uint32_t kDriverKeepsPrefixSuffix = 0x20;
 constexpr uint32_t kDriverKeepsMultiLine = 0x80;
 constexpr int kConcatenation = 1;
 constexpr int kExternalFunction = 9;
+// The run's quantity kind when a variable gives the quantity.
+constexpr int kQuantityFromVariable = 2;
 
 std::string Placeholder(int width) { return width > 0 ? std::string(static_cast<size_t>(width), '?') : std::string(); }
 
@@ -33,7 +35,9 @@ bool SameVar(const TVar* a, const TVar* b) { return a && b && (a == b || a->ID =
 bool TVar::IsUsed(bool flag) const {
   if (UseCount > 0) return true;
   if (varlink::RFIDUses(Label, this)) return true;
-  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label))) return true;
+  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label) ||
+                      varlink::RunQuantityKind(Label) == kQuantityFromVariable))
+    return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
   // A used function makes its inputs used, a lookup too: its key must step and be asked for

@@ -18,12 +18,16 @@
 #include "objects/ObjectKind.h"
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
+#include "functions/TEan128Operator.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/PictureInks.h"
 #include "tests/support/ShellCommands.h"
 
 namespace {
@@ -426,6 +430,49 @@ TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryR
   EXPECT_TRUE(std::filesystem::exists(exported));
 }
 
+// The stored-graphic records (code 6114: E2 17, the reply word, the record's size word 16) of a
+// label printer's job.
+int StoredGraphicRecords(const std::string& job) {
+  int n = 0;
+  for (size_t at = job.find("\xE2\x17"); at != std::string::npos && at + 6 <= job.size(); at = job.find("\xE2\x17", at + 1))
+    n += job[at + 4] == '\x10' && job[at + 5] == '\0';
+  return n;
+}
+
+// A picture that stands for a graphic the printer keeps prints as the printer's graphic on both
+// shipped models, by a job: the driver is sent its stored-graphic record and draws the graphic
+// (twice its stored size here, the step nearest to the object's place) where the object lies;
+// the program paints no stand-in of its own there.
+TEST_F(PrintRoadsTest, AGraphicThePrinterKeepsPrintsAsThePrintersOwnOnBothModels) {
+  DeclareLabelPrinter("Large", "kadro-tl300r.model");
+  DeclareLabelPrinter("Small", "kadro-tl203.model");
+  const RECT place{5000, 1400, 6000, 1900};  // 10 x 5 mm: LOGO is about 5 x 2.5 mm on both
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto logo = std::make_unique<TGraphics>(&l, l.NewObjectId());
+    logo->FileName = logo->OriginalFileName = "LOGO";
+    logo->OnMemoryCard = true;
+    logo->RotateFlag = 7;
+    logo->Rect = place;
+    logo->RecalcContents();
+    ASSERT_EQ(logo->Status, StatusNormal) << "the TL-203 keeps LOGO";
+    logo->RecalcLayout();
+    l.AddObject(std::move(logo), false);
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Small\"\nPRINT 1\nLABEL \"" + label + "\", \"Large\"\nPRINT 1\n"), 0)
+      << output;
+  for (const auto& [printer, dpi] : {std::pair{"Small", 203}, std::pair{"Large", 300}}) {
+    SCOPED_TRACE(printer);
+    EXPECT_EQ(StoredGraphicRecords(ReadFile(InHome(std::string(printer) + ".prn"))), 1);
+    ASSERT_EQ(Pictures(printer), 1);
+    // Inside the place, half a millimetre in from its edges, every dot is the graphic's.
+    const RECT inside{place.left + 50, place.top + 50, place.right - 50, place.bottom - 50};
+    const kadro::test::Inks inks = kadro::test::InksIn(Picture(printer, 1), inside, dpi);
+    const int dots = static_cast<int>((inside.right - inside.left) * dpi / 2540.0) *
+                     static_cast<int>((inside.bottom - inside.top) * dpi / 2540.0);
+    EXPECT_GE(inks.dark, dots * 9 / 10) << "the printer's graphic is missing";
+  }
+}
+
 // A label that cannot be bound to a printer (one saved as having none) either prints or says why,
 // once, on the job and on the print switch: never an "error 0", never the same report once for
 // every attempt to open it, never a damaged file it is not.
@@ -640,6 +687,97 @@ TEST_F(PrintRoadsTest, TheCutterSettingsOfALabelStayWithItsFile) {
     EXPECT_EQ(s.DriverValue2, c.interval);
     std::filesystem::remove(path);
   }
+}
+
+// A GS1-128 whose GTIN is asked when printing: the export into the printer's store does not hold
+// the identifier's rules against the value it lacks; a job's SET and automation's SetValue give
+// the value that prints; a value its identifier refuses fails the print and says why.
+TEST_F(PrintRoadsTest, AGs1128ValueAskedWhenPrintingExportsAndTakesTheValuesGivenFromOutside) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  // The example label with a GS1-128 of the shipped identifiers 01 and 10: the GTIN asked when
+  // printing (its check digit computed), the batch a fixed value.
+  const std::string label = ChangedExample([](TLabel& l) {
+    const auto prompted = [&l](const char* name, int length) {
+      auto* v = new TPromptVar(&l, NextFreeVarID(l.Vars, 0));
+      v->LongName = name;
+      std::snprintf(v->Name, sizeof v->Name, "%s", name);
+      v->Length = length;
+      l.Vars.Add(v);
+      return v;
+    };
+    TPromptVar* gtin = prompted("GTIN", 13);
+    TPromptVar* batch = prompted("Batch", 20);
+    batch->DefaultType = 2;
+    batch->DefaultValue = batch->Value = TKadroContents("L42");
+    auto ean = std::make_unique<TEan128Operator>(&l, NextFreeFunctionID(l.Functions), &l.Vars, true);
+    ean->SetName("Ean 1");
+    for (const auto& [var, ai] : {std::pair<TVar*, int>{gtin, 2}, std::pair<TVar*, int>{batch, 4}}) {
+      TEan128Operator::Entry e;
+      e.VariableID = var->ID;
+      e.AppID = ai;
+      ean->Entries.push_back(e);
+      ean->AddInput(var);
+    }
+    TVar* data = ean->DataOutput;
+    l.Functions.Add(std::move(ean));
+    l.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeGs1_128, 0);
+    auto code = std::make_unique<TBarcode>(&l, l.NewObjectId(), 200, 1500);
+    code->Name = "Pallet";
+    code->Description.ModuleWidth = 2;
+    EXPECT_TRUE(code->LinkVariable(data, false));
+    l.AddObject(std::move(code), false);
+  });
+  const auto printedData = [&] {
+    const auto read = kadro::test::ReadPngWithZbar(Picture("Shelf", 1));
+    std::string all;
+    for (const std::string& code : read.value_or(std::vector<std::string>{})) all += code + " ";
+    return all;
+  };
+  // Without a value the identifier's rules are not asked (the printer takes the value later);
+  // the engine cannot encode data without the GTIN and says so. With the value it exports.
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nEXPORTLABEL export.prn\n"), 1) << output;
+  EXPECT_EQ(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_NE(output.find("AI (01)"), std::string::npos) << output;
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nEXPORTLABEL export.prn\n"), 0) << output;
+  EXPECT_TRUE(std::filesystem::exists(InHome("export.prn")));
+
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nPRINT 1\n"), 0) << output;
+  EXPECT_NE(printedData().find("0100012345600012" "10L42"), std::string::npos) << printedData();
+
+  std::filesystem::remove(Picture("Shelf", 1));
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=12345\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(Picture("Shelf", 1)));
+
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "$vars = get $doc Variables\n"
+                                "$gtin = call $vars FindByName s:GTIN\n"
+                                "call $gtin SetValue s:0009876543210\n"
+                                "call $doc Print s:1\n"
+                                "get $app ErrorID\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 8u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[4], "ok i4 0");
+  EXPECT_EQ(lines[5], "ok i4 1") << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[6], "ok i4 0");
+  EXPECT_NE(printedData().find("0100098765432105" "10L42"), std::string::npos) << printedData();
+}
+
+// A job's SET gives a date clock its date, which prints; a text that holds no date is refused
+// with the reason (it once printed today's date and the job succeeded).
+TEST_F(PrintRoadsTest, AJobsDateForAClockPrintsOrIsRefusedWithTheReason) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = InHome("packed on.lbl");
+  std::filesystem::copy_file(kadro::test::BuildDir() + "/share/kadro/examples/packed on.lbl", label);
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Packed=01.02.2020\nPRINT 1\n"), 0) << output;
+  EXPECT_EQ(kadro::test::ReadPngWithZbar(Picture("Shelf", 1)).value_or(std::vector<std::string>{}),
+            std::vector<std::string>{"CODE-128:01.02.20"});
+  std::filesystem::remove(Picture("Shelf", 1));
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Packed=hello\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("that the format of the variable does not allow"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(Picture("Shelf", 1)));
 }
 
 }  // namespace
