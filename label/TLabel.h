@@ -313,6 +313,7 @@ class TLabel : public TLabelCore {
   void ClearSavedStoreLocation() { SavedStoreLocationName.clear(); }
   std::string GetCurrentStoreLocation() const;
   bool IsStoreRecallPrint() const;
+  bool PrintsInColourPlanes() const override;
 
   // --- geometry and scales -------------------------------------------------------------------
   POINT GetOrigin() const override;
@@ -797,6 +798,8 @@ class TLabel : public TLabelCore {
   POINT PlaneOrigin(int plane) const;
   RECT LabelDeviceArea() const;
   void PaintPrintBand(TDC& dc, const RECT& band);
+  // Lays the parts of a picture in the colour of the plane being printed over the plane's raster.
+  void PaintPlaneOfPicture(TDC& dc, TObject& o);
   std::unique_ptr<TBitmap> PaintRasterBitmap(const TDC& compatible, const RECT& band, bool monochrome);
   int RasterTurn();
   uint16_t PrintNumber(long id, int positionIndex) const;

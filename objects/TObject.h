@@ -23,6 +23,7 @@
 class TAutoObject;
 class TBitmap;
 class TClipboard;
+class TDib;
 class TDC;
 class TFormat;
 class TGroup;
@@ -100,6 +101,8 @@ class TObject : public TAutoServed {
   virtual void PaintHandles(TDC& dc);
   virtual void GetStatusText(std::string& text);
   virtual int GetDataLength();
+  // Whether the data length above is one every value must have (a barcode of fixed length).
+  virtual bool HasFixedDataLength() { return false; }
   virtual void Edit(bool flag);
   // Whether the object shows a prompted variable that always gives its fixed value.
   bool LinksFixedPrompt() const;
@@ -143,7 +146,7 @@ class TObject : public TAutoServed {
   virtual bool IsEmpty();
   virtual bool SetContents(const TKadroContents& text, int valueNumber, int slot);
   virtual void UnlinkVariable();
-  virtual void ApplyPicture(bool flag);
+  virtual void ApplyPicture(int n);
   virtual bool IsPrintable(const TPrintPass* passTable, int count);
   virtual uint32_t GetPrintKind();
   // Whether the object goes in the label's picture raster on a driver that takes one: pictures
@@ -228,6 +231,9 @@ class TObject : public TAutoServed {
   RECT DeviceRect() const;
   // Sends the object to the label-printer driver as bitmap records; 0 when sent, below 0 when the
   // driver refused a record or no driver is reached through the device context.
+  // A colour plane of a picture: its dots nearest (among the printer's colours and the paper's
+  // white) to the plane's colour black, all others white.
+  static TDib PlaneDots(const TDib& picture, COLORREF planeColor, const std::vector<uint32_t>& colours);
   int PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor);
   // The per-label contents slots of a print run of n labels (none without a variable).
   void AllocatePrintValues(int n);

@@ -489,10 +489,7 @@ void TBarcode::RestoreContents() {
   RecalcLayout();
 }
 
-void TBarcode::ApplyPicture(bool flag) {
-  // The argument is the number of characters of the sample.
-  Contents = TKadroContents(std::string(flag ? 1u : 0u, '9'));
-}
+void TBarcode::ApplyPicture(int n) { Contents = TKadroContents(std::string(static_cast<size_t>(std::max(n, 0)), '9')); }
 
 bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slot) {
   // Print runs hand the same value label after label: nothing to encode again.

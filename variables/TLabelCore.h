@@ -116,6 +116,9 @@ class TLabelCore : public TAutoServed {
   POINT GetPrintExtent() const { return PrintExtent; }
 
   // --- the run and the drawing -------------------------------------------------------------------
+  // Whether the label prints in colour planes: two colours on a label printer whose ribbons
+  // print the colours of its colour table, one plane each.
+  virtual bool PrintsInColourPlanes() const = 0;
   // The run the label is in (the print runner's production), or none.
   TLabelRun* GetProduction() const { return Production; }
   // The mode of the run the label is in (RunFromDialog without one).
@@ -150,7 +153,6 @@ class TLabelCore : public TAutoServed {
   // Options the objects read when they render for the printer; no operation of the label sets
   // them yet, so they stay off.
   bool HalftoneOption = false;
-  bool ColourPlaneOption = false;
   bool PicturesOffPrint = false;
   // Set while a position renders for a driver that works in raster mode but does not take
   // pictures into its raster (no raster flag on its picture kind): the pictures then print as

@@ -604,7 +604,8 @@ const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
 
 void LabelDriver::DrawPicture(const Held& picture, const Announced& a, const RECT& r, const RECT& covers) {
   const auto put = [r, picture, a](LabelPage& page) { PutPicture(page, *picture, a, r); };
-  Step step{put, covers, {}};
+  // A picture of the second ribbon inks only its dark dots: what lies under it stays.
+  Step step{put, a.SecondPlane ? std::nullopt : std::optional<RECT>(covers), {}};
   step.Warm = {step.Run.target<decltype(put)>(), picture.get(), picture->Rows.data()};
   Draw(std::move(step));
 }
