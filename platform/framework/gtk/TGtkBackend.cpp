@@ -1139,7 +1139,9 @@ struct TGtkBackend::Impl {
     }
     if (down && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
       const gunichar c = gdk_keyval_to_unicode(ev->keyval);
-      if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
+      // Of the control characters only Return, Backspace, Tab and Escape are typed as characters;
+      // Delete (0x7F to the toolkit) is a key alone, or an editor would delete and then insert it.
+      if ((c >= 0x20 && !g_unichar_iscntrl(c)) || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
         char utf8[8] = {};
         g_unichar_to_utf8(c == '\n' ? '\r' : c, utf8);
         PostChars(h, utf8);

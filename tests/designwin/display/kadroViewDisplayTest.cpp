@@ -112,6 +112,11 @@ TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
     return false;
   });
   EXPECT_TRUE(inked);
+  // Delete and Backspace take a letter each and type nothing.
+  Run("xdotool key Home Delete End BackSpace");
+  ASSERT_TRUE(WaitFor([&] { return text->Contents.Narrow() == "rüß"; })) << text->Contents.Narrow();
+  Backend().Flush(100);
+  EXPECT_EQ(text->Contents.Narrow(), "rüß");
   Run("xdotool key Escape");
   ASSERT_TRUE(WaitFor([&] { return !label->IsEditingInPlace(); }));
 }
