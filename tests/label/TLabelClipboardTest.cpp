@@ -20,6 +20,7 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/barcode/BarcodeTypes.h"
@@ -408,6 +409,26 @@ TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
   ASSERT_EQ(label->Objects.Size(), 1u);
   EXPECT_EQ(label->Objects[0]->Rect, (RECT{1500, 2600, 2500, 3000}));
   EXPECT_TRUE(label->Objects[0]->IsSelected());
+}
+
+// A clipboard that does not keep what it is given (as the display's once lost every copy after
+// the first): the copy says so, and a cut deletes nothing.
+TEST_F(ClipboardTest, ACopyTheClipboardDidNotKeepIsReportedAndACutDeletesNothing) {
+  struct TLosingBackend : THeadlessBackend {
+    void ClipboardChanged() override { TClipboard::Contents().items.clear(); }
+  };
+  SetWindowBackend(std::make_unique<TLosingBackend>());
+  TRectangle* b = Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+  label->SetObjectSelected(b, true);
+  EXPECT_FALSE(label->Clipboard.Copy());
+  EXPECT_EQ(LastErrorId(), 1113);
+  SilentError = {};
+  EXPECT_FALSE(label->Clipboard.Cut());
+  EXPECT_EQ(LastErrorId(), 1113);
+  EXPECT_EQ(label->Objects.Size(), 1u);
+  SetWindowBackend(nullptr);
+  EXPECT_TRUE(label->Clipboard.Cut());
+  EXPECT_TRUE(label->Objects.Empty());
 }
 
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {

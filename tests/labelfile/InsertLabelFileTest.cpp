@@ -10,7 +10,9 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TRectangle.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TWindowBackend.h"
 #include "services/ErrorReport.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/support/KadroFixture.h"
@@ -87,6 +89,41 @@ TEST_F(InsertLabelFileTest, TheSourcesCurrentPageArrivesInPlaceOnTheGivenPage) {
   SetLabelEditorHooks(hooks);
   EXPECT_TRUE(target.InsertLabelFile(1));
   EXPECT_EQ(target.Objects.Size(), 2u);
+}
+
+// The page's objects make room only for a copy that reached the clipboard: a clipboard that did
+// not keep it (as the display's once lost every copy after the first) leaves the page as it was.
+TEST_F(InsertLabelFileTest, ThePagesObjectsAreReplacedOnlyByACopyThatReachedTheClipboard) {
+  const std::string path = SaveSource();
+  TLabelEditorHooks hooks;
+  hooks.LabelFileDialog = [&](TLabel&) { return path; };
+  SetLabelEditorHooks(hooks);
+  TLabel target(false);
+  target.GetSettings().LabelSizeX = 10000;
+  target.GetSettings().LabelSizeY = 5000;
+  AddBox(target, {5000, 3000, 6000, 4000}, 2);
+  SilentMode = false;
+  std::vector<std::string> asked;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    asked.push_back(box.text);
+    return IDYES;
+  });
+  struct TLosingBackend : THeadlessBackend {
+    void ClipboardChanged() override { TClipboard::Contents().items.clear(); }
+  };
+  SetWindowBackend(std::make_unique<TLosingBackend>());
+  EXPECT_FALSE(target.InsertLabelFile(2));
+  SetWindowBackend(nullptr);
+  ASSERT_EQ(target.Objects.Size(), 1u);
+  EXPECT_EQ(target.Objects[0]->Rect, (RECT{5000, 3000, 6000, 4000}));
+  ASSERT_EQ(asked.size(), 1u) << "the page's objects were asked about";
+  EXPECT_EQ(asked[0].find("Replace"), std::string::npos) << asked[0];
+
+  asked.clear();
+  EXPECT_TRUE(target.InsertLabelFile(2));
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(target.Objects.Size(), 2u) << "the page's own box stayed";
+  SetMessageBoxResponder(nullptr);
 }
 
 TEST_F(InsertLabelFileTest, AFileThatCannotBeOpenedAnswersFalse) {

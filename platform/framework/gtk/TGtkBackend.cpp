@@ -2135,6 +2135,11 @@ std::optional<int> TGtkBackend::ShowMessageBox(HWND owner, const std::string& te
 // --- clipboard ---
 namespace {
 
+// Each offer of ours has its own number. The toolkit calls the clear function of the offer a new
+// one replaces while it sets the new one: that is no loss of the clipboard, and the store just
+// filled must stay. Only the clear of the offer still current means another program took it.
+guint currentOffer = 0;
+
 void ClipboardGet(GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
   const std::string target = [&] {
     gchar* name = gdk_atom_name(gtk_selection_data_get_target(data));
@@ -2155,7 +2160,8 @@ void ClipboardGet(GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
   }
 }
 
-void ClipboardClear(GtkClipboard*, gpointer) {
+void ClipboardClear(GtkClipboard*, gpointer offer) {
+  if (GPOINTER_TO_UINT(offer) != currentOffer) return;
   // Another program took the clipboard: what is there is read from it from now on.
   TClipboard::Contents().ours = false;
   TClipboard::Contents().items.clear();
@@ -2176,14 +2182,13 @@ void TGtkBackend::ClipboardChanged() {
   }
   std::vector<GtkTargetEntry> targets;
   for (auto& n : names) targets.push_back(GtkTargetEntry{n.data(), 0, 0});
+  const guint offer = ++currentOffer;
   if (targets.empty()) {
     gtk_clipboard_clear(cb);
-    TClipboard::Contents().ours = true;
-    return;
+  } else {
+    gtk_clipboard_set_with_data(cb, targets.data(), static_cast<guint>(targets.size()), ClipboardGet, ClipboardClear,
+                                GUINT_TO_POINTER(offer));
   }
-  gtk_clipboard_set_with_data(cb, targets.data(), static_cast<guint>(targets.size()), ClipboardGet, ClipboardClear,
-                              nullptr);
-  // Setting it cleared what we offered before, which counts as losing it: it is ours again.
   TClipboard::Contents().ours = true;
 }
 

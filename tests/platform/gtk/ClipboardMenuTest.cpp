@@ -5,6 +5,7 @@
 #include "platform/resources/ResourceScript.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
+
 namespace {
 
 using kadro::test::GtkTest;
@@ -48,6 +49,22 @@ TEST_F(ClipboardTest, WhatAnotherProgramCopiesIsPastedHere) {
   const UINT mine = RegisterClipboardFormat("Kadro Objects");
   ASSERT_EQ(Run("printf 'abc' | xclip -selection clipboard -i -t 'Kadro Objects' >/dev/null 2>&1"), 0);
   EXPECT_TRUE(WaitFor([&] { return TClipboard().GetClipboardData(mine) == std::string("abc"); }));
+}
+
+// Every copy while the clipboard is still ours replaces what other programs read (the toolkit
+// clears the offer it replaces while the new one is made: that is no loss of the clipboard).
+TEST_F(ClipboardTest, EveryCopyOfTheSessionReachesOtherPrograms) {
+  for (const char* copied : {"first", "second", "third"}) {
+    {
+      TClipboard cb;
+      cb.EmptyClipboard();
+      cb.SetClipboardData(CF_UNICODETEXT, copied);
+    }
+    EXPECT_EQ(TClipboard().GetClipboardData(CF_UNICODETEXT), std::string(copied));
+    std::string out;
+    EXPECT_EQ(Run("xclip -selection clipboard -o -t UTF8_STRING", &out), 0) << copied;
+    EXPECT_EQ(out, copied);
+  }
 }
 
 // At start the program has never copied: what another program copied is pasted all the same
