@@ -147,6 +147,8 @@ bool TLabelClipboard::Copy() {
     clipboard.EmptyClipboard();
     clipboard.SetClipboardData(KadroClipboardFormat(), bytes);
     PutSelectionPictures(clipboard, bounds);
+    // A lone object also goes as what other programs take of it (a text as its plain text).
+    if (selected.size() == 1) selected.front()->CopyToClipboard(clipboard);
   }
   label_.CopyingToClipboard = false;
   // The clipboard must hold the block once it is closed: a cut or an insertion deletes what

@@ -411,6 +411,22 @@ TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
   EXPECT_TRUE(label->Objects[0]->IsSelected());
 }
 
+// A lone text also goes as its plain text, for other programs, after the label's own formats.
+TEST_F(ClipboardTest, ALoneTextAlsoGoesAsItsPlainText) {
+  TText* t = Text(*label, "Text1", {1000, 2000, 3000, 2500});
+  t->SetContents(TKadroContents(std::string("Grüße\r\nzwei")), -1, -1);
+  label->SetObjectSelected(t, true);
+  ASSERT_TRUE(label->Clipboard.Copy());
+  EXPECT_EQ(TClipboard().Formats(),
+            (std::vector<UINT>{KadroClipboardFormat(), CF_ENHMETAFILE, CF_METAFILEPICT, CF_DIB, CF_BITMAP, CF_UNICODETEXT}));
+  EXPECT_EQ(TClipboard().GetClipboardData(CF_TEXT), std::string("Grüße\r\nzwei"));
+  // Several objects have no one text.
+  Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+  label->SelectAllOfKind(KindPlain);
+  ASSERT_TRUE(label->Clipboard.Copy());
+  EXPECT_FALSE(TClipboard().IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
 // A clipboard that does not keep what it is given (as the display's once lost every copy after
 // the first): the copy says so, and a cut deletes nothing.
 TEST_F(ClipboardTest, ACopyTheClipboardDidNotKeepIsReportedAndACutDeletesNothing) {

@@ -132,6 +132,33 @@ TEST_F(ViewDisplayTest, ObjectsAndTextGoThroughTheSharedClipboard) {
   EXPECT_NE(out.find("TessalyPro6"), std::string::npos) << out;
   view->HandleMessage(WM_COMMAND, 24324, 0);
   EXPECT_EQ(label->GetObjects().Size(), 2u);
+  // Every copy of the session reaches the clipboard, and its contents paste as often as asked:
+  // a lone text as the object it was here, as its text in other programs.
+  for (int copy = 0; copy < 2; ++copy) {
+    label->DeselectAll();
+    label->SetObjectSelected(t, true);
+    view->HandleMessage(WM_COMMAND, 24323, 0);
+    EXPECT_EQ(Run("xclip -selection clipboard -o -t TARGETS", &out), 0);
+    EXPECT_NE(out.find("TessalyPro6"), std::string::npos) << "copy " << copy << ": " << out;
+    EXPECT_EQ(Run("xclip -selection clipboard -o", &out), 0);
+    EXPECT_EQ(out, "Grüße €") << "copy " << copy;
+    for (int paste = 0; paste < 2; ++paste) {
+      const size_t before = label->GetObjects().Size();
+      view->HandleMessage(WM_COMMAND, 24324, 0);
+      ASSERT_EQ(label->GetObjects().Size(), before + 1) << "copy " << copy << ", paste " << paste;
+      ASSERT_EQ(label->GetSelection().Size(), 1u);
+      EXPECT_EQ(static_cast<TText*>(label->GetSelection()[0])->Contents.Narrow(), "Grüße €");
+      EXPECT_EQ(label->GetSelection()[0]->Rect.left, t->Rect.left + 200) << "pasted as the copied object";
+    }
+  }
+  // A cut keeps what it took on the clipboard: it is pasted back.
+  const size_t before = label->GetObjects().Size();
+  label->DeselectAll();
+  label->SetObjectSelected(t, true);
+  view->HandleMessage(WM_COMMAND, 24322, 0);
+  ASSERT_EQ(label->GetObjects().Size(), before - 1);
+  view->HandleMessage(WM_COMMAND, 24324, 0);
+  EXPECT_EQ(label->GetObjects().Size(), before);
   // Text another program copied becomes a text object of the label.
   ASSERT_EQ(Run("printf 'from \\342\\202\\254 outside' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
   ASSERT_TRUE(WaitFor([] { return !TClipboard::Contents().ours; }));
