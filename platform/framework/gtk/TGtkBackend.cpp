@@ -2167,6 +2167,60 @@ void ClipboardClear(GtkClipboard*, gpointer offer) {
   TClipboard::Contents().items.clear();
 }
 
+// What the clipboard's owner offers, asked once when the owner changes (the display tells every
+// change of owner): the enablers ask for it on every idle pass, and asking the owner each time
+// kept the idle program busy with the display.
+struct TOfferedTargets {
+  bool known = false;
+  bool text = false;
+  std::set<std::string> names;
+  // Counts the changes of owner: an answer to an older question is not kept.
+  guint generation = 0;
+  bool watching = false;
+};
+
+TOfferedTargets& Offered() {
+  static TOfferedTargets offered;
+  return offered;
+}
+
+void KeepTargets(GdkAtom* targets, gint count) {
+  TOfferedTargets& o = Offered();
+  o.names.clear();
+  for (gint i = 0; i < count; ++i) {
+    gchar* name = gdk_atom_name(targets[i]);
+    if (name) o.names.insert(name);
+    g_free(name);
+  }
+  o.text = count > 0 && gtk_targets_include_text(targets, count);
+  o.known = true;
+}
+
+void OnTargets(GtkClipboard*, GdkAtom* targets, gint count, gpointer generation) {
+  if (GPOINTER_TO_UINT(generation) != Offered().generation) return;
+  KeepTargets(targets, count);
+}
+
+void OnOwnerChange(GtkClipboard* cb, GdkEvent*, gpointer) {
+  TOfferedTargets& o = Offered();
+  o.known = false;
+  ++o.generation;
+  gtk_clipboard_request_targets(cb, OnTargets, GUINT_TO_POINTER(o.generation));
+}
+
+// Starts watching the owner; without the display's notices of a new owner every question asks
+// the owner.
+bool WatchOwner(GtkClipboard* cb) {
+  TOfferedTargets& o = Offered();
+  if (!o.watching) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !gdk_display_supports_selection_notification(display)) return false;
+    g_signal_connect(cb, "owner-change", G_CALLBACK(OnOwnerChange), nullptr);
+    o.watching = true;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TGtkBackend::ClipboardChanged() {
@@ -2195,20 +2249,22 @@ void TGtkBackend::ClipboardChanged() {
 bool TGtkBackend::ClipboardOffers(const std::string& target) {
   if (target.empty()) return false;
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  if (target == "UTF8_STRING") return gtk_clipboard_wait_is_text_available(cb);
-  // Only a format the owner lists is there: some owners answer any request with what they have.
-  GdkAtom* targets = nullptr;
-  gint count = 0;
-  bool listed = false;
-  if (gtk_clipboard_wait_for_targets(cb, &targets, &count)) {
-    for (gint i = 0; i < count && !listed; ++i) {
-      gchar* name = gdk_atom_name(targets[i]);
-      listed = name && target == name;
-      g_free(name);
-    }
+  TOfferedTargets& o = Offered();
+  const bool watched = WatchOwner(cb);
+  if (!watched || !o.known) {
+    GdkAtom* targets = nullptr;
+    gint count = 0;
+    const guint generation = o.generation;
+    const bool answered = gtk_clipboard_wait_for_targets(cb, &targets, &count);
+    // An owner that changed while we waited is asked again by its own notice.
+    if (generation == o.generation) KeepTargets(answered ? targets : nullptr, answered ? count : 0);
     g_free(targets);
+    // Without notices of a new owner an answer holds for this question only.
+    if (!watched) o.known = false;
   }
-  return listed;
+  if (target == "UTF8_STRING") return o.text;
+  // Only a format the owner lists is there: some owners answer any request with what they have.
+  return o.names.count(target) > 0;
 }
 
 std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target) {
