@@ -703,6 +703,7 @@ struct TGtkBackend::Impl {
       g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
       if ((list->GetStyle() & LBS_MULTIPLESEL) && !(list->GetStyle() & LBS_EXTENDEDSEL))
         g_signal_connect(widget, "button-press-event", G_CALLBACK(OnToggleListPress), this);
+      g_signal_connect(widget, "button-press-event", G_CALLBACK(OnListDoubleClick), this);
       e.widget = widget;
       FillList(*list, e);
       GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
@@ -1326,6 +1327,24 @@ struct TGtkBackend::Impl {
     else
       gtk_tree_selection_select_path(sel, path);
     gtk_tree_path_free(path);
+    return TRUE;
+  }
+
+  // A double click on a row is the list's double click (GTK's row activation comes from Return
+  // and Space as well, which belong to the dialog's default button).
+  static gboolean OnListDoubleClick(GtkWidget* view, GdkEventButton* ev, Impl* self) {
+    if (ev->type != GDK_2BUTTON_PRESS || ev->button != 1 || ev->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view)))
+      return FALSE;
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), static_cast<gint>(ev->x), static_cast<gint>(ev->y), &path,
+                                       nullptr, nullptr, nullptr))
+      return FALSE;
+    const int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    auto* list = dynamic_cast<TListBox*>(TWindow::FromHandle(HwndOf(view)));
+    if (list == nullptr || self->syncing) return FALSE;
+    // The parent may close the dialog at once: GTK keeps the widget until its event is done.
+    list->DoubleClick(row);
     return TRUE;
   }
 
