@@ -1013,7 +1013,10 @@ struct TGtkBackend::Impl {
     // The event's state is from before the press: the pressed button joins it, the released one leaves.
     WPARAM keys = KeyFlags(ev->state);
     keys = down ? (keys | ButtonFlag(ev->button)) : (keys & ~ButtonFlag(ev->button));
-    if (down) gtk_widget_grab_focus(widget);
+    // A control takes the keyboard when it is pressed, as the system's controls do; our other
+    // windows take it themselves when they want it (the label view does, a toolbar or a ruler
+    // does not: the keys stay with the label after a click on a tool).
+    if (down && dynamic_cast<TControl*>(w) != nullptr) gtk_widget_grab_focus(widget);
     const POINT client = ClientPoint(*w, ev->x, ev->y);
     const POINT screen = w->ClientToScreen(client);
     PostMouse(*top, msg, screen, keys);

@@ -13,6 +13,7 @@
 #include "objects/TText.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/toolbars/TKBarWindow.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -119,6 +120,34 @@ TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
   EXPECT_EQ(text->Contents.Narrow(), "rüß");
   Run("xdotool key Escape");
   ASSERT_TRUE(WaitFor([&] { return !label->IsEditingInPlace(); }));
+}
+
+// A click on a bar's button runs its command and leaves the keys with the label: the arrow keys
+// go on moving the selected text.
+TEST_F(ViewDisplayTest, KeysStayWithTheLabelAfterAClickOnABarsButton) {
+  view->MoveWindow(40, 0, 660, 500, true);
+  auto* bar = new kadro::platform::toolbars::TKBarWindow(frame.get(), 1, frame->GetHandle());
+  bar->Attr.X = 0, bar->Attr.Y = 0, bar->Attr.W = 36, bar->Attr.H = 400;
+  bar->Create();
+  auto* t = new TText(label, label->NewObjectId(), 2000, 1500);
+  label->AddObject(std::unique_ptr<TObject>(t), false);
+  t->SetContents(TKadroContents(std::string("Nudge")), -1, -1);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*bar).has_value(); }));
+  const POINT text = ScreenAt(t->Rect.left + 100, (t->Rect.top + t->Rect.bottom) / 2);
+  Run("xdotool mousemove " + Xy(text) + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return t->IsSelected(); }));
+  const int32_t from = t->Rect.left;
+  Run("xdotool key Right");
+  ASSERT_TRUE(WaitFor([&] { return t->Rect.left > from; })) << "the arrow key did not move the text";
+  const int32_t moved = t->Rect.left;
+  // The bar's first button (the pointer tool).
+  const RECT button = bar->ButtonRect(0);
+  Run("xdotool mousemove " + Xy(OnScreen(*bar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2})) +
+      " click 1");
+  Backend().Flush(200);
+  Run("xdotool key Right");
+  EXPECT_TRUE(WaitFor([&] { return t->Rect.left > moved; })) << "the keys went to the bar";
+  EXPECT_EQ(TWindow::GetFocus(), view);
 }
 
 TEST_F(ViewDisplayTest, ObjectsAndTextGoThroughTheSharedClipboard) {
