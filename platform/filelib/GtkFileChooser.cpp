@@ -2,6 +2,9 @@
 
 #include "platform/filelib/FileDialogs.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/TWindow.h"
+#include "platform/framework/TWindowBackend.h"
+#include "platform/framework/gtk/TGtkBackend.h"
 
 #include <gtk/gtk.h>
 
@@ -88,13 +91,29 @@ void UpdatePreviewThunk(GtkFileChooser* fc, gpointer data) {
 
 }  // namespace
 
-int RunGtkFileChooser(TFileChooser& chooser, HWND) {
+namespace {
+
+// The top-level window of the dialog's owner on the display, when it has one.
+GtkWindow* OwnerWindow(HWND owner) {
+  auto* backend = dynamic_cast<TGtkBackend*>(&GetWindowBackend());
+  TWindow* w = TWindow::FromHandle(owner);
+  while (w != nullptr && w->GetParent() != nullptr && (w->GetStyle() & WS_CHILD)) w = w->GetParent();
+  void* widget = backend != nullptr && w != nullptr ? backend->WidgetOf(*w) : nullptr;
+  return widget != nullptr && GTK_IS_WINDOW(widget) ? GTK_WINDOW(widget) : nullptr;
+}
+
+}  // namespace
+
+int RunGtkFileChooser(TFileChooser& chooser, HWND owner) {
   const bool save = chooser.IsSave();
-  GtkWidget* dialog = gtk_file_chooser_dialog_new(chooser.GetCaption().c_str(), nullptr,
+  // Kept above its owner's window by the window manager, and given the keys over it.
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(chooser.GetCaption().c_str(), OwnerWindow(owner),
                                                   save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
                                                   "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
+  // Return in the name field (or on a file) opens or saves, as its button does.
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkWidget* readOnly = nullptr;
   if (!save && chooser.ShowsReadOnlyBox()) {
     readOnly = gtk_check_button_new_with_label("Open as read-only");
