@@ -72,6 +72,8 @@ bool TLabel::InsertLabelFile(int page) {
             break;
           }
       }
+      // The removed objects must go from the screen too, not only the area of those inserted.
+      if (Window != nullptr) Window->Invalidate(true);
     }
   }
   Clipboard.Paste(0, nullptr, true);

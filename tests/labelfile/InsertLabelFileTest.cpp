@@ -11,6 +11,8 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TRectangle.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/framework/TWindow.h"
+#include "platform/utility/DeviceScale.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TWindowBackend.h"
 #include "services/ErrorReport.h"
@@ -119,10 +121,24 @@ TEST_F(InsertLabelFileTest, ThePagesObjectsAreReplacedOnlyByACopyThatReachedTheC
   ASSERT_EQ(asked.size(), 1u) << "the page's objects were asked about";
   EXPECT_EQ(asked[0].find("Replace"), std::string::npos) << asked[0];
 
+  // The label's window shows the page anew where the removed box was.
+  TWindow view(nullptr, "view");
+  view.Attr.W = 3000, view.Attr.H = 2000;
+  view.Create();
+  target.Window = &view;
+  const POINT origin = target.GetOrigin();
+  RECT removed = ToDeviceRect(target.ScreenScale, RECT{5000, 3000, 6000, 4000});
+  removed = RECT{removed.left - origin.x, removed.top - origin.y, removed.right - origin.x, removed.bottom - origin.y};
   asked.clear();
   EXPECT_TRUE(target.InsertLabelFile(2));
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(target.Objects.Size(), 2u) << "the page's own box stayed";
+  RECT shown{};
+  ASSERT_TRUE(view.GetUpdateRect(shown));
+  EXPECT_TRUE(shown.left <= removed.left && shown.top <= removed.top && shown.right >= removed.right &&
+              shown.bottom >= removed.bottom)
+      << "the removed box stays on the screen";
+  target.Window = nullptr;
   SetMessageBoxResponder(nullptr);
 }
 
