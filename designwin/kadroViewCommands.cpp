@@ -898,10 +898,11 @@ void kadroView::CeCopy(TCommandEnabler& ce) {
 
 int kadroView::PasteFormat() const {
   const TClipboard clipboard(GetHandle());
-  // Text comes as Unicode when it is offered so; the label's own objects otherwise.
+  // The label's own objects first: a copied text goes as plain text too, for other programs,
+  // and is pasted here as the object it was. Text comes as Unicode when it is offered so.
+  if (clipboard.IsClipboardFormatAvailable(KadroClipboardFormat())) return 0;
   if (clipboard.IsClipboardFormatAvailable(CF_UNICODETEXT)) return CF_UNICODETEXT;
   if (clipboard.IsClipboardFormatAvailable(CF_TEXT)) return CF_TEXT;
-  if (clipboard.IsClipboardFormatAvailable(KadroClipboardFormat())) return 0;
   // A picture alone (from another program, or a label copied as its picture) becomes a picture
   // object.
   for (const UINT picture : {CF_DIB, CF_METAFILEPICT, CF_BITMAP})

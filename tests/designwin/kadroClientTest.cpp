@@ -304,6 +304,33 @@ TEST_F(BoundLabelTest, TheDisplaysAreEmptyWithoutALabel) {
   for (const auto& [text, enabled] : shown()) EXPECT_EQ(text, "") << "the closed label's display stays";
 }
 
+// A zoom typed into the zoom field zooms the label in front and gives it the keys back; a text
+// that is no zoom (or one beyond the zoom's range) leaves it as it was.
+TEST_F(BoundLabelTest, TheZoomFieldTakesATypedZoom) {
+  const HWND made = tb::KBarsCreateBottomBar(frame_->GetHandle(), frame_->GetHandle());
+  auto* bottom = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(made));
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_NE(bottom->ZoomCombo(), nullptr);
+  kadroChild* child = OpenBound("Dock 203");
+  child->Label->SetZoom(100);
+  kadroClient::SentZoom = -999;
+  Query(650);
+  const struct {
+    const char* typed;
+    bool taken;
+    int zoom;
+  } cases[] = {{"150", true, 150}, {" 75 % ", true, 75}, {"abc", false, 75}, {"4", false, 75},
+               {"3001%", false, 75}, {"120x", false, 75}, {"", false, 75}, {"3000", true, 3000}};
+  for (const auto& c : cases) {
+    bottom->ZoomCombo()->SetFocus();
+    EXPECT_EQ(bottom->TypeZoom(c.typed), c.taken) << c.typed;
+    EXPECT_EQ(child->Label->Zoom, c.zoom) << c.typed;
+    EXPECT_EQ(bottom->ZoomCombo()->GetCaption(), std::to_string(c.zoom) + "%") << c.typed;
+    EXPECT_EQ(TWindow::GetFocus(), child->GetClientWindow()) << c.typed;
+    Query(650);
+  }
+}
+
 TEST_F(ClientTest, InsertingALabelFileNeedsAnUnlockedLabel) {
   TCommandEnabler none(704, client->GetHandle());
   client->EvCommandEnable(none);

@@ -241,6 +241,44 @@ TEST_F(DesignWindowDisplayTest, TheZoomDialogOfTheContextMenuSetsTheZoomTyped) {
   EXPECT_NE(shown.find("120%"), std::string::npos) << "the zoom bar shows " << shown << " in a frame at " << g.left << "," << g.top << " " << g.Width() << "x" << g.Height();
 }
 
+// The zoom field of the bottom bar takes a zoom typed into it; Return zooms the label and gives
+// the keys back to it: Tab then steps to an object and an arrow key moves it.
+TEST_F(DesignWindowDisplayTest, TheZoomFieldTakesATypedZoomAndGivesTheKeysBackToTheLabel) {
+  const auto places = [&] {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(label_);
+    std::vector<RECT> rects;
+    if (!doc.InitDoc() || !doc.Open(0)) return rects;
+    for (const TObject* o : doc.GetLabel()->Objects) rects.push_back(o->Rect);
+    return rects;
+  };
+  const std::vector<RECT> before = places();
+  ASSERT_FALSE(before.empty());
+  const std::string zoomed = InHome("zoomed.png");
+  const int code = RunProgram(
+      "set -- $(geom $frame)\n"
+      "xdotool mousemove $(($1 + 60)) $(($2 + $4 - 37)) click 1; sleep 0.5\n"
+      "xdotool key ctrl+a; xdotool type 150; xdotool key Return; sleep 1\n"
+      "geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + zoomed + "'\n"
+      "xdotool key Tab; sleep 0.3; xdotool key Right; sleep 0.3; xdotool key ctrl+s; sleep 1.5\n");
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT g = Geometry(InHome("frame.txt"));
+  const RECT zoomBox{g.left + 36, g.bottom - 47, g.left + 100, g.bottom - 27};
+  const std::string shown = Text(zoomed, &zoomBox, true);
+  EXPECT_NE(shown.find("150%"), std::string::npos) << "the zoom field shows " << shown;
+  const std::vector<RECT> after = places();
+  ASSERT_EQ(after.size(), before.size()) << "the keys changed the label's objects";
+  int moved = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (after[i].left == before[i].left) continue;
+    ++moved;
+    EXPECT_GT(after[i].left, before[i].left);
+    EXPECT_EQ(after[i].top, before[i].top);
+  }
+  EXPECT_EQ(moved, 1) << "Tab and Right did not reach the label";
+}
+
 // A label zoomed in shows a slider in each scroll bar of its view; dragging the horizontal one
 // to the right moves it there and scrolls the label to the left.
 TEST_F(DesignWindowDisplayTest, AZoomedLabelScrollsWhenItsScrollBarIsDragged) {
