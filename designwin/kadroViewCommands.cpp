@@ -23,6 +23,7 @@
 #include "variables/TVar.h"
 #include "variables/TVarDefinitionXfer.h"
 #include "platform/framework/TClientDC.h"
+#include "platform/framework/TMenu.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
@@ -152,6 +153,13 @@ std::vector<TResponseEntry> CommandsTableRows() {
       {TResponseEntry::Message, WM_IME_CHAR, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT {
          return static_cast<kadroView&>(h).EvImeChar(static_cast<UINT>(wp), static_cast<UINT>(lp));
+       }},
+      // The context menus show each command as its enabler answers for the object they were
+      // opened on.
+      {TResponseEntry::Message, WM_INITMENUPOPUP, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
+         if (auto* menu = reinterpret_cast<TMenu*>(wp)) static_cast<kadroView&>(h).EnableMenuItems(*menu);
+         return 0;
        }},
       {TResponseEntry::Message, WM_SETCURSOR, 0, 0,
        [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT { return static_cast<kadroView&>(h).EvSetCursor() ? 1 : 0; }},
