@@ -33,6 +33,7 @@ class ShellTest : public KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    savedDeskTop_ = DeskTop;
     platform::toolbars::KBarsReset();
     platform::toolbars::KBarsInit(6, 9, "", 0, "", "");
     client = new kadroClient();
@@ -50,6 +51,7 @@ class ShellTest : public KadroTest {
     AutomationStart = false;
     JobFileRunning = false;
     platform::toolbars::KBarsReset();
+    DeskTop = savedDeskTop_;
     KadroTest::TearDown();
   }
   // A label window over a new document, made as the application makes one.
@@ -73,6 +75,10 @@ class ShellTest : public KadroTest {
   TDecoratedMDIFrame* frame_ = nullptr;
   TKadroStatusBar* bar = nullptr;
   std::vector<std::unique_ptr<kadroDocument>> docs;
+
+ private:
+  // The preferences a test changes (the guide-line and snapping switches) are the program's.
+  TDeskTop savedDeskTop_;
 };
 
 }  // namespace kadro::test

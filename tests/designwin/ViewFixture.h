@@ -21,7 +21,7 @@ class ViewTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
-    savedSnap_ = DeskTop.SnapToGrid;
+    savedDeskTop_ = DeskTop;
     DeskTop.SnapToGrid = false;
     doc = std::make_unique<kadroDocument>();
     label = doc->GetLabel();
@@ -33,7 +33,6 @@ class ViewTest : public kadro::test::KadroTest {
     s.LabelSizeY = 4000;
     s.CurrentPlane = 1;
     label->DrawOrigin = POINT{100, 100};
-    label->SnapPreferences.SnapToGrid = false;
     view = MakeView(*doc);
   }
   void TearDown() override {
@@ -41,7 +40,7 @@ class ViewTest : public kadro::test::KadroTest {
     if (TWindow::GetCapture()) TWindow::ReleaseCapture();
     view.reset();
     doc.reset();
-    DeskTop.SnapToGrid = savedSnap_;
+    DeskTop = savedDeskTop_;
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -89,5 +88,6 @@ class ViewTest : public kadro::test::KadroTest {
   std::unique_ptr<kadroView> view;
 
  private:
-  bool savedSnap_ = false;
+  // The preferences a test changes (snapping, the grid) are the program's.
+  TDeskTop savedDeskTop_;
 };

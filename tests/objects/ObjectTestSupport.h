@@ -5,6 +5,7 @@
 
 #include "services/StringResources.h"
 #include "label/TLabel.h"
+#include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
 
 class LabelTest : public kadro::test::KadroTest {
@@ -13,10 +14,12 @@ class LabelTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
+    savedDeskTop_ = DeskTop;
     label = std::make_unique<TLabel>(false);
   }
   void TearDown() override {
     label.reset();
+    DeskTop = savedDeskTop_;
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -28,4 +31,8 @@ class LabelTest : public kadro::test::KadroTest {
   }
 
   std::unique_ptr<TLabel> label;
+
+ private:
+  // The preferences a test changes (the snapping switches and the grid) are the program's.
+  TDeskTop savedDeskTop_;
 };
