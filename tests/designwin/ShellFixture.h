@@ -17,8 +17,10 @@
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/KeptSnapPreferences.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kadro::test {
@@ -33,7 +35,7 @@ class ShellTest : public KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
-    savedDeskTop_ = DeskTop;
+    keptSnap_.emplace();
     platform::toolbars::KBarsReset();
     platform::toolbars::KBarsInit(6, 9, "", 0, "", "");
     client = new kadroClient();
@@ -51,7 +53,7 @@ class ShellTest : public KadroTest {
     AutomationStart = false;
     JobFileRunning = false;
     platform::toolbars::KBarsReset();
-    DeskTop = savedDeskTop_;
+    keptSnap_.reset();
     KadroTest::TearDown();
   }
   // A label window over a new document, made as the application makes one.
@@ -77,8 +79,7 @@ class ShellTest : public KadroTest {
   std::vector<std::unique_ptr<kadroDocument>> docs;
 
  private:
-  // The preferences a test changes (the guide-line and snapping switches) are the program's.
-  TDeskTop savedDeskTop_;
+  std::optional<KeptSnapPreferences> keptSnap_;
 };
 
 }  // namespace kadro::test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
@@ -14,6 +15,7 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/KeptSnapPreferences.h"
 
 class ViewTest : public kadro::test::KadroTest {
  protected:
@@ -21,7 +23,7 @@ class ViewTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
-    savedDeskTop_ = DeskTop;
+    keptSnap_.emplace();
     DeskTop.SnapToGrid = false;
     doc = std::make_unique<kadroDocument>();
     label = doc->GetLabel();
@@ -40,7 +42,7 @@ class ViewTest : public kadro::test::KadroTest {
     if (TWindow::GetCapture()) TWindow::ReleaseCapture();
     view.reset();
     doc.reset();
-    DeskTop = savedDeskTop_;
+    keptSnap_.reset();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -88,6 +90,5 @@ class ViewTest : public kadro::test::KadroTest {
   std::unique_ptr<kadroView> view;
 
  private:
-  // The preferences a test changes (snapping, the grid) are the program's.
-  TDeskTop savedDeskTop_;
+  std::optional<kadro::test::KeptSnapPreferences> keptSnap_;
 };

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "services/StringResources.h"
 #include "label/TLabel.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/KeptSnapPreferences.h"
 
 class LabelTest : public kadro::test::KadroTest {
  protected:
@@ -14,12 +16,12 @@ class LabelTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
-    savedDeskTop_ = DeskTop;
+    keptSnap_.emplace();
     label = std::make_unique<TLabel>(false);
   }
   void TearDown() override {
     label.reset();
-    DeskTop = savedDeskTop_;
+    keptSnap_.reset();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -33,6 +35,5 @@ class LabelTest : public kadro::test::KadroTest {
   std::unique_ptr<TLabel> label;
 
  private:
-  // The preferences a test changes (the snapping switches and the grid) are the program's.
-  TDeskTop savedDeskTop_;
+  std::optional<kadro::test::KeptSnapPreferences> keptSnap_;
 };
