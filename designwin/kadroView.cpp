@@ -433,6 +433,7 @@ bool kadroView::CanClose() {
 
 void kadroView::EvCommand(UINT id, HWND control, UINT notifyCode) {
   TOleView::EvCommand(id, control, notifyCode);
+  DropGoneContextObject();
   TakeInvalidAreas();
 }
 

@@ -350,6 +350,7 @@ void kadroView::CmEditUndo() {
   if (ContextHelp(24321)) return;
   TLabel* label = Label();
   label->UndoRedoStep(nullptr, true);
+  DropGoneContextObject();
   Tool = SelectionTool();
   Invalidate(true);
 }
@@ -358,6 +359,7 @@ void kadroView::CmEditRedo() {
   if (ContextHelp(24329)) return;
   TLabel* label = Label();
   label->Redo(nullptr);
+  DropGoneContextObject();
   Tool = SelectionTool();
   Invalidate(true);
 }
@@ -406,6 +408,7 @@ void kadroView::CmEditDelete() {
     return;
   }
   MarkModified();
+  DropGoneContextObject();
   InvalidateRect(area, true);
   SetSelection(nullptr);
   Tool = ToolSelect;
@@ -658,7 +661,15 @@ void kadroView::CeDeselectAll(TCommandEnabler& ce) {
   ce.Enable(CanEdit(false, false) && LayoutMode == 0 && !Label()->GetSelectionRect(false).IsEmpty());
 }
 
+void kadroView::DropGoneContextObject() {
+  if (ContextObject == nullptr) return;
+  const TLabel* label = Label();
+  const auto& objects = label->GetObjects();
+  if (std::find(objects.begin(), objects.end(), ContextObject) == objects.end()) ContextObject = nullptr;
+}
+
 void kadroView::CmSelectContext(UINT id) {
+  DropGoneContextObject();
   if (ContextHelp(id)) return;
   if (ContextObject == nullptr) return;
   TLabel* label = Label();
@@ -745,6 +756,7 @@ void kadroView::CeDeleteAllGuideLines(TCommandEnabler& ce) {
 }
 
 void kadroView::CmContextProperties() {
+  DropGoneContextObject();
   if (ContextHelp(136)) return;
   if (ContextObject == nullptr) return;
   const POINT o = GetScrollOffset();
@@ -754,6 +766,7 @@ void kadroView::CmContextProperties() {
 }
 
 void kadroView::CmContextBarcodeProperties() {
+  DropGoneContextObject();
   if (ContextHelp(158)) return;
   if (ContextObject == nullptr || ContextObject->Kind != KindBarcode) return;
   const POINT o = GetScrollOffset();
@@ -763,6 +776,7 @@ void kadroView::CmContextBarcodeProperties() {
 }
 
 void kadroView::CeContextBarcodeProperties(TCommandEnabler& ce) {
+  DropGoneContextObject();
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Kind == KindBarcode);
 }
@@ -774,6 +788,7 @@ bool FitsItsText(const TObject* o) { return o != nullptr && (o->Kind == KindPara
 }  // namespace
 
 void kadroView::CmTextFitting() {
+  DropGoneContextObject();
   if (ContextHelp(Cmd::TextFitting)) return;
   TObject* object = ContextObject;
   ContextObject = nullptr;
@@ -797,7 +812,10 @@ void kadroView::CmTextFitting() {
   MarkModified();
 }
 
-void kadroView::CeTextFitting(TCommandEnabler& ce) { ce.Enable(CanEdit(false, false) && FitsItsText(ContextObject)); }
+void kadroView::CeTextFitting(TCommandEnabler& ce) {
+  DropGoneContextObject();
+  ce.Enable(CanEdit(false, false) && FitsItsText(ContextObject));
+}
 
 namespace {
 
@@ -817,6 +835,7 @@ TObject* OnlySelected(TLabel* label) {
 }  // namespace
 
 void kadroView::CmVariableProperties() {
+  DropGoneContextObject();
   if (ContextHelp(Cmd::VariableProperties)) return;
   TLabel* label = Label();
   TObject* object = std::exchange(ContextObject, nullptr);
@@ -842,6 +861,7 @@ void kadroView::CmVariableProperties() {
 }
 
 void kadroView::CeVariableProperties(TCommandEnabler& ce) {
+  DropGoneContextObject();
   const TObject* object = ContextObject != nullptr ? ContextObject : OnlySelected(Label());
   ce.Enable(CanEdit(false, false) && HasVariableProperties(object));
 }
@@ -1042,6 +1062,7 @@ void kadroView::FrameEachObject() {
 }
 
 void kadroView::CeContextProperties(TCommandEnabler& ce) {
+  DropGoneContextObject();
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && !ContextObject->bLocked && ContextObject->IsSelected());
 }
 

@@ -202,6 +202,7 @@ void kadroView::CeForwardToClient(TCommandEnabler& ce) {
 // --- the object context menu ----------------------------------------------------------------------
 
 void kadroView::CmContextVariable() {
+  DropGoneContextObject();
   if (ContextHelp(408)) return;
   // The main frame keeps no window of variables: the object's own editor shows its variable,
   // the wizards opening an object with a variable on that variable's page.
@@ -215,6 +216,7 @@ void kadroView::CmContextVariable() {
 }
 
 void kadroView::CeContextVariable(TCommandEnabler& ce) {
+  DropGoneContextObject();
   // An external function's output and a variable that takes no new value have nothing to edit.
   const TVar* variable = ContextObject != nullptr ? ContextObject->Variable : nullptr;
   ce.Enable(CanEdit(false, false) && variable != nullptr && ContextObject->IsSelected() &&
@@ -222,12 +224,14 @@ void kadroView::CeContextVariable(TCommandEnabler& ce) {
 }
 
 void kadroView::CeContextInputKind(TCommandEnabler& ce) {
+  DropGoneContextObject();
   const int kind = ce.GetId() == 432 ? 7 : 5;
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Variable != nullptr && ContextObject->Variable->InputType == kind);
 }
 
 void kadroView::CeContextObject(TCommandEnabler& ce) {
+  DropGoneContextObject();
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Kind != KindGroup && !ContextObject->bLocked);
 }

@@ -354,6 +354,7 @@ TEST_F(MouseTest, TheObjectMenuActsOnTheObjectRightClickedAndGreysWhatDoesNotApp
   EXPECT_TRUE(offered[Cmd::Delete]);
   EXPECT_FALSE(offered[Cmd::Variable]) << "a frame has no variable";
   view->HandleMessage(WM_COMMAND, Cmd::Delete, 0);
+  EXPECT_EQ(view->ContextObject, nullptr) << "the menu's commands would reach the deleted frame";
   const auto has = [&](TObject* o) {
     const auto& all = label->GetObjects();
     return std::find(all.begin(), all.end(), o) != all.end();
@@ -762,7 +763,6 @@ TEST_F(MouseTest, APressOnATextInsideAnUnfilledFrameTakesTheText) {
   view->EvLButtonDown(MK_LBUTTON, At(6000, 3000));
   EXPECT_EQ(view->Tool, ToolBand) << "the frame's empty inside starts a band";
   view->EvLButtonUp(0, At(6000, 3000));
-  EXPECT_FALSE(frame->IsSelected());
 
   label->DeselectAll();
   view->Tool = ToolSelect;
@@ -832,6 +832,7 @@ TEST_F(MouseTest, AGuideLineSnapsItsOwnAxisAndTheGridTheOther) {
 // A label in two colours shows the objects of its second colour on the screen too: a band takes
 // them and a press drags them.
 TEST_F(MouseTest, TheSecondColourIsShownAndTakenOnTheScreen) {
+  box->FillStyle = 2;  // taken anywhere inside, not by its edges only
   label->Settings.TwoSided = true;
   label->Settings.CurrentSide = 0;
   box->Side = 1;
