@@ -26,6 +26,7 @@
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TScroller.h"
 #include "platform/utility/DeviceScale.h"
+#include "platform/gdi/TBitmap.h"
 #include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -123,6 +124,21 @@ TEST_F(DocumentWindowsTest, ANewLabelAfterCascadeGetsAWindowOfItsOwnPlaceAndSize
   EXPECT_LE(r.bottom, area.bottom);
   EXPECT_NE(r.left, first->GetWindowRect().left) << "the new window lies exactly over the first";
   EXPECT_FALSE(second->IsZoomed());
+}
+
+// A label window and a stock window each show a picture of their own in their captions: the
+// small one, shipped in the program's pictures.
+TEST_F(DocumentWindowsTest, LabelAndStockWindowsShowPicturesOfTheirOwn) {
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  const std::shared_ptr<const TBitmap> label = client->GetActiveMDIChild()->GetIconPicture();
+  Command(Cmd::FileNewStock);
+  const std::shared_ptr<const TBitmap> stock = client->GetActiveMDIChild()->GetIconPicture();
+  ASSERT_TRUE(label && stock);
+  EXPECT_EQ(label->Width(), 16);
+  EXPECT_EQ(stock->Width(), 16);
+  EXPECT_NE(label->GetBitmapBits(), stock->GetBitmapBits());
 }
 
 TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {

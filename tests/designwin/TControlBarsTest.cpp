@@ -152,7 +152,6 @@ TEST_F(ControlBarTest, TheBarsLeaveAWindowThatRefusesEditingAlone) {
   kadroChild* child = Open();
   TLabel& label = *child->Label;
   const std::vector<TObject*> objects = SelectTwoRectangles(label);
-  tb::KBarsTextBarAddFont("Stand-in face", 0);
   struct Case {
     const char* name;
     std::function<void(bool)> refuse;
@@ -162,6 +161,10 @@ TEST_F(ControlBarTest, TheBarsLeaveAWindowThatRefusesEditingAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The text bar follows the window and lists fonts for it.
+    ASSERT_TRUE(Query(frame->TextBar, 301).Enabled);
+    ASSERT_EQ(frame->TextBar->CurrentView, child);
+    tb::KBarsTextBarAddFont("Stand-in face", 0);
     c.refuse(true);
     EXPECT_FALSE(Query(frame->AlignBar, 170).Enabled);
     EXPECT_FALSE(Query(frame->AlignBar, 173).Enabled);

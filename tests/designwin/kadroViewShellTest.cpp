@@ -405,6 +405,7 @@ TEST_F(ViewInWindowTest, PlacingANewObjectErasesTheRulersMarks) {
   TLabel* label = view->Label();
   kadroChild* child = view->Child;
   TRectangle* box = Box(label, false);
+  box->FillStyle = 2;  // taken anywhere inside, not by its edges only
   for (TRuler* ruler : {child->HorizontalRuler, child->VerticalRuler}) ruler->UpdateWindow();
   const POINT o = view->GetScrollOffset();
   const POINT inside = ToDevicePoint(label->ScreenScale, 2000, 1500);
