@@ -273,7 +273,7 @@ TEST_F(MenuBarTest, KeysThatEditAFieldStayWithTheField) {
   EXPECT_TRUE(main->TranslateAccelerator(key(main, VK_DELETE)));
   EXPECT_FALSE(main->TranslateAccelerator(key(field, VK_DELETE)));
   EXPECT_FALSE(main->TranslateAccelerator(key(dialogField, VK_DELETE)));
-  // Elsewhere in a dialog the frame's keys still work (Ctrl+O from the start wizard).
+  // Elsewhere in a dialog the frame's keys still work (while no modal dialog holds the keys).
   EXPECT_TRUE(main->TranslateAccelerator(key(dialog, VK_F1 + 2)));
   // A key no field edits keeps its command in a field too.
   EXPECT_TRUE(main->TranslateAccelerator(key(field, VK_F1 + 2)));
