@@ -13,6 +13,7 @@
 #include "printrun/PrintTarget.h"
 #include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
+#include "label/TLabelDocument.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
@@ -22,12 +23,14 @@
 #include "platform/framework/TWindowBackend.h"
 #include "platform/framework/TXOwl.h"
 #include "services/DownloaderCheck.h"
+#include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/MessageIds.h"
 #include "services/ReportCount.h"
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
 #include "services/TKadroProfile.h"
 
 #include <algorithm>
@@ -74,6 +77,14 @@ std::string RebuildSplitName(const std::string& commandLine, size_t i) {
     if (IsFile(joined)) return joined;
   }
   return arg;
+}
+
+// A file named on the command line is kept by its full path: the window, the recent files and the
+// copy kept at the session's end then name it wherever the program is started next.
+std::string FullPathOf(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(name, ec);
+  return ec ? name : full.lexically_normal().string();
 }
 
 bool HasKnownExtension(const std::string& arg) {
@@ -188,6 +199,90 @@ void kadroApp::HideUnofferedCommands() {
   frame->UpdateWindow();
 }
 
+std::vector<kadroDocument*> kadroApp::OpenNamedLabels(const std::string& text) {
+  std::vector<kadroDocument*> opened;
+  if (GetDocManager() == nullptr) return opened;
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+    if (!Contains(ProgramArguments[i], {".lbl", ".LBL", ".lbt", ".LBT"})) continue;
+    const std::string name = FullPathOf(RebuildSplitName(text, i));
+    kadroDocument* doc = FindLabelDocument(*GetDocManager(), name);
+    const long reportsBefore = ReportsMade();
+    if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
+    if (doc == nullptr) {
+      // The list stops at a file that cannot be opened. An open that said why (a printer that
+      // cannot be prepared, a file that is no label) is not followed by a second report.
+      if (ReportsMade() == reportsBefore) ReportLabelNotOpened(name);
+      JobRunFailed = true;
+      break;
+    }
+    opened.push_back(doc);
+    // Opened for the user (from the file manager or a shell), the label joins the recent files
+    // as File Open's would; an unattended run leaves the list alone.
+    AddToRecentFiles(doc->OpenedFilePath().IsEmpty() ? doc->GetDocPath() : doc->OpenedFilePath().Narrow());
+  }
+  return opened;
+}
+
+void kadroApp::OpenNamedStocks(const std::string& text) {
+  auto* manager = dynamic_cast<kadroDocManager*>(GetDocManager());
+  if (manager == nullptr) return;
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+    if (!Contains(ProgramArguments[i], {".stk", ".STK"})) continue;
+    const std::string name = FullPathOf(RebuildSplitName(text, i));
+    // One message for a stock that does not open: the reader's own, which says why, with the
+    // file's name under it; else the one below. The open road's general "could not be opened"
+    // after the reader's message is not said as well.
+    std::error_code ec;
+    TDocument* stock = nullptr;
+    const long reportsBefore = ReportsMade();
+    if (std::filesystem::exists(name, ec)) {
+      ExtKadroError().Add(TKadroContents(name), TKadroContents("Command line"));
+      const bool keptSuppression = std::exchange(SuppressOpenFailureMessage, true);
+      stock = manager->OpenFile(name);
+      SuppressOpenFailureMessage = keptSuppression;
+      ExtKadroError().Clear();
+    }
+    if (stock == nullptr) {
+      if (ReportsMade() == reportsBefore) ReportLabelNotOpened(name);
+      JobRunFailed = true;
+      break;
+    }
+  }
+}
+
+void kadroApp::PrintNamedLabels(const std::vector<kadroDocument*>& opened) {
+  // Somebody at the program: the print command of the label in front, as from the menu, with its
+  // dialog (how many labels, copies, the prompted values).
+  if (GetWindowBackend().HasDisplay() && !DeskTop.UnattendedStart && !AutomationStart) {
+    if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_COMMAND, Cmd::Print, 0);
+    return;
+  }
+  // Nobody to answer a dialog: one label of each label opened, printed at once. A printer whose
+  // port is a file keeps every label's job: the labels after the first are added to the file (a
+  // label printer takes one job after another; a PDF becomes one document of all the labels).
+  std::vector<std::string> portsWritten;
+  for (kadroDocument* doc : opened) {
+    TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
+    const std::string& port = printer.GetPort();
+    std::string output;
+    if (!port.empty() && port.front() == '/' && port.rfind("/dev/", 0) != 0) {
+      if (std::find(portsWritten.begin(), portsWritten.end(), port) != portsWritten.end())
+        output = FormatPrintTarget(port, true);
+      else
+        portsWritten.push_back(port);
+    }
+    printer.SetUnattended(true);
+    try {
+      TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, output.empty() ? nullptr : output.c_str(), RunPrint, doc,
+                                               std::string());
+    } catch (const TXOwl& e) {
+      if (e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
+      JobRunFailed = true;
+    }
+    printer.SetUnattended(false);
+  }
+}
+
 void kadroApp::CmProcessCommandLine() {
   // Commands the toolbars do not offer in this installation.
   HideUnofferedCommands();
@@ -213,8 +308,12 @@ void kadroApp::CmProcessCommandLine() {
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   if (Contains(text, {"-i", "-I", "/i", "/I"})) JobModeSwitch = 1;
   if (Contains(text, {"-x", "-X", "/x", "/X"})) JobModeSwitch = 2;
-  // A job file; later arguments are not looked at.
+  // The files named: the first kind found is taken, the others are left (a job file and a label
+  // together run the job only; labels and stocks together open the labels).
+  std::vector<kadroDocument*> opened;
+  bool dde = false;
   if (Contains(text, {".job", ".JOB"})) {
+    // The first job file; later arguments are not looked at.
     for (size_t i = 1; i < ProgramArguments.size(); ++i) {
       if (!Contains(ProgramArguments[i], {".job", ".JOB"})) continue;
       RunJobFile(ProgramArguments[i], 1);
@@ -222,70 +321,14 @@ void kadroApp::CmProcessCommandLine() {
     }
     if (JobModeSwitch > 0)
       if (TFrameWindow* main = GetMainWindow()) main->PostMessage(WM_CLOSE);
-    return;
+  } else if (Contains(text, {".lbl", ".LBL", ".lbt", ".LBT"})) {
+    opened = OpenNamedLabels(text);
+  } else if (Contains(text, {".stk", ".STK"})) {
+    OpenNamedStocks(text);
+  } else {
+    dde = Contains(text, {"/dde", "/DDE"});
   }
-  // Label files.
-  std::vector<kadroDocument*> opened;
-  if (Contains(text, {".lbl", ".LBL", ".lbt", ".LBT"}) && GetDocManager() != nullptr) {
-    for (size_t i = 1; i < ProgramArguments.size(); ++i) {
-      if (!Contains(ProgramArguments[i], {".lbl", ".LBL", ".lbt", ".LBT"})) continue;
-      const std::string name = RebuildSplitName(text, i);
-      kadroDocument* doc = FindLabelDocument(*GetDocManager(), name);
-      const long reportsBefore = ReportsMade();
-      if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
-      if (doc == nullptr) {
-        // The list stops at a file that cannot be opened. An open that said why (a printer that
-        // cannot be prepared, a file that is no label) is not followed by a second report.
-        if (ReportsMade() == reportsBefore) ReportLabelNotOpened(name);
-        JobRunFailed = true;
-        break;
-      }
-      opened.push_back(doc);
-      // Opened for the user (from the file manager or a shell), the label joins the recent files
-      // as File Open's would; an unattended run leaves the list alone.
-      AddToRecentFiles(doc->OpenedFilePath().IsEmpty() ? doc->GetDocPath() : doc->OpenedFilePath().Narrow());
-    }
-  }
-  // Stock files named on the command line open as stocks in their own windows.
-  if (Contains(text, {".stk", ".STK"}) && GetDocManager() != nullptr) {
-    auto* manager = dynamic_cast<kadroDocManager*>(GetDocManager());
-    for (size_t i = 1; manager != nullptr && i < ProgramArguments.size(); ++i) {
-      if (!Contains(ProgramArguments[i], {".stk", ".STK"})) continue;
-      const std::string name = RebuildSplitName(text, i);
-      if (manager->OpenFile(name) == nullptr) {
-        ReportLabelNotOpened(name);
-        break;
-      }
-    }
-  }
-  const bool dde = Contains(text, {"/dde", "/DDE"});
-  // The print switch prints what opened, one label each, without asking.
-  if (print) {
-    // A printer whose port is a file keeps every label's job: the labels after the first are
-    // added to the file (a label printer takes one job after another; a PDF becomes one
-    // document of all the labels).
-    std::vector<std::string> portsWritten;
-    for (kadroDocument* doc : opened) {
-      TKadroPrinter& printer = doc->GetLabel()->GetPrinter();
-      const std::string& port = printer.GetPort();
-      std::string output;
-      if (!port.empty() && port.front() == '/' && port.rfind("/dev/", 0) != 0) {
-        if (std::find(portsWritten.begin(), portsWritten.end(), port) != portsWritten.end())
-          output = FormatPrintTarget(port, true);
-        else
-          portsWritten.push_back(port);
-      }
-      printer.SetUnattended(true);
-      try {
-        TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, output.empty() ? nullptr : output.c_str(), RunPrint, doc,
-                                                 std::string());
-      } catch (const TXOwl& e) {
-        if (e.ResId() != 0) ReportError(nullptr, static_cast<int>(e.ResId()));
-        JobRunFailed = true;
-      }
-      printer.SetUnattended(false);
-    }
-  }
+  if (print) PrintNamedLabels(opened);
   // Nothing open, somebody at the display, and nobody started it for another program: the
   // open wizard offers a new label, a recent file or another file, unless the user turned it off
   // with its "show at start" box.
@@ -299,9 +342,12 @@ void kadroApp::CmProcessCommandLine() {
       const int result = wizard.OpenWizardResult;
       if ((result == TOpenWizard::NewFileCommand || result == TOpenWizard::OpenFileCommand) && main != nullptr) {
         main->PostMessage(WM_COMMAND, static_cast<WPARAM>(result), 0);
-      } else if (result == TOpenWizard::OpenChosenCommand && GetDocManager() != nullptr &&
-                 Contains(wizard.ChosenPath, {".lbl", ".LBL"})) {
-        OpenLabelDocument(*GetDocManager(), wizard.ChosenPath);
+      } else if (result == TOpenWizard::OpenChosenCommand) {
+        // A recent file opens as a dropped one does; one that cannot be opened is reported.
+        std::vector<TFileDrop> files;
+        if (Contains(wizard.ChosenPath, {".lbl", ".LBL"}))
+          files.push_back(TFileDrop{wizard.ChosenPath, POINT{0, 0}, true, programModule_.get()});
+        OpenFiles(files);
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "services/TDeskTop.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace fl = kadro::platform::filelib;
 
@@ -88,7 +89,10 @@ void kadroApp::CmNewFromTemplate() {
   const std::string keptFolder = label->GetDirectory();
   const bool fromTemplates = !DeskTop.TemplatesDir.empty();
   if (fromTemplates) label->SetDirectory(DeskTop.TemplatesDir);
+  // A template is only read: one that is open in a window serves as well.
+  const bool keptCopies = std::exchange(manager->OpenCopiesOfOpenFiles, true);
   manager->CmFileOpen();
+  manager->OpenCopiesOfOpenFiles = keptCopies;
   if (fromTemplates) label->SetDirectory(DeskTop.LabelsDir);
   manager->ShowTextLabelTemplate();
   manager->SetNoSavePrompt(keptPrompt);

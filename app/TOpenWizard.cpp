@@ -10,6 +10,7 @@
 #include "services/MessageIds.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 DEFINE_RESPONSE_TABLE1(TOpenWizard, TWizzard)
@@ -24,6 +25,16 @@ constexpr size_t kShortPathLimit = 40;
 size_t CharacterCount(const std::string& text) {
   return static_cast<size_t>(std::count_if(text.begin(), text.end(),
                                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A file as the list keeps it: by its full path, so that a name typed relative to the folder
+// the program started in still opens from any other, and names the same file only once. An
+// address is no path of this machine and stays as it is.
+std::string RecentFilePath(const std::string& path) {
+  if (path.find("://") != std::string::npos) return path;
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
 }
 
 }  // namespace
@@ -42,21 +53,22 @@ std::vector<std::string> ReadRecentFiles() {
   return files;
 }
 
-void AddToRecentFiles(const std::string& path) {
+void AddToRecentFiles(const std::string& name) {
   // Unattended runs and the recovery of documents after a restart leave the user's list alone.
-  if (path.empty() || DeskTop.UnattendedStart || RestartRecoveryActive) return;
+  if (name.empty() || DeskTop.UnattendedStart || RestartRecoveryActive) return;
+  const std::string path = RecentFilePath(name).substr(0, 259);
   TRegProfile mru("MRU", true, false);
   const long count = std::clamp<long>(mru.GetInt("Count", 4), 0, MaxRecentFiles);
   std::vector<std::string> files = ReadRecentFiles();
   files.erase(std::remove(files.begin(), files.end(), path), files.end());
-  files.insert(files.begin(), path.substr(0, 259));
+  files.insert(files.begin(), path);
   if (files.size() > static_cast<size_t>(count)) files.resize(static_cast<size_t>(count));
   for (long i = 0; i < count; ++i) {
     const std::string name = "MRU" + std::to_string(i);
     mru.SetString(name.c_str(), i < static_cast<long>(files.size()) ? files[static_cast<size_t>(i)] : std::string());
   }
   // The toolbar library's menu shows the list as it is now.
-  BarsAddMRUItem(path.substr(0, 259));
+  BarsAddMRUItem(path);
 }
 
 std::string RecentFileDisplayName(const std::string& path) {

@@ -15,8 +15,8 @@ class TRadioButton;
 // (default 4, taken within 0 to MaxRecentFiles) and "MRU0", "MRU1", ...; empty values skipped.
 inline constexpr int MaxRecentFiles = 16;
 std::vector<std::string> ReadRecentFiles();
-// Moves a file to the top of the recent-file list (kept at the list's length); an empty path
-// changes nothing.
+// Moves a file to the top of the recent-file list (kept at the list's length) under its full
+// path; an empty path changes nothing.
 void AddToRecentFiles(const std::string& path);
 // A recent file as the list shows it: the path itself up to 40 characters, else
 // "/.../folder/name.ext" (the last folder and the file's name).

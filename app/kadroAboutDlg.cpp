@@ -11,7 +11,6 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TKadroProfile.h"
-#include "services/TRegProfile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +39,7 @@ std::string HostOfAddress(const std::string& address) {
 
 TAboutBitmap::TAboutBitmap(TWindow* parent, TModule* module)
     : TBitmapButton(parent, kAboutPictureId, kAboutPictureBitmap, std::string(), module) {
-  WebHost = HostOfAddress(TRegProfile("Special", true, false).GetString("WebAddress", ""));
+  WebHost = HostOfAddress(kadroApp::MakerWebAddress());
 }
 
 void TAboutBitmap::Paint(TDC& dc, bool erase, const RECT& rect) {
@@ -87,9 +86,8 @@ LRESULT TAboutBitmap::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_LBUTTONDOWN) {
     const POINT p{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
     if (OverLink(p)) {
-      const std::string address = kadroApp::WebPageAddress(2);
       // The address goes to the desktop's opener as one argument; no shell reads it.
-      if (!address.empty()) kadro::platform::StartProgram("xdg-open", {address});
+      kadro::platform::StartProgram("xdg-open", {kadroApp::MakerPageAddress(2)});
       return 0;
     }
   }
@@ -97,10 +95,10 @@ LRESULT TAboutBitmap::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 kadroAboutDlg::kadroAboutDlg(TWindow* parent, TModule* module)
-    : TDialog(parent, kAboutTemplate, module), picture_(new TAboutBitmap(this, module)) {}
+    : THelpDialog(parent, kAboutTemplate, module, HelpTopic), picture_(new TAboutBitmap(this, module)) {}
 
 void kadroAboutDlg::SetupWindow() {
-  TDialog::SetupWindow();
+  THelpDialog::SetupWindow();
   ProjectRCVersion version;
   const char* name = nullptr;
   const char* productVersion = nullptr;

@@ -14,8 +14,8 @@ long DistributionNumber(const std::string& text);
 std::string AboutVersionLine(const std::string& productVersion, std::optional<long> build,
                              const std::string& distribution, const std::string& buildWord);
 
-#include "platform/framework/TDialog.h"
 #include "platform/utility/TBitmapButton.h"
+#include "platform/utility/THelpDialog.h"
 
 class TDC;
 
@@ -26,7 +26,7 @@ class TAboutBitmap : public TBitmapButton {
   TAboutBitmap(TWindow* parent, TModule* module);
   enum Slot { ProductName, VersionLine, LegalLine, ClosingText, SlotCount };
   std::string Texts[SlotCount];
-  // The address shown (the host of the "WebAddress" setting) and where the link was drawn.
+  // The address shown (the host of the maker's address) and where the link was drawn.
   std::string WebHost;
   RECT LinkRect{};
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
@@ -35,8 +35,9 @@ class TAboutBitmap : public TBitmapButton {
   bool OverLink(POINT p) const;
 };
 
-class kadroAboutDlg : public TDialog {
+class kadroAboutDlg : public THelpDialog {
  public:
+  static constexpr unsigned HelpTopic = 22000;
   kadroAboutDlg(TWindow* parent, TModule* module);
   TAboutBitmap& Picture() { return *picture_; }
 

@@ -281,12 +281,31 @@ void kadroApp::CmClearCache() {
 }
 
 // The web settings are the user's, or the machine's for every user when the user has none.
-std::string kadroApp::WebPageAddress(int pageId) {
-  TRegProfile web("Special", true, true);
-  const std::string address = web.GetString("WebAddress", "");
-  if (address.empty()) return std::string();
-  return address + "Redirect?Id=" + std::to_string(pageId) + "&Link=" + web.GetString("WebLink", "");
+namespace {
+
+// The program's own address, shown in the about box where no "WebAddress" is set. A reserved
+// name that reaches no one: an installation that has pages of its own sets the setting for every
+// user (in the machine's settings).
+constexpr const char* kOwnWebAddress = "https://kadro.invalid/";
+
+std::string PageOf(const std::string& address, int pageId) {
+  return address + "Redirect?Id=" + std::to_string(pageId) + "&Link=" +
+         TRegProfile("Special", true, true).GetString("WebLink", "");
 }
+
+}  // namespace
+
+std::string kadroApp::WebPageAddress(int pageId) {
+  const std::string address = TRegProfile("Special", true, true).GetString("WebAddress", "");
+  return address.empty() ? std::string() : PageOf(address, pageId);
+}
+
+std::string kadroApp::MakerWebAddress() {
+  const std::string address = TRegProfile("Special", true, true).GetString("WebAddress", "");
+  return address.empty() ? std::string(kOwnWebAddress) : address;
+}
+
+std::string kadroApp::MakerPageAddress(int pageId) { return PageOf(MakerWebAddress(), pageId); }
 
 std::string kadroApp::UpgradeAddress() { return TRegProfile("Special", true, true).GetString("UpgradeAddress", ""); }
 
@@ -617,6 +636,17 @@ void kadroApp::LeaveHelpMode() {
   TCursor::Set(TCursor(IDC_ARROW), GetMainWindow());
 }
 
+namespace {
+
+// The dialog with a help topic that holds the window (the window itself or one of its parents).
+THelpDialog* HelpDialogOf(TWindow* window) {
+  for (; window != nullptr; window = window->GetParent())
+    if (auto* dialog = dynamic_cast<THelpDialog*>(window)) return dialog;
+  return nullptr;
+}
+
+}  // namespace
+
 bool kadroApp::ProcessAppMsg(TMsg& msg) {
   using kadro::platform::GetKeyState;
   const bool f1Down = GetKeyState(VK_F1) < 0;
@@ -641,6 +671,10 @@ bool kadroApp::ProcessAppMsg(TMsg& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) {
     if (GetKeyState(VK_SHIFT) < 0) {
       EnterHelpMode();
+    } else if (THelpDialog* dialog = HelpDialogOf(TWindow::FromHandle(msg.hwnd))) {
+      // In a dialog with a topic of its own, F1 answers as its Help button does.
+      dialog->CmHelp();
+      ContextHelpArmed = false;
     } else {
       ShowHelp(owner, HELP_FINDER, 0);
       ContextHelpArmed = false;

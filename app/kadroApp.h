@@ -155,6 +155,10 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   // The address a web command opens: the "WebAddress" setting with "Redirect?Id=<page>&Link="
   // and the "WebLink" setting behind it; empty when no address is set.
   static std::string WebPageAddress(int pageId);
+  // The maker's address as the about box shows it: the "WebAddress" setting, else the program's
+  // own; and a page of it as WebPageAddress builds one.
+  static std::string MakerWebAddress();
+  static std::string MakerPageAddress(int pageId);
   // The upgrade page the Help menu offers: the "UpgradeAddress" setting; empty when none is set.
   static std::string UpgradeAddress();
 
@@ -164,6 +168,13 @@ class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   void CmProcessCommandLine();
   // The toolbar buttons of commands this run does not offer are taken off the bars.
   void HideUnofferedCommands();
+  // The label files named on the command line, opened in order until one cannot be (which is
+  // reported); the stock files named there, likewise.
+  std::vector<kadroDocument*> OpenNamedLabels(const std::string& commandLine);
+  void OpenNamedStocks(const std::string& commandLine);
+  // The print switch: with somebody at the display, the print command of the label in front
+  // (its dialog asks); without, one label of each label opened, printed unattended.
+  void PrintNamedLabels(const std::vector<kadroDocument*>& opened);
   static constexpr const char* FontDownloaderProgId = "QBDownloader2.App";
   // Job files and single job commands, carried out by the application's job runner; false when
   // a line failed. A run whose job failed ends with exit code 1.

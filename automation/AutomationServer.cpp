@@ -208,6 +208,9 @@ bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAut
   RegisterServedClass(kTextLabelProgId, [](TAutoDescriptor& out) { return NewForClient(out, true); });
   RegisterServedClass(kStockProgId, [](TAutoDescriptor&) { return RefuseStock(std::string()); });
   SetServedFileOpener(OpenForClient);
+  // Details a call gathered for a message belong to that call: one that answered a code without
+  // a report (a function's Check) leaves none for the next message the program shows.
+  SetAutoCallEndHook([] { ExtKadroError().Clear(); });
 
   auto server = std::make_unique<TAutoSocketServer>();
   server->SetSingleUse(options.SingleUse);
@@ -227,6 +230,7 @@ void StopAutomationServer() {
   UnregisterApplicationObject();
   for (const char* progId : kDocumentProgIds) UnregisterServedClass(progId);
   SetServedFileOpener(nullptr);
+  SetAutoCallEndHook(nullptr);
 }
 
 bool AutomationServerListening() { return Server() && Server()->IsListening(); }

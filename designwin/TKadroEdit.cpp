@@ -48,25 +48,6 @@ int TagSurplus(const std::string& text) {
 TKadroEdit::TKadroEdit(TWindow* parent, int id, int textLimit, TModule* module)
     : TEdit(parent, id, std::string(), module), textLimit_(textLimit) {}
 
-void TKadroEdit::GetSelection(int& start, int& end) const {
-  const int length = WideLength(GetCaption());
-  int from = selStart_, to = selEnd_;
-  // On a display the field's own caret and selection are the ones the user sees and moved.
-  if (IsWindow())
-    if (const auto shown = GetWindowBackend().FieldSelection(*this)) std::tie(from, to) = *shown;
-  start = std::clamp(from, 0, length);
-  end = std::clamp(to, start, length);
-}
-
-void TKadroEdit::SetSelection(int start, int end) {
-  const int length = WideLength(GetCaption());
-  if (start < 0) start = length;
-  if (end < 0) end = length;
-  selStart_ = std::clamp(std::min(start, end), 0, length);
-  selEnd_ = std::clamp(std::max(start, end), 0, length);
-  if (IsWindow()) GetWindowBackend().SetFieldSelection(*this, selStart_, selEnd_);
-}
-
 void TKadroEdit::SetupWindow() {
   TEdit::SetupWindow();
   if (NoButton || GetParent() == nullptr) return;

@@ -37,9 +37,6 @@ class TKadroEdit : public TEdit {
 
   int GetTextLimit() const { return textLimit_; }
   void SetTextLimit(int limit) { textLimit_ = limit; }
-  // Selection in characters; start == end is the caret.
-  void GetSelection(int& start, int& end) const;
-  void SetSelection(int start, int end);
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
@@ -65,7 +62,6 @@ class TKadroEdit : public TEdit {
 
   TGlyphButtonXP* glyphButton_ = nullptr;
   int textLimit_;
-  int selStart_ = 0, selEnd_ = 0;
   bool modified_ = false;
 };
 

@@ -124,7 +124,7 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   RECT bounds{};
   bool any = false;
   for (TObject* o : ZOrder) {
-    if (picturesOnly && o->Kind != KindPicture && o->Kind != KindOle) continue;
+    if (picturesOnly && !o->GoesInPictureRaster()) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     const RECT r = o->DeviceRect();
@@ -157,7 +157,7 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
     if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     // The raster holds the pictures; every other object prints by itself.
-    if (o->Kind != KindPicture && o->Kind != KindOle) continue;
+    if (!o->GoesInPictureRaster()) continue;
     o->Paint(dc, clip);
   }
   PrintOrigin = saved;

@@ -16,6 +16,7 @@
 #include "objects/TObject.h"
 #include "platform/framework/TXOwl.h"
 #include "richobjects/TGraphics.h"
+#include "richobjects/TRTFText.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -220,7 +221,12 @@ void TLabel::ShowVariable(TVar* variable) {
         o->Format->MakeSampleText(text, multi ? variable->LineLength : variable->Length, multi ? variable->nLines : 1, false);
       }
     }
-    if (o->Kind != KindRichText || PropagationMode == 1) o->SetContents(text, -1, -1);
+    // A rich text shows its variable's value only with live values on, and only when a function
+    // makes that value: the variable the label's reader gives it to carry its own words has none,
+    // and its empty value would blank the view and every print made after it.
+    const auto* rich = o->Kind == KindRichText ? dynamic_cast<const TRTFText*>(o) : nullptr;
+    const bool keepsOwnWords = rich != nullptr && (PropagationMode != 1 || rich->HasOwnWords());
+    if (!keepsOwnWords) o->SetContents(text, -1, -1);
     InvalidateArea(before);
     InvalidateObject(o);
   }

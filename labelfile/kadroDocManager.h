@@ -74,6 +74,9 @@ class kadroDocManager : public TDocManager {
   bool GetNoSavePrompt() const { return noSavePrompt_; }
   // Documents open read-only while set (also set after a file could not be opened for writing).
   bool bReadOnlyOpen = false;
+  // While set, the open command reads a file that is open already once more instead of refusing
+  // it: a template is only read, and what it gives becomes a new label of its own.
+  bool OpenCopiesOfOpenFiles = false;
   // Files chosen in the last open dialog; 0 outside an open.
   int SelectedFileCount = 0;
   // The counter of the titles of documents without a path.

@@ -326,7 +326,7 @@ TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
       if (!chosenPath.empty() && chosenPath.back() != '/') chosenPath += '/';
       chosenPath += chosenPaths.Entries()[static_cast<size_t>(i) + 1];
     }
-    if (!fullPath.empty()) {
+    if (!fullPath.empty() && !OpenCopiesOfOpenFiles) {
       if (TDocument* open = FindDocument(fullPath)) {
         WriteRunLog("....Document already opened\r\n");
         PostDocMessage(*open, kMsgAlreadyOpen, 0);

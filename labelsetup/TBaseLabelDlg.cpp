@@ -4,6 +4,7 @@
 
 #include "label/TLabel.h"
 #include "objects/TObject.h"
+#include "richobjects/TGraphics.h"
 #include "labelsetup/TLabelPreview.h"
 #include "labelsetup/TStockDefinition.h"
 #include "platform/core/Folders.h"
@@ -161,6 +162,22 @@ void TBaseLabelDlg::SelectListText(TComboBox* list, const std::string& text) {
     }
   }
 }
+
+namespace {
+
+// The picture object a linked stock picture is tried with.
+constexpr uint32_t kLinkedStockPictureId = 9878;
+
+// Whether the file holds a picture the label can draw: the label reads it the same way. A file
+// that is there but holds none (a text, a damaged PNG) would leave the label without its picture
+// as silently as a missing one.
+bool HoldsPicture(TLabel* label, const std::string& path) {
+  if (path.empty()) return false;
+  const TGraphics picture(label, kLinkedStockPictureId, 0, 0, path);
+  return picture.GetDib() != nullptr || picture.GetMetafile() != nullptr;
+}
+
+}  // namespace
 
 // --- filling and finishing -------------------------------------------------------------------
 
@@ -1628,8 +1645,7 @@ void TBaseLabelDlg::ApplyStockBackground(const TStockDefinition& d) {
     b.PackedDib.assign(bytes.begin(), bytes.end());
   } else {
     b.Path = d.Text("BgPicPath");
-    std::ifstream probe(b.Path, std::ios::binary);
-    if (b.Has && (b.Path.empty() || !probe)) {
+    if (b.Has && !HoldsPicture(ScratchLabel.get(), b.Path)) {
       ExtKadroError().Clear();
       ExtKadroError().AddEntry(15030, "FileName=" + b.Path);
       ReportError(Owner, MsgPictureMissing);

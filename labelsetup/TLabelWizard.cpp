@@ -171,7 +171,6 @@ void TLabelWizard::SetupWindow() {
   TransferData(TTransferDirection::Set);
   previewRect_ = PlaceOf(C.PreviewButton);
   placeholderRect_ = PlaceOf(placeholder_);
-  GetV3Controls();
   SetCaption(LoadResString(CaptionId));
   HideCheckBoxes(true, true);
   if (Label->GetIsLabelReadOnly()) {

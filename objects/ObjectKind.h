@@ -15,7 +15,7 @@ enum ObjectKind : uint32_t {
   KindLine = 305,
   KindInverseBox = 306,
   KindOle = 307,
-  KindPictureAlias = 308,  // no class; shares the picture's default name
+  KindPictureAlias = 308,  // no class: a picture the printer keeps; shares the picture's default name
   KindParagraph = 309,
   KindRichText = 312,
   KindEllipse = 313,

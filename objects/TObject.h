@@ -138,6 +138,9 @@ class TObject : public TAutoServed {
   virtual void ApplyPicture(bool flag);
   virtual bool IsPrintable(const TPrintPass* passTable, int count);
   virtual uint32_t GetPrintKind();
+  // Whether the object goes in the label's picture raster on a driver that takes one: pictures
+  // and OLE objects, but not a picture the printer keeps, which prints as its own record.
+  bool GoesInPictureRaster();
   virtual int Print(TDC& dc, const RECT& rect, int plane);
   virtual bool IsMultiColor();
   virtual COLORREF GetPlaneColor(int plane);

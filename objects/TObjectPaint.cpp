@@ -520,6 +520,10 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
 
 // --- print passes -----------------------------------------------------------------------------
 
+bool TObject::GoesInPictureRaster() {
+  return (Kind == KindPicture || Kind == KindOle) && GetPrintKind() != KindPictureAlias;
+}
+
 bool TObject::IsPrintable(const TPrintPass* passTable, int count) {
   if (Status == StatusHidden) return false;
   if (Label == nullptr) return false;
@@ -529,7 +533,7 @@ bool TObject::IsPrintable(const TPrintPass* passTable, int count) {
   // Picture and OLE objects go in the label's picture raster when the driver takes one; an
   // object of another kind that prints as a picture goes by itself, or it would not print. A
   // driver in raster mode that does not take pictures into its raster gets them as objects.
-  if ((Kind == KindPicture || Kind == KindOle) && !Label->PictureRasterRefused &&
+  if (GoesInPictureRaster() && !Label->PictureRasterRefused &&
       (kadro::platform::GetU16(std::span(block4.data(), block4.size()), 2) == 3 || Label->PicturesOffPrint))
     return false;
   if (Status == StatusWarning && !DeskTop.PrintInvalidElements) return false;

@@ -566,6 +566,9 @@ void TGraphics::Rotate90(int32_t left, int32_t top, int32_t right, int32_t botto
 
 void TGraphics::Paint(TDC& dc, const RECT& clip) {
   if (Label == nullptr) return;
+  // The printer draws the graphic it keeps from its own record: the raster rendered for it
+  // leaves the place empty, or the stand-in would print over the graphic.
+  if (OnMemoryCard && Label->RasterOnlyDrawing) return;
   if (FileName.empty() && Variable != nullptr) {
     TObject::Paint(dc, clip);
     return;
@@ -709,6 +712,14 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
   }
   const std::string old = FileName;
   FileName = value;
+  // The run that stores the label in the printer for recall: the stored label cannot take a
+  // picture per label, so a variable's picture stands for the printer's first graphic, or for
+  // no file at all (the picture keeps what it shows).
+  if (running && Variable != nullptr && Label->IsStoringInPrinter()) {
+    const TSVisor& visor = Label->GetVisor();
+    if (!OnMemoryCard) FileName = "???";
+    else if (visor.GetStoredGraphicCount() > 0) FileName = visor.GetStoredGraphic(0);
+  }
   // A value for a graphic the printer keeps names one of the printer's graphics.
   if (!FileName.empty() && OnMemoryCard && Label != nullptr) {
     std::array<uint8_t, 266> entry{};
@@ -729,7 +740,9 @@ bool TGraphics::SetContents(const TKadroContents& text, int valueNumber, int slo
       return false;
     }
   }
-  if (!FileName.empty()) {
+  // A name with "?" stands for no file: only the design view shows it, as the stand-in.
+  const bool noFile = FileName.find('?') != std::string::npos;
+  if (!FileName.empty() && (!noFile || varlink::FillingPreview(Label))) {
     try {
       LoadPicture(true);
       // The new picture takes the object's place by its resize mode: at its own size, fitted

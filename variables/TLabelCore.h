@@ -132,6 +132,8 @@ class TLabelCore : public TAutoServed {
   int GetPrinterVarMode() const { return CurrentStoreMode; }
   int GetPrintMode() const { return StoreRecallPhase; }
   bool IsStoringForRecall() const { return SavedStoreMode == 1 && StoreRecallPhase == 1; }
+  // The print mode of the run that stores the label in the printer (0 normal, 2 a recall).
+  bool IsStoringInPrinter() const { return StoreRecallPhase == 1; }
 
   // --- drawing switches ------------------------------------------------------------------------
   // Set while the label is drawn for the clipboard, a preview image or an interactive print:

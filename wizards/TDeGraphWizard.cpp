@@ -345,7 +345,9 @@ bool TDeGraphWizard::AddNew(const std::string& name) {
     if (!TGraphics::FindStoredGraphic(label_->GetVisor(), name, entry)) return Refuse(kGraphNotStored, this);
     g->StoredGraphic = entry;
     try {
-      g->LoadPicture(true);
+      // Read aloud (not quietly): the object takes the graphic's stored size at the point it was
+      // put, or it would stay a point that no printer prints.
+      g->LoadPicture(false);
     } catch (const xmsg&) {
       // The printer prints its own graphic; the design view shows what the object can.
     }

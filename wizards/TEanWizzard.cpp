@@ -354,12 +354,13 @@ bool TEanWizzard::CanGoBack() { return !(GetCurrentPage() == AppIdPage && data_-
 
 void TEanWizzard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
 
-std::pair<unsigned, unsigned> TEanWizzard::GetV3Controls(int page) const {
+TWizzardSection TEanWizzard::GetV3Controls(int page) const {
+  TWizzardSection header = TWizzard::GetV3Controls(page);
   const TAppID* ai = CurrentAppID();
-  if (page != LengthPage || !ai) return {0, 0};
-  if (ai->UseLength) return {1464, 1465};
-  if (ai->UseMultiplier) return {1462, 1463};
-  return {0, 0};
+  if (page != LengthPage || !ai) return header;
+  if (ai->UseLength) header.title = 1464, header.text = 1465;
+  else if (ai->UseMultiplier) header.title = 1462, header.text = 1463;
+  return header;
 }
 
 void TEanWizzard::ChangeProperty() {
@@ -369,8 +370,7 @@ void TEanWizzard::ChangeProperty() {
   if (page == LengthPage && ai) {
     FillLengths(ai->UseLength);
     lengthsCaption_->SetText(LoadResString(ai->UseLength ? kEanLengthCaption : kEanMultiplierCaption) + ":");
-    const auto header = GetV3Controls(page);
-    if (header.first) Header()->SetText(LoadResString(header.first));
+    ShowHeader();
   }
   if ((page == SourcePage || page == ValuePage) && current_) {
     std::string title, format;

@@ -91,10 +91,9 @@ class TEanWizzard : public TWizzard {
   void PrevClicked() override;
   void FinishClicked() override;
   void CancelClicked() override { CancelPressed(); }
-  // Header texts of page 6 for the row's identifier (length choice or multiplier); {0, 0}
-  // elsewhere, where the page's own section applies.
-  using TWizzard::GetV3Controls;
-  std::pair<unsigned, unsigned> GetV3Controls(int page) const;
+  // Page 6 is headed for the row's identifier (length choice or multiplier); the other pages by
+  // their own sections.
+  TWizzardSection GetV3Controls(int page) const override;
 
   // --- handlers
   void AddRow();

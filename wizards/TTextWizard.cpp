@@ -57,6 +57,7 @@
 #include "variables/TVars.h"
 #include "wizards/TSourcePageControls.h"
 #include "wizards/TWizardFocusEdit.h"
+#include "printer/TSVisor.h"
 #include "wizards/TLinkedObjectsPage.h"
 #include "wizards/TextSourceHelpers.h"
 #include "wizards/WizardShowMode.h"
@@ -90,6 +91,15 @@ constexpr TextWizPageRow kTextWizPages[TTextWizard::PageCount] = {
     {"IDSEC_TW_WIZ_VBSCRIPT", 8021, 1, 1511, 1512},
     {"IDSEC_TW_ADVANCED", 8021, 0, 1500, 1501},
 };
+
+// The pictures beside the pages, one for each page in page order; the date, time, database and
+// RFID pages take the spare ones their headers name (GetV3Controls).
+constexpr unsigned kTextWizPictures[12] = {1521, 1522, 1524, 1523, 1523, 1525, 1526, 1564, 1527, 1591, 1592, 1593};
+constexpr size_t kTextWizDatePicture = 5, kTextWizTimePicture = 6, kTextWizDatabasePicture = 7,
+                 kTextWizRfidPicture = 10;
+// The clock page is headed by the kind of clock chosen: title and text.
+constexpr unsigned kTextWizDateTitle = 1426, kTextWizDateText = 1427, kTextWizTimeTitle = 1428,
+                   kTextWizTimeText = 1429;
 
 bool TextWizChecked(uint16_t state) { return state == BF_CHECKED; }
 uint16_t TextWizState(bool on) { return on ? BF_CHECKED : BF_UNCHECKED; }
@@ -154,7 +164,10 @@ std::vector<TWizzardCategory> TTextWizard::Categories(bool fromCreation) {
 
 std::vector<TWizzardSection> TTextWizard::Sections() {
   std::vector<TWizzardSection> sections;
-  for (const TextWizPageRow& row : kTextWizPages) sections.push_back({row.title, row.text, row.help});
+  for (size_t page = 0; page < std::size(kTextWizPages); ++page) {
+    const TextWizPageRow& row = kTextWizPages[page];
+    sections.push_back({row.title, row.text, row.help, kTextWizPictures[page]});
+  }
   return sections;
 }
 
@@ -285,6 +298,21 @@ unsigned TTextWizard::GetHelpTopic() const {
 
 void TTextWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBit); }
 
+TWizzardSection TTextWizard::GetV3Controls(int page) const {
+  TWizzardSection header = TWizzard::GetV3Controls(page);
+  if (page == ClockPage) {
+    const bool date = TextWizChecked(date_->GetCheck());
+    header.title = date ? kTextWizDateTitle : kTextWizTimeTitle;
+    header.text = date ? kTextWizDateText : kTextWizTimeText;
+    header.picture = kTextWizPictures[date ? kTextWizDatePicture : kTextWizTimePicture];
+  } else if (page == DatabasePage) {
+    header.picture = kTextWizPictures[kTextWizDatabasePicture];
+  } else if (page == RfidPage) {
+    header.picture = kTextWizPictures[kTextWizRfidPicture];
+  }
+  return header;
+}
+
 uint16_t TTextWizard::ClockCaps() const {
   TLabel* label = Label();
   return label ? static_cast<uint16_t>(ReadClockWord(label->GetVisor())) : 0;
@@ -311,9 +339,15 @@ void TTextWizard::ChangeProperty() {
   hiddenStatic_->ShowWindow(SW_HIDE);
   HideCheckBoxes(false, true);
   const int page = GetCurrentPage();
+  // The clock page's header names the kind of clock chosen.
+  ShowHeader();
   ShowScriptPage(page == ScriptPage, Label(), text_);
+  // A start value is selected, ready to be typed over.
+  if (page == CounterPage && !startValue_->GetText().empty()) startValue_->SetSelection(0, -1);
   if (page == ClockPage) {
     ShowClockControls();
+    TExactComboBox* pictures = ClockComboInUse();
+    if (!pictures->GetCaption().empty()) pictures->SetEditSelection(0, -1);
     const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
     const bool date = TextWizChecked(date_->GetCheck()), time = TextWizChecked(time_->GetCheck());
     // A date counted from another object's date is the program's to compute: the printer keeps
@@ -332,6 +366,8 @@ void TTextWizard::ChangeProperty() {
       w->EnableWindow(offsetsFree);
     }
     for (TStatic* s : timeStatics_) s->ShowWindow(time ? SW_SHOW : SW_HIDE);
+    // The sample follows the picture and the offsets the page shows.
+    UpdateClockPreview();
   }
   if (page == PromptPage) {
     const bool cur = TextWizChecked(currency_->GetCheck());
@@ -344,7 +380,11 @@ void TTextWizard::ChangeProperty() {
       (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont &&
       !(TextWizChecked(date_->GetCheck()) && dateFrom_->GetSelIndex() > 0))
     printerKeeps_->ShowWindow(SW_SHOW);
-  if (page == RfidPage && Label() != nullptr) tagType_->EnableWindow(!Label()->RfidUseTag);
+  if (page == RfidPage && Label() != nullptr) {
+    tagType_->EnableWindow(!Label()->RfidUseTag);
+    // The set-up fills the tag lists itself from the object, once they are there.
+    if (setUp_) TagTypeSelected();
+  }
 }
 
 // --- printer checks ---
@@ -753,7 +793,11 @@ void TTextWizard::TagTypeSelected() {
   if (label == nullptr || !label->GetVisor().SupportsRfid()) return;
   TransferData(TTransferDirection::Get);
   const std::string name = ComboChoiceText(xfer_.TagType);
+  // The same type shown again (the page entered once more) keeps the field the user chose.
+  const int shownSubtype = !firstFill_ && name == lastTagType_ ? ChosenTagSubtype() : -1;
   if (FillTagSubtypes(*label, xfer_, text_->RfidSubType) == 0) return;
+  if (shownSubtype >= 0 && SelectComboItemById(xfer_.TagSubtype, static_cast<uint32_t>(shownSubtype)))
+    tagSubtype_->Transfer(TTransferDirection::Set);
   TagSubtypeSelected();
   lastTagType_ = name;
 }
@@ -1045,6 +1089,7 @@ void TTextWizard::SetupWindow() {
   }
   if (!computedMode_ && GetCurrentPage() == GeneralPage) contents_->SetFocus();
   if (computedMode_) fontText_->SetFocus();
+  setUp_ = true;
 }
 
 LRESULT TTextWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -79,6 +79,9 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   bool CanFinish() override { return true; }
   unsigned GetHelpTopic() const override;
   void CBShowModeClicked() override;
+  // The clock page is headed as date or time, each with its own picture; the database and RFID
+  // pages take pictures of their own.
+  TWizzardSection GetV3Controls(int page) const override;
   void ChangeProperty() override;
   bool CanClose() override;
   unsigned GetBitmapID(int) override { return PictureId; }
@@ -164,6 +167,8 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   bool fontChanged_ = false;
   bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false, dateAddMode_ = false;
   int startPage_ = 0;
+  // SetupWindow has filled every page from the object.
+  bool setUp_ = false;
   int currencyInputId_ = -1;
   // The font chosen with the font button (taken by the text at the finish).
   LOGFONT font_{};

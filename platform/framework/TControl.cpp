@@ -1,9 +1,11 @@
 #include "platform/framework/TControl.h"
 
+#include "platform/core/TextConv.h"
 #include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/TDC.h"
 
 #include <algorithm>
+#include <tuple>
 
 TControl::TControl(TWindow* parent, int id, const std::string& text, TModule* module) : TWindow(parent, text, module) {
   Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -31,6 +33,45 @@ void TEdit::Type(const std::string& text) {
   if (validator_ && !validator_->IsValidInput(typed, false)) return;
   SetCaption(typed);
   Notify(EN_CHANGE);
+}
+
+namespace {
+
+int WideLength(const std::string& text) { return static_cast<int>(kadro::platform::Utf8ToUtf16(text).size()); }
+
+// A selection of a field's text: within it, start before end; -1 is the end of the text.
+std::pair<int, int> SelectionIn(const std::string& text, int start, int end) {
+  const int length = WideLength(text);
+  if (start < 0) start = length;
+  if (end < 0) end = length;
+  return {std::clamp(std::min(start, end), 0, length), std::clamp(std::max(start, end), 0, length)};
+}
+
+// The selection a field shows: on a display its own (the user may have moved it), else the one
+// kept.
+void ShownSelection(const TWindow& field, int keptFrom, int keptTo, int& start, int& end) {
+  int from = keptFrom, to = keptTo;
+  if (field.IsWindow())
+    if (const auto shown = GetWindowBackend().FieldSelection(field)) std::tie(from, to) = *shown;
+  const int length = WideLength(field.GetCaption());
+  start = std::clamp(from, 0, length);
+  end = std::clamp(to, start, length);
+}
+
+}  // namespace
+
+void TEdit::GetSelection(int& start, int& end) const { ShownSelection(*this, selFrom_, selTo_, start, end); }
+
+void TEdit::SetSelection(int start, int end) {
+  std::tie(selFrom_, selTo_) = SelectionIn(GetCaption(), start, end);
+  if (IsWindow()) GetWindowBackend().SetFieldSelection(*this, selFrom_, selTo_);
+}
+
+void TComboBox::GetEditSelection(int& start, int& end) const { ShownSelection(*this, selFrom_, selTo_, start, end); }
+
+void TComboBox::SetEditSelection(int start, int end) {
+  std::tie(selFrom_, selTo_) = SelectionIn(GetCaption(), start, end);
+  if (IsWindow()) GetWindowBackend().SetFieldSelection(*this, selFrom_, selTo_);
 }
 
 bool TEdit::IsValid(bool reportErrors) {

@@ -50,9 +50,13 @@ class TEdit : public TStatic {
   TValidator* GetValidator() const { return validator_.get(); }
   // The completed entry: the validator's verdict; a refusal calls its Error.
   bool IsValid(bool reportErrors);
+  // Selection in UTF-16 units of the text; start == end is the caret. -1 stands for the end.
+  void GetSelection(int& start, int& end) const;
+  void SetSelection(int start, int end);
 
  private:
   std::unique_ptr<TValidator> validator_;
+  int selFrom_ = 0, selTo_ = 0;
 };
 
 class TButton : public TControl {
@@ -218,7 +222,11 @@ class TComboBox : public TListBox {
   const char* Kind() const override { return "COMBOBOX"; }
   void SetTransferBuffer(TComboBoxData* data);
   void Transfer(TTransferDirection direction) override;
+  // Selection in the text field of a combo box that has one (UTF-16 units; -1 the end).
+  void GetEditSelection(int& start, int& end) const;
+  void SetEditSelection(int start, int end);
 
  private:
   TComboBoxData* comboBuffer_ = nullptr;
+  int selFrom_ = 0, selTo_ = 0;
 };

@@ -14,6 +14,7 @@ struct ServedClasses {
   std::vector<std::pair<std::string, TAutoObjectFactory>> factories;
   TAutoFileOpener opener;
   std::function<bool()> busy;
+  std::function<void()> callEnd;
   std::string appProgId;
   int depth = 0;
   // References of objects served with mode 1 or 2, over all connections.
@@ -71,6 +72,7 @@ void UnregisterServedClass(const std::string& progId) {
 
 void SetServedFileOpener(TAutoFileOpener opener) { Served().opener = std::move(opener); }
 void SetAutoServerBusyCheck(std::function<bool()> busy) { Served().busy = std::move(busy); }
+void SetAutoCallEndHook(std::function<void()> hook) { Served().callEnd = std::move(hook); }
 
 void RegisterApplicationObject(const std::string& progId, TAutoServed* app, const TAutoClass* cls,
                                bool startedForAutomation) {
@@ -174,6 +176,7 @@ TAutoReply TAutoConnection::Handle(const TAutoRequest& request) {
     ~Depth() {
       --Served().depth;
       Served().calling = nullptr;
+      if (Served().callEnd) Served().callEnd();
     }
   } depth;
   try {

@@ -65,14 +65,17 @@ void TPagedDialog::SelectPage(int page) {
 void TPagedDialog::ShowCurrentPage() {
   for (size_t p = 0; p < controls_.size(); ++p)
     for (TWindow* c : controls_[p]) c->ShowWindow(static_cast<int>(p) == current_ ? SW_SHOW : SW_HIDE);
-  if (current_ < GetPageCount()) {
-    TModule* module = GetModule();
-    const unsigned id = HeaderTextId(current_);
-    std::optional<std::string> text = module && id != 0 ? module->LoadString(id) : std::nullopt;
-    header_->SetText(text ? *text : std::string());
-  }
+  ShowHeader();
   for (int row = 0; row < categoryList_->GetCount(); ++row)
     if (categoryList_->GetItemData(row) == static_cast<uint32_t>(current_)) categoryList_->SetSelIndex(row);
+}
+
+void TPagedDialog::ShowHeader() {
+  if (current_ < 0 || current_ >= GetPageCount()) return;
+  TModule* module = GetModule();
+  const unsigned id = HeaderTextId(current_);
+  std::optional<std::string> text = module && id != 0 ? module->LoadString(id) : std::nullopt;
+  header_->SetText(text ? *text : std::string());
 }
 
 void TPagedDialog::CategoryNotify() {

@@ -71,6 +71,8 @@ class TPagedDialog : public THelpDialog {
   virtual bool ShowsCategories() const { return true; }
   // The text id of a page's header: the page's category by default.
   virtual unsigned HeaderTextId(int page) const { return GetCategory(page).number; }
+  // Shows the current page's header again (a page whose header follows its controls).
+  void ShowHeader();
 
  private:
   void EvCategoryChange() { CategoryNotify(); }

@@ -91,9 +91,16 @@ void TWizzard::PageEntered(int) {
   if (!IsDialogMode()) InvalidateRect(PictureColumn(), true);
 }
 
+TWizzardSection TWizzard::GetV3Controls(int page) const {
+  // A wizard of one section heads every page with it.
+  const size_t at = sections_.size() == 1 ? 0 : static_cast<size_t>(page);
+  return page >= 0 && at < sections_.size() ? sections_[at] : TWizzardSection{};
+}
+
 std::shared_ptr<const TBitmap> TWizzard::PagePicture(int page) {
   const TModule* own = GetModule();
-  if (auto picture = LoadPicture(own, GetBitmapID(page))) return picture;
+  const unsigned id = GetV3Controls(page).picture;
+  if (auto picture = LoadPicture(own, id != 0 ? id : GetBitmapID(page))) return picture;
   return LoadPicture(own, CommonBitmapId);
 }
 
@@ -136,9 +143,7 @@ void TWizzard::Paint(TDC& dc, bool erase, const RECT& rect) {
 
 unsigned TWizzard::HeaderTextId(int page) const {
   if (!IsDialogMode() && page >= 0) {
-    // A wizard of one section heads every page with it.
-    const size_t at = sections_.size() == 1 ? 0 : static_cast<size_t>(page);
-    if (at < sections_.size() && sections_[at].title != 0) return sections_[at].title;
+    if (const unsigned title = GetV3Controls(page).title; title != 0) return title;
   }
   return TPagedDialog::HeaderTextId(page);
 }

@@ -31,9 +31,11 @@ class TBitmap;
 class TButton;
 class TCheckBox;
 
-// Title, text and help ids of a page's header section.
+// A page's header record: the title and text ids of its section, its help id, and the picture
+// beside it (0: the wizard's GetBitmapID).
 struct TWizzardSection {
   unsigned title = 0, text = 0, help = 0;
+  unsigned picture = 0;
 };
 
 class TWizzard : public TPagedDialog {
@@ -75,8 +77,9 @@ class TWizzard : public TPagedDialog {
   // The two check boxes of the frame: hide or disable them (each flag for one box).
   virtual void HideCheckBoxes(bool showMode, bool openDialog);
   virtual void DisableCheckBoxes(bool showMode, bool openDialog);
-  // The controls of a newer page layout; none here.
-  virtual void GetV3Controls() {}
+  // The header record of a page shown page by page: its section's. A wizard whose page is
+  // headed by what its controls chose answers another record for it.
+  virtual TWizzardSection GetV3Controls(int page) const;
 
   bool CanClose() override;
   // Refreshes the page after its controls changed: Back, Next and Finish follow the answers of

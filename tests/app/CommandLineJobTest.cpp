@@ -122,6 +122,24 @@ TEST_F(CommandLineJobTest, ALabelOpenedFromTheCommandLineJoinsTheRecentFilesUnle
   EXPECT_EQ(first(), label);
 }
 
+// A label named relative to the folder the program starts in joins the recent files once, by its
+// full path: the list then opens it from any other folder too.
+TEST_F(CommandLineJobTest, ALabelNamedRelativelyJoinsTheRecentFilesByItsFullPath) {
+  fs::create_directories(InHome("t1"));
+  fs::copy_file(label, InHome("t1/a.lbl"));
+  const fs::path kept = fs::current_path();
+  fs::current_path(Home());
+  const int rc = Start({"./t1/a.lbl"});
+  fs::current_path(kept);
+  EXPECT_EQ(rc, 0) << ::testing::PrintToString(boxes);
+  std::vector<std::string> listed;
+  TRegProfile mru("MRU", true, false);
+  for (int i = 0; i < 16; ++i)
+    if (std::string v = mru.GetString(("MRU" + std::to_string(i)).c_str(), ""); !v.empty()) listed.push_back(v);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), InHome("t1/a.lbl")), 1) << ::testing::PrintToString(listed);
+  for (const std::string& item : listed) EXPECT_EQ(item.front(), '/') << item;
+}
+
 TEST_F(CommandLineJobTest, ALabelNamedWithoutItsExtensionOpensAndANameOfNothingIsNotFound) {
   const auto first = [] { return TRegProfile("MRU", true, false).GetString("MRU0", ""); };
   const std::string stem = label.substr(0, label.size() - 4);
@@ -570,10 +588,27 @@ TEST_F(CommandLineJobTest, AStockNamedOnTheCommandLineOpensAsAStock) {
   }
   EXPECT_EQ(Start({stock}), 0) << ::testing::PrintToString(boxes);
   EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+  // A stock that cannot be opened is said once, naming the file (a damaged one with the reader's
+  // reason).
+  const struct {
+    std::string file;
+    std::string said;
+  } failures[] = {
+      {InHome("missing.stk"), "The file " + InHome("missing.stk") + " was not found."},
+      {WriteFile(InHome("damaged.stk"), "no stock at all"), InHome("damaged.stk")},
+  };
+  for (const auto& f : failures) {
+    ResetProcessState();
+    boxes.clear();
+    EXPECT_EQ(Start({f.file}), 1) << f.file;
+    ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    EXPECT_NE(boxes[0].find(f.said), std::string::npos) << "[" << boxes[0] << "]";
+  }
+  // Labels and stocks on one command line: the labels are the files opened, the stocks are left.
   ResetProcessState();
   boxes.clear();
-  EXPECT_EQ(Start({InHome("missing.stk")}), 1);
-  EXPECT_FALSE(boxes.empty());
+  EXPECT_EQ(Start({label, InHome("missing.stk")}), 0);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 // The second pass takes the commands this run does not offer off the toolbars; an unattended
@@ -585,6 +620,96 @@ TEST_F(CommandLineJobTest, TheCommandsThisRunDoesNotOfferLeaveTheToolbars) {
   EXPECT_EQ(tb::KBarsState().hiddenCommands, (std::vector<int>{744, 748, 198}));
   EXPECT_GT(tb::KBarsState().barPositionUpdates, 0);
   tb::KBarsReset();
+}
+
+}  // namespace
+
+#include "app/TOpenWizard.h"
+#include "platform/framework/TControl.h"
+#include "platform/framework/TWindowBackend.h"
+
+#include <atomic>
+
+namespace {
+
+// A display no person sits at: the windows stay objects, their dialogs are answered by the test,
+// and once the test lets go of it (or after a minute at most) the program sees no display and
+// ends by itself.
+class PretendDisplay : public THeadlessBackend {
+ public:
+  bool HasDisplay() const override { return shown && std::chrono::steady_clock::now() < until; }
+  bool shown = true;
+  std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+};
+
+class CommandLineDisplayTest : public CommandLineJobTest {
+ protected:
+  void SetUp() override {
+    CommandLineJobTest::SetUp();
+    auto backend = std::make_unique<PretendDisplay>();
+    display = backend.get();
+    SetWindowBackend(std::move(backend));
+  }
+  void TearDown() override {
+    SetDialogResponder(nullptr);
+    SetWindowBackend(std::make_unique<THeadlessBackend>());
+    CommandLineJobTest::TearDown();
+  }
+  PretendDisplay* display = nullptr;
+};
+
+// With somebody at the display, the print switch opens the print dialog of the label in front:
+// the labels printed are as many as the user asked there, not one of each.
+TEST_F(CommandLineDisplayTest, ThePrintSwitchOpensThePrintDialogOfTheLabelInFront) {
+  DeskTop = TDeskTop();
+  std::vector<std::string> asked;
+  SetDialogResponder([&](TWindow& dialog) {
+    auto* quantity = dynamic_cast<TEdit*>(dialog.ChildWithId(110));
+    if (quantity == nullptr) return IDCANCEL;
+    asked.push_back(quantity->GetText());
+    // The user prints, closes the dialog should it open again, and leaves the program.
+    display->shown = false;
+    if (asked.size() > 1) return IDCANCEL;
+    quantity->SetText("3");
+    return IDOK;
+  });
+  EXPECT_EQ(Start({"-p", label}), 0) << ::testing::PrintToString(boxes);
+  ASSERT_FALSE(asked.empty()) << "no print dialog";
+  EXPECT_TRUE(fs::exists(InHome("shelf-0003.png"))) << ::testing::PrintToString(boxes);
+  EXPECT_FALSE(fs::exists(InHome("shelf-0004.png")));
+}
+
+// A recent file chosen in the open wizard of a start that opened nothing, which cannot be opened
+// any more, is said as a dropped file that cannot be opened is; one that is there opens.
+TEST_F(CommandLineDisplayTest, ARecentFileOfTheOpenWizardThatCannotBeOpenedIsSaid) {
+  const std::string gone = InHome("gone.lbl");
+  const auto choose = [&](const std::string& recent) {
+    ResetProcessState();
+    display->shown = true;
+    boxes.clear();
+    TRegProfile mru("MRU", true, false);
+    mru.SetInt("Count", 4);
+    mru.SetString("MRU0", recent);
+    int wizards = 0;
+    SetDialogResponder([&](TWindow& dialog) {
+      auto* wizard = dynamic_cast<TOpenWizard*>(&dialog);
+      if (wizard == nullptr) return IDCANCEL;
+      ++wizards;
+      display->shown = false;
+      wizard->RecentList()->Pick(0);
+      return IDOK;
+    });
+    const int rc = Start({});
+    EXPECT_EQ(wizards, 1) << recent;
+    return rc;
+  };
+  choose(gone);
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("cannot be opened"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(gone), std::string::npos) << boxes[0];
+
+  EXPECT_EQ(choose(label), 0);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
 }
 
 }  // namespace

@@ -74,6 +74,40 @@ TEST_F(FileOpenCommandsTest, TemplatesOpenFromTheTemplatesFolderAsNewUnnamedLabe
   EXPECT_FALSE(manager->GetNoSavePrompt());
 }
 
+// A template is only read: one the user has open in a window gives a new label too, and the open
+// one stays as it was.
+TEST_F(FileOpenCommandsTest, ATemplateThatIsOpenServesAsWell) {
+  DeskTop.TemplatesDir = InHome("templates");
+  const std::string path = WriteLabel(InHome("templates/shelf.lbl"), "Shelf");
+  const std::string saved = ReadFile(path);
+  TDocument* open = manager->OpenDocument(path);
+  ASSERT_NE(open, nullptr);
+  SetDialogResponder([&](TWindow& w) {
+    dynamic_cast<fl::TFileChooser&>(w).ChooseMany(InHome("templates"), {"shelf.lbl"});
+    return IDOK;
+  });
+  Command(654);
+  EXPECT_FALSE(Shown(kMsgAlreadyOpen)) << ::testing::PrintToString(boxes);
+  ASSERT_EQ(manager->GetDocuments().size(), 2u);
+  EXPECT_EQ(manager->GetDocuments()[0].get(), open);
+  EXPECT_EQ(open->GetDocPath(), path);
+  EXPECT_FALSE(open->IsDirty());
+  auto* made = dynamic_cast<kadroDocument*>(manager->GetDocuments()[1].get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->GetDocPath().empty());
+  EXPECT_TRUE(made->IsDirty());
+  ASSERT_NE(made->GetLabel(), nullptr);
+  EXPECT_NE(made->GetLabel(), dynamic_cast<kadroDocument*>(open)->GetLabel());
+  EXPECT_EQ(ReadFile(path), saved);
+  // The plain open command still brings the open label forward instead of reading it twice.
+  SetDialogResponder([&](TWindow& w) {
+    dynamic_cast<fl::TFileChooser&>(w).ChooseMany(InHome("templates"), {"shelf.lbl"});
+    return IDOK;
+  });
+  Command(24332);
+  EXPECT_EQ(manager->GetDocuments().size(), 2u);
+}
+
 TEST_F(FileOpenCommandsTest, AChosenJobFileRunsAndItsFolderBecomesTheLabelsFolder) {
   std::filesystem::create_directories(InHome("jobs"));
   { std::ofstream(InHome("jobs/run.job")) << "CREATEFILE made.txt\n"; }

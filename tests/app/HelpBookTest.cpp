@@ -150,3 +150,18 @@ TEST_F(HelpWithoutOpenerTest, AnotherOpenerOnThePathOpensThePage) {
 }
 
 }  // namespace
+
+#include "app/kadroAboutDlg.h"
+
+namespace {
+
+// The about box's F1 has a page of its own in the shipped book.
+TEST_F(HelpBookTest, TheAboutBoxHasAPageThatExists) {
+  const THelpBook book(Shipped(), "ENG");
+  const std::string uri = book.TopicUri(kadroAboutDlg::HelpTopic);
+  ASSERT_FALSE(uri.empty());
+  EXPECT_TRUE(std::filesystem::exists(FileOfUri(uri))) << uri;
+  EXPECT_EQ(std::filesystem::path(FileOfUri(uri)).filename(), "about.html");
+}
+
+}  // namespace

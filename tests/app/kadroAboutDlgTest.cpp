@@ -156,3 +156,37 @@ TEST_F(AboutPictureTest, ThePointerBecomesAHandOverTheAddressOnly) {
 }
 
 }  // namespace
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// With no address set for the installation, the box still shows the maker's address at the
+// bottom as a link, and a click on it hands the maker's page to the desktop's opener.
+TEST_F(AboutPictureTest, TheMakersAddressShowsAndOpensWithoutASetting) {
+  const std::string bin = ProgramsOnlyFromHome();
+  WriteProgram(bin + "/xdg-open", "#!/bin/sh\nprintf '%s' \"$*\" > \"$KADRO_HOME/opened\"\n");
+  auto module = TModule::LoadLanguageModule("RESENG.DLL");
+  kadroAboutDlg dialog(nullptr, module.get());
+  ASSERT_TRUE(dialog.Create());
+  TAboutBitmap& picture = dialog.Picture();
+  EXPECT_EQ(picture.WebHost, "kadro.invalid");
+  TBitmap bits(500, 400);
+  TMemoryDC dc;
+  dc.SelectObject(bits);
+  dc.PatBlt(0, 0, 500, 400, WHITENESS);
+  picture.Paint(dc, true, RECT{0, 0, 500, 400});
+  EXPECT_GT(InkRows(bits, 380, 398, 170, true), 0);
+  const RECT link = picture.LinkRect;
+  ASSERT_GT(link.right, link.left);
+  const LPARAM at = MAKELONG((link.left + link.right) / 2, (link.top + link.bottom) / 2);
+  picture.HandleMessage(WM_LBUTTONDOWN, 0, at);
+  for (int i = 0; i < 200 && ReadFile(InHome("opened")).empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(ReadFile(InHome("opened")), "https://kadro.invalid/Redirect?Id=2&Link=");
+  dialog.Destroy();
+}
+
+}  // namespace

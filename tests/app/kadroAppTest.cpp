@@ -7,6 +7,7 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TMenu.h"
 #include "platform/filelib/DocFileLibrary.h"
+#include "platform/utility/THelpDialog.h"
 #include "services/Help.h"
 #include "tests/support/KadroFixture.h"
 
@@ -135,6 +136,23 @@ TEST_F(kadroAppTest, HelpModeShowsItsPointerUntilItEndsAndAnswersTheCommandWithI
   kadro::platform::SetKeyState('O', false);
   EXPECT_EQ(dialogs_, (std::vector<int>{22001}));
   app_.DeleteMainWindow();
+}
+
+// F1 in the about box opens the box's own topic; F1 anywhere else opens the contents.
+TEST_F(kadroAppTest, F1InTheAboutBoxOpensItsTopic) {
+  RecordHelp();
+  // The dialogs' help goes to the program's help, as the start sets it up.
+  THelpDialog::SetHelpHandler([](unsigned topic) { ShowHelp(0, HELP_CONTEXT, topic); });
+  SetDialogResponder([this](TWindow& w) {
+    app_.Post(TMsg{w.GetHandle(), WM_KEYDOWN, VK_F1, 0});
+    app_.PumpWaitingMessages();
+    return IDOK;
+  });
+  Post(WM_COMMAND, 2009);
+  Post(WM_KEYDOWN, VK_F1);
+  EXPECT_EQ(help_, (std::vector<std::string>{std::to_string(HH_HELP_CONTEXT) + ":22000",
+                                             std::to_string(HH_DISPLAY_TOC) + ":0"}));
+  THelpDialog::SetHelpHandler(nullptr);
 }
 
 TEST_F(kadroAppTest, ClosingEndsTheHelpThatWasUsed) {

@@ -23,6 +23,7 @@
 #include "platform/gdi/TDib.h"
 #include "richobjects/TGraphics.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -829,3 +830,42 @@ TEST_F(EndToEndTest, TheExampleJobSaysWhereItsRunLogWent) {
   ASSERT_EQ(kadro::test::ExitCodeOf(StartChild({kadro, "-example"}, InHome("quiet.out")), 120), 0);
   EXPECT_EQ(ReadFile(InHome("quiet.out")).find("Run log"), std::string::npos);
 }
+
+namespace {
+
+// A lookup's Check that finds no record (its records selected, the key one of none) answers its
+// code and reports nothing; the details it gathered for that code go with the call, and the next
+// message the program gives (an open that fails) says only its own reason, as it does without the
+// Check before it.
+TEST_F(EndToEndTest, DetailsOfACheckWithoutAReportDoNotJoinTheNextMessage) {
+  std::string error;
+  const std::string label = MakeExampleLookupLabel(Home(), &error);
+  ASSERT_FALSE(label.empty()) << error;
+  const std::string missing = InHome("missing.lbl");
+  const std::string openMissing = "$gone = open \"" + missing + "\"\nget $app ErrorID\nget $app DetailedMessage\n";
+  std::string out;
+  RunClient("$app = create Tessaly2.Application\n" + openMissing + "call $app Quit\n", out);
+  const std::string alone = out;
+  ASSERT_NE(alone.find("ok i4 180123"), std::string::npos) << alone;
+
+  RunClient("$app = create Tessaly2.Application\n"
+            "$doc = open \"" + label + "\"\n"
+            "$vars = get $doc Variables\n"
+            "$counter = call $vars FindByName s:Counter\n"
+            "$dbs = get $doc Databases\n"
+            "$lookup = call $dbs Item i:1\n"
+            "put $lookup Navigation i:2\n"
+            "call $lookup SelectRecords i:0\n"
+            "call $counter SetValue s:000099\n"
+            "put $lookup IsChecked i:0\n"
+            "call $lookup Check\n" +
+                openMissing + "call $app Quit\n",
+            out);
+  std::istringstream lines(out);
+  std::vector<std::string> answers;
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  ASSERT_NE(std::find(answers.begin(), answers.end(), "ok i4 1271"), answers.end()) << out;
+  EXPECT_NE(out.find(alone.substr(alone.find("error "))), std::string::npos) << "with the Check:\n" << out << "\nalone:\n" << alone;
+}
+
+}  // namespace

@@ -35,6 +35,7 @@
 #include "services/TDeskTop.h"
 #include "labelfile/TStockDocument.h"
 #include "tests/printrun/PrintRunFixture.h"
+#include "richobjects/TGraphics.h"
 #include "variables/TPromptVar.h"
 
 #include <gtest/gtest.h>
@@ -701,6 +702,72 @@ TEST_F(PrintCommandTest, StoringFromTheDialogPutsTheLabelIntoItsStoreLocationAnd
   for (int n : numbers) EXPECT_EQ(n, 3);
   EXPECT_EQ(label->GetPrintMode(), 0);
   EXPECT_FALSE(DeskTop.LabelExportMode);
+}
+
+// The graphic numbers of the stored-graphic records (6114) in the driver's byte stream.
+std::vector<int> StoredGraphicsSent(const std::string& stream) {
+  std::vector<int> numbers;
+  const std::string head("\xE2\x17", 2);
+  for (size_t at = stream.find(head); at != std::string::npos && at + 8 <= stream.size(); at = stream.find(head, at + 1)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(stream.data()) + at + 4;
+    if (p[0] == 16 && p[1] == 0) numbers.push_back(p[2] | p[3] << 8);
+  }
+  return numbers;
+}
+
+// A label stored in the printer for recall cannot take a picture per label: a picture whose
+// printer graphic a variable names is stored as the printer's first graphic, and one whose file
+// a variable names keeps what it shows, even when that file is not there (the store does not
+// fail for it). Printed at once, the variable's graphic prints.
+TEST_F(PrintCommandTest, AStoredLabelsVariablePicturesStandForNoFileOrThePrintersFirstGraphic) {
+  Open();
+  auto* mark = new TPromptVar(label.get(), 7);
+  std::snprintf(mark->Name, sizeof mark->Name, "%s", "Mark");
+  mark->InputType = VarPrompted;
+  mark->Length = 40;
+  mark->Value = TKadroContents(std::string("CE_MARK"));
+  label->Vars.Add(mark);
+  auto* stored = Place(new TGraphics(label.get(), label->NewObjectId()));
+  stored->FileName = "CE_MARK";
+  stored->OnMemoryCard = true;
+  stored->RotateFlag = 7;
+  stored->Rect = RECT{3500, 1100, 4000, 1400};
+  ASSERT_TRUE(stored->LinkVariable(mark, false));
+  stored->RecalcContents();
+  auto* file = new TPromptVar(label.get(), 8);
+  std::snprintf(file->Name, sizeof file->Name, "%s", "Photo");
+  file->InputType = VarPrompted;
+  file->Length = 200;
+  file->Value = TKadroContents(InHome("not there yet.png"));
+  label->Vars.Add(file);
+  auto* photo = Place(new TGraphics(label.get(), label->NewObjectId()));
+  photo->Rect = RECT{3500, 1500, 4000, 1900};
+  ASSERT_TRUE(photo->LinkVariable(file, false));
+  label->PropagateVariable(nullptr, true, true);
+
+  DeskTop.QuickPrintBits = 2;
+  int shown = 0;
+  Answer([&](TWindow&) { return ++shown == 1 ? kStoreButton : IDCANCEL; });
+  std::vector<std::string> boxes;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  });
+  mdi->PrintLabel(1);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  std::string stream = ReadFile(Port());
+  ASSERT_FALSE(StoreNumbersSent(stream).empty()) << "the label went into the printer";
+  EXPECT_EQ(StoredGraphicsSent(stream), std::vector<int>{1}) << "LOGO, the printer's first graphic";
+  EXPECT_EQ(stored->FileName, "CE_MARK") << "the label keeps its own";
+
+  std::filesystem::remove(Port());
+  file->Value = TKadroContents(std::string());
+  label->PropagateVariable(nullptr, true, true);
+  photo->UnlinkVariable();
+  Answer([&](TWindow&) { return IDOK; });
+  mdi->PrintLabel(1);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(StoredGraphicsSent(ReadFile(Port())), std::vector<int>{2}) << "CE_MARK, as the variable names";
 }
 
 TEST_F(PrintCommandTest, TheStoreCommandIsOfferedOnlyForAPrinterThatKeepsLabels) {

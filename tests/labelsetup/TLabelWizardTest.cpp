@@ -18,6 +18,8 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/ole/AutoServerRegistry.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
@@ -102,6 +104,14 @@ class TLabelWizardTest : public kadro::test::KadroTest {
     return wizard.Execute();
   }
   static int Row(TComboBox* list, const std::string& text) { return list->FindExactString(text); }
+  // A small picture in a PNG file.
+  static std::string WritePicture(const std::string& path) {
+    TDib dib(4, 3, 24);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) dib.SetPixel(x, y, RGB(40 * x, 60 * y, 200));
+    const std::vector<uint8_t> png = kadro::platform::imaging::EncodePng(dib);
+    return WriteFile(path, std::string(png.begin(), png.end()));
+  }
 
   static void Type(TUnitEdit* edit, double mm) {
     TUnit u = edit->GetUnit();
@@ -685,8 +695,7 @@ TEST_F(TLabelWizardTest, TheServersFailureIsReportedWithItsTextAndCode) {
 }
 
 TEST_F(TLabelWizardTest, AStocksPictureReachesTheLabelOnlyWithASuccessfulFinish) {
-  const std::string picture = InHome("ground.png");
-  std::ofstream(picture) << "a picture";
+  const std::string picture = WritePicture(InHome("ground.png"));
   const std::string other = InHome("keep.bmp");
   std::ofstream(other) << "not ours";
   WriteStock("Thermal", "Pictured",
@@ -727,6 +736,44 @@ TEST_F(TLabelWizardTest, AStocksPictureReachesTheLabelOnlyWithASuccessfulFinish)
     return IDCANCEL;
   });
   EXPECT_TRUE(std::filesystem::exists(other));
+}
+
+// A stock whose linked picture the label could not draw says so (message 1064, the file named in
+// the detail) whether the file is missing or holds no picture, and the rest of the stock applies.
+TEST_F(TLabelWizardTest, AStocksLinkedPictureThatHoldsNoPictureIsReportedAsAMissingOne) {
+  const std::string good = WritePicture(InHome("good.png"));
+  const std::string png = ReadFile(good);
+  const struct {
+    std::string file;
+    bool reported;
+  } cases[] = {
+      {good, false},
+      {InHome("missing.png"), true},
+      {WriteFile(InHome("notes.png"), "only a text\n"), true},
+      {WriteFile(InHome("cut.png"), png.substr(0, png.size() / 2)), true},
+      {WriteFile(InHome("empty.png"), ""), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    SilentError = {};
+    Run([&](TLabelWizard& w) {
+      EXPECT_TRUE(w.ApplyStockDefinition(Flagged(8) + "HasBgPic=1\r\nShouldEmbedd=0\r\nBgPicPath=" + c.file +
+                                         "\r\nBgPicMode=2\r\n"));
+      return IDCANCEL;
+    });
+    EXPECT_EQ(SilentError.ErrorID, c.reported ? 1064 : 0);
+    if (c.reported) {
+      EXPECT_NE(SilentError.detailedMessage.find(c.file), std::string::npos) << SilentError.detailedMessage;
+    }
+  }
+  // The picture is dropped; the stock's other settings stay.
+  Run([&](TLabelWizard& w) {
+    w.ApplyStockDefinition(Flagged(8) + "HasBgPic=1\r\nShouldEmbedd=0\r\nBgPicPath=" + InHome("notes.png") +
+                           "\r\nBgPicMode=2\r\n");
+    EXPECT_TRUE(w.Background().Path.empty());
+    EXPECT_EQ(w.Background().Mode, 2);
+    return IDCANCEL;
+  });
 }
 
 TEST_F(TLabelWizardTest, WithoutUsableLocationsTheLabelPrintsNormally) {

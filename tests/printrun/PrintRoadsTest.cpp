@@ -18,12 +18,14 @@
 #include "objects/ObjectKind.h"
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
+#include "richobjects/TGraphics.h"
 #include "variables/TVar.h"
 #include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/PictureInks.h"
 #include "tests/support/ShellCommands.h"
 
 namespace {
@@ -424,6 +426,49 @@ TEST_F(PrintRoadsTest, AnObjectThePrinterCannotPrintAsSetUpStopsThePrintOnEveryR
   EXPECT_TRUE(std::filesystem::exists(port));
   EXPECT_EQ(Job("LABEL \"" + plain + "\"\nEXPORTLABEL export.prn\n"), 0) << output;
   EXPECT_TRUE(std::filesystem::exists(exported));
+}
+
+// The stored-graphic records (code 6114: E2 17, the reply word, the record's size word 16) of a
+// label printer's job.
+int StoredGraphicRecords(const std::string& job) {
+  int n = 0;
+  for (size_t at = job.find("\xE2\x17"); at != std::string::npos && at + 6 <= job.size(); at = job.find("\xE2\x17", at + 1))
+    n += job[at + 4] == '\x10' && job[at + 5] == '\0';
+  return n;
+}
+
+// A picture that stands for a graphic the printer keeps prints as the printer's graphic on both
+// shipped models, by a job: the driver is sent its stored-graphic record and draws the graphic
+// (twice its stored size here, the step nearest to the object's place) where the object lies;
+// the program paints no stand-in of its own there.
+TEST_F(PrintRoadsTest, AGraphicThePrinterKeepsPrintsAsThePrintersOwnOnBothModels) {
+  DeclareLabelPrinter("Large", "kadro-tl300r.model");
+  DeclareLabelPrinter("Small", "kadro-tl203.model");
+  const RECT place{5000, 1400, 6000, 1900};  // 10 x 5 mm: LOGO is about 5 x 2.5 mm on both
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto logo = std::make_unique<TGraphics>(&l, l.NewObjectId());
+    logo->FileName = logo->OriginalFileName = "LOGO";
+    logo->OnMemoryCard = true;
+    logo->RotateFlag = 7;
+    logo->Rect = place;
+    logo->RecalcContents();
+    ASSERT_EQ(logo->Status, StatusNormal) << "the TL-203 keeps LOGO";
+    logo->RecalcLayout();
+    l.AddObject(std::move(logo), false);
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Small\"\nPRINT 1\nLABEL \"" + label + "\", \"Large\"\nPRINT 1\n"), 0)
+      << output;
+  for (const auto& [printer, dpi] : {std::pair{"Small", 203}, std::pair{"Large", 300}}) {
+    SCOPED_TRACE(printer);
+    EXPECT_EQ(StoredGraphicRecords(ReadFile(InHome(std::string(printer) + ".prn"))), 1);
+    ASSERT_EQ(Pictures(printer), 1);
+    // Inside the place, half a millimetre in from its edges, every dot is the graphic's.
+    const RECT inside{place.left + 50, place.top + 50, place.right - 50, place.bottom - 50};
+    const kadro::test::Inks inks = kadro::test::InksIn(Picture(printer, 1), inside, dpi);
+    const int dots = static_cast<int>((inside.right - inside.left) * dpi / 2540.0) *
+                     static_cast<int>((inside.bottom - inside.top) * dpi / 2540.0);
+    EXPECT_GE(inks.dark, dots * 9 / 10) << "the printer's graphic is missing";
+  }
 }
 
 // A label that cannot be bound to a printer (one saved as having none) either prints or says why,

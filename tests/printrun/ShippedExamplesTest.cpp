@@ -933,3 +933,27 @@ TEST_F(ShippedExamplesTest, TheTwoColourLabelKeepsItsColoursWhenAJobSwitchesPrin
     EXPECT_EQ(BarcodeOn(PictureOf(prn, 2)), "000002");
   }
 }
+
+namespace {
+
+// The user who shows live values in the design view (View > "Show variable values", kept across
+// starts) prints the rich-text example by a job: every printer prints its words, none a blank
+// label.
+TEST_F(ShippedExamplesTest, TheRichTextPrintsItsWordsWhileTheViewShowsLiveValues) {
+  TRegProfile("Production", true, false).SetInt("Variable View Mode", 1);
+  const std::string rich = (fs::path(kadro::platform::ProgramDataDir()) / "examples" / "rich text.lbl").string();
+  std::string job;
+  for (const std::string printer : {"TL-203", "TL-300R", "PDF"})
+    job += "LABEL \"" + rich + "\", \"" + printer + "\"\nPORT " + InHome("rich-" + printer) +
+           (printer == "PDF" ? ".pdf" : ".prn") + "\nPRINT 1\n";
+  WriteFile(InHome("rich.job"), job + "QUIT\n");
+  ASSERT_EQ(Kadro("-x rich.job"), 0) << output;
+  for (const auto& [printer, dpi] : {std::pair{"TL-203", 203}, std::pair{"TL-300R", 300}}) {
+    const kadro::test::Inks inks = kadro::test::InksIn(PictureOf(InHome(std::string("rich-") + printer + ".prn"), 1),
+                                                       RECT{400, 400, 7600, 4600}, dpi);
+    EXPECT_GT(inks.dark, 500) << printer << " printed the rich text blank";
+  }
+  EXPECT_NE(PdfText(InHome("rich-PDF.pdf")).find("the valley"), std::string::npos);
+}
+
+}  // namespace

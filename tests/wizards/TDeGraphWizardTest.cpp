@@ -176,6 +176,27 @@ TEST_F(PictureWizardTest, StoredGraphicsAreListedShortAndChosenWhole) {
   EXPECT_EQ(chosen, deep);
 }
 
+// A graphic of the printer placed anew takes its stored size where it was put (it was a point,
+// which no printer prints).
+TEST_F(PictureWizardTest, ANewStoredGraphicTakesItsStoredSize) {
+  Bind("kadro-tl203.model");  // LOGO is 40 x 20 dots
+  const int result = Run(nullptr, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TDeGraphWizard&>(w);
+    wizard.StoredBox()->Check();
+    wizard.NameEdit()->SetText("LOGO");
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(result, IDOK);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->OnMemoryCard);
+  const SIZE stored = ToLogicalSize(label->PrinterScale, 40, 20);
+  const POINT at = ToLogicalPoint(label->ScreenScale, 10, 10);
+  EXPECT_EQ(added->Rect.left, at.x);
+  EXPECT_EQ(added->Rect.top, at.y);
+  EXPECT_EQ(added->Width(), stored.cx);
+  EXPECT_EQ(added->Height(), stored.cy);
+}
+
 TEST_F(PictureWizardTest, AnUnknownStoredGraphicLeavesThePictureAsItWas) {
   Bind("kadro-tl203.model");
   const std::string file = PictureFile("kept.png");

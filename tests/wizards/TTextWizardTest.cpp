@@ -217,6 +217,54 @@ TEST_F(TextWizardTest, HelpTopicsFollowThePageAndTheClockKind) {
   }
 }
 
+// Entering a page readies it: the clock page is headed by the kind of clock chosen (with its own
+// picture) and shows the sample of the chosen picture at once, its picture selected; a counter's
+// start value is selected, ready to be typed over.
+TEST_F(TextWizardTest, EnteringAPageHeadsItAndShowsItsSampleAndSelection) {
+  TText* t = PlaceText("Text1", "abc");
+  Run(t, false, [&](TTextWizard& w) {
+    Click(w, VariableId);
+    const struct {
+      int radio;
+      const char* header;
+      unsigned picture;
+    } clocks[] = {{DateId, "Date", 1525}, {TimeId, "Time", 1526}};
+    for (const auto& c : clocks) {
+      w.SelectPage(TTextWizard::SourcePage);
+      Click(w, c.radio);
+      w.NextClicked();
+      EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ClockPage);
+      EXPECT_EQ(w.Header()->GetText(), c.header);
+      EXPECT_EQ(w.GetV3Controls(TTextWizard::ClockPage).picture, c.picture);
+      EXPECT_FALSE(Child<TEdit>(w, ClockSampleId)->GetText().empty()) << c.header << ": no sample";
+      auto* pictures = Child<TComboBox>(w, ClockPictureId);
+      int from = -1, to = -1;
+      pictures->GetEditSelection(from, to);
+      EXPECT_EQ(from, 0);
+      EXPECT_EQ(to, static_cast<int>(pictures->GetCaption().size()));
+      EXPECT_GT(to, 0);
+    }
+    // The other pages keep their sections' headers; the database and tag pages their own
+    // pictures.
+    w.SelectPage(TTextWizard::DatabasePage);
+    EXPECT_EQ(w.Header()->GetText(), "Database");
+    EXPECT_EQ(w.GetV3Controls(TTextWizard::DatabasePage).picture, 1564u);
+    EXPECT_EQ(w.GetV3Controls(TTextWizard::RfidPage).picture, 1592u);
+    EXPECT_EQ(w.GetV3Controls(TTextWizard::LinkedPage).picture, 1564u);
+    EXPECT_EQ(w.GetV3Controls(TTextWizard::GeneralPage).picture, 1521u);
+
+    w.SelectPage(TTextWizard::SourcePage);
+    Click(w, CounterId);
+    Type(w, StartValueId, "0042");
+    w.NextClicked();
+    int from = -1, to = -1;
+    Child<TEdit>(w, StartValueId)->GetSelection(from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 4);
+    return IDCANCEL;
+  });
+}
+
 TEST_F(TextWizardTest, AToolWithASourceOpensItsPageAndBackLeadsThroughTheSourceList) {
   TText* t = NewText("Text1", "");
   TTextWizard::PresetSource() = TTextWizard::PresetCounter;
@@ -1231,6 +1279,39 @@ TEST_F(PrinterKeptTextTest, TheTagPageOffersTheFieldsDataChoicesAndTheBindingByT
             IDOK);
   EXPECT_EQ(t->RfidFieldType, 2);
   EXPECT_EQ(t->RfidDataField, 0);
+}
+
+// The tag page entered again shows the tag's lists anew and keeps the field of the tag the user
+// chose on it.
+TEST_F(PrinterKeptTextTest, TheTagPageEnteredAgainKeepsTheFieldChosenOnIt) {
+  Bind("kadro-tl300r.model");
+  TText* t = PrinterText("Tag");
+  auto pick = [](TComboBox* combo, uint32_t data) {
+    for (int i = 0; i < combo->GetCount(); ++i)
+      if (combo->GetItemData(i) == data) combo->Pick(i);
+  };
+  auto chosen = [](TComboBox* combo) {
+    const int sel = combo->GetSelIndex();
+    return sel >= 0 ? static_cast<int>(combo->GetItemData(sel)) : -1;
+  };
+  ASSERT_EQ(Edit(t,
+                 [&](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, RfidId);
+                   auto* types = Child<TComboBox>(w, TagTypeId);
+                   types->Pick(types->FindExactString("UHF EPC Class 1 Gen 2"));
+                   pick(Child<TComboBox>(w, TagSubtypeId), 2);
+                   pick(Child<TComboBox>(w, TagFieldId), 2);
+                   w.SelectPage(TTextWizard::SourcePage);
+                   w.NextClicked();
+                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::RfidPage);
+                   EXPECT_EQ(chosen(Child<TComboBox>(w, TagSubtypeId)), 2);
+                   EXPECT_EQ(chosen(Child<TComboBox>(w, TagFieldId)), 2);
+                   Type(w, RfidTextId, "30140000");
+                 }),
+            IDOK);
+  EXPECT_EQ(t->RfidSubType, 2);
+  EXPECT_EQ(t->RfidDataField, 2);
 }
 
 TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {

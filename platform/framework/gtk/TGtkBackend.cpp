@@ -1881,16 +1881,26 @@ long CharsOfWideUnits(const std::string& text, int units) {
   return chars;
 }
 
+// The one-line text field of a widget: an entry itself, or the field of a combo box that has one.
+GtkWidget* TextEntryOf(GtkWidget* widget) {
+  if (GTK_IS_ENTRY(widget)) return widget;
+  if (GTK_IS_COMBO_BOX(widget) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget))) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget));
+    if (child != nullptr && GTK_IS_ENTRY(child)) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::pair<int, int>> TGtkBackend::FieldSelection(const TWindow& w) const {
   Impl::Entry* e = impl_->Find(w);
   if (e == nullptr || e->widget == nullptr) return std::nullopt;
-  if (GTK_IS_ENTRY(e->widget)) {
-    const std::string text = gtk_entry_get_text(GTK_ENTRY(e->widget));
+  if (GtkWidget* entry = TextEntryOf(e->widget)) {
+    const std::string text = gtk_entry_get_text(GTK_ENTRY(entry));
     gint start = 0, end = 0;
-    if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(e->widget), &start, &end))
-      start = end = gtk_editable_get_position(GTK_EDITABLE(e->widget));
+    if (!gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), &start, &end))
+      start = end = gtk_editable_get_position(GTK_EDITABLE(entry));
     return std::pair{WideUnitsOf(text, std::min(start, end)), WideUnitsOf(text, std::max(start, end))};
   }
   if (GTK_IS_TEXT_VIEW(e->widget)) {
@@ -1917,8 +1927,8 @@ void TGtkBackend::SetFieldSelection(TWindow& w, int start, int end) {
   Impl::Entry* e = impl_->Find(w);
   if (e == nullptr || e->widget == nullptr) return;
   const std::string text = w.GetCaption();
-  if (GTK_IS_ENTRY(e->widget)) {
-    gtk_editable_select_region(GTK_EDITABLE(e->widget), static_cast<gint>(CharsOfWideUnits(text, start)),
+  if (GtkWidget* entry = TextEntryOf(e->widget)) {
+    gtk_editable_select_region(GTK_EDITABLE(entry), static_cast<gint>(CharsOfWideUnits(text, start)),
                                static_cast<gint>(CharsOfWideUnits(text, end)));
   } else if (GTK_IS_TEXT_VIEW(e->widget)) {
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(e->widget));

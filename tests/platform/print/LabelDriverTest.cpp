@@ -245,7 +245,7 @@ TEST_F(LabelDriverTest, AnswersTheDialogueOncePerPage) {
   Bytes count = Frame(6094, {});
   driver.Escape(PASSTHROUGH, count);
   const int16_t n = GetI16(count, 4);
-  ASSERT_EQ(n, 8);
+  ASSERT_EQ(n, 9);
   Bytes list = Frame(6094, Bytes(3 * n, 0));
   driver.Escape(PASSTHROUGH, list);
   EXPECT_EQ(Bytes(list.begin() + 6, list.begin() + 12), Hex("2F 01 01 2D 01 00"));  // 303 flag 1, 301 flag 0
@@ -256,7 +256,7 @@ TEST_F(LabelDriverTest, AnswersTheDialogueOncePerPage) {
   driver.Escape(PASSTHROUGH, params);
   count = Frame(6094, {});
   driver.Escape(PASSTHROUGH, count);
-  EXPECT_EQ(GetI16(count, 4), 8) << "a new page asks again";
+  EXPECT_EQ(GetI16(count, 4), 9) << "a new page asks again";
 }
 
 // A printer that keeps values itself asks for them (317) in a round before the one that asks for
@@ -280,7 +280,7 @@ TEST_F(LabelDriverTest, AsksForPrinterKeptValuesInARoundOfTheirOwn) {
     }
     ASSERT_EQ(rounds.size(), 2u) << page;
     EXPECT_EQ(rounds[0], std::vector<int16_t>{317});
-    EXPECT_EQ(rounds[1].size(), 12u);
+    EXPECT_EQ(rounds[1].size(), 13u);
     EXPECT_EQ(std::count(rounds[1].begin(), rounds[1].end(), 317), 0);
     Bytes params = Frame(6098, Bytes(22, 0));
     driver.Escape(PASSTHROUGH, params);
