@@ -146,7 +146,6 @@ TLabel::TLabel(bool isStock)
   Settings.DriverOption = DeskTop.EnableCopies;
   Settings.VariableSizing = DeskTop.VariableLabelSizingEnabled;
   if (!DeskTop.UseFormOnLabelCreate.empty()) Settings.FormFileName = DeskTop.UseFormOnLabelCreate;
-  ReadSnapPreferences();
   // A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = 0;
   if (IsStock) {

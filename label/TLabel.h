@@ -348,10 +348,11 @@ class TLabel : public TLabelCore {
   int SnapRectToGuideLines(RECT& rect) const;
   int SnapToGuideLines(POINT& point) const;
   void SnapToGrid(POINT& point, bool yFixed, bool xFixed) const;
-  // The preferences with the modifier keys applied.
+  // The preferences as they are now, with the modifier keys applied.
   TSnapPreferences CurrentSnapPreferences() const;
-  // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
-  void ReadSnapPreferences();
+  // The grid and guide-line preferences as they are now (the grid in logical units): read at
+  // each test, so that a switch of the View menu or the Options dialog reaches every open label.
+  static TSnapPreferences ReadSnapPreferences();
 
   // The names of anchored objects met while deleting ("Objects=" of the message that lists them),
   // and of the objects a label file could not place; joined by ", " in the order met.
@@ -694,9 +695,8 @@ class TLabel : public TLabelCore {
   bool InsertEntryDue = false;
   // Grid snapping suspended by a command that works through the selected objects.
   bool GridSnapSuspended = false;
-  // Preferences of snapping and the modifier keys held now (Shift reverses guide-line
-  // snapping, Alt grid snapping); the design view keeps the keys up to date.
-  TSnapPreferences SnapPreferences;
+  // The modifier keys held now (Shift reverses guide-line snapping, Alt grid snapping); the
+  // design view keeps them up to date.
   bool AltHeld = false;
   // Client size of the label's window in device pixels (the zoom tool fits into it).
   SIZE ClientSize{0, 0};

@@ -223,6 +223,11 @@ class TObject : public TAutoServed {
   // --- painting and printing support -----------------------------------------------------------
   // A colour as the design view shows it for the object's status and state.
   COLORREF GetDisplayColor(COLORREF color);
+  // The ink the label's printer prints a colour of this object in, which the design view shows:
+  // a label printer of one colour prints every colour but white in its one ink, one of two
+  // colours prints the label's second colour in its second ink; any other printer prints the
+  // colour itself.
+  COLORREF GetPrintedColor(COLORREF color) const;
   bool CanFitMark(const RECT& deviceRect) const;
   // The printer-element mark (a small printer) in the next free place of the rectangle's lower
   // right corner, when it fits there.

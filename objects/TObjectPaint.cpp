@@ -17,6 +17,7 @@
 #include "printer/ObjectDriverRecords.h"
 #include "printer/LzPackEscape.h"
 #include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinter.h"
 #include "printer/TSVisor.h"
 #include "variables/TVar.h"
 
@@ -24,6 +25,7 @@ namespace {
 
 constexpr COLORREF Red = RGB(255, 0, 0);
 constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Black = RGB(0, 0, 0);
 
 COLORREF EachChannel(COLORREF c, int divisor, int add) {
   return RGB(GetRValue(c) / divisor + add, GetGValue(c) / divisor + add, GetBValue(c) / divisor + add);
@@ -56,9 +58,24 @@ ObjectRecords::Record BitmapRecord(int width, int height, int bytesPerRow, int f
 
 // --- colours, brushes, pens -------------------------------------------------------------------
 
+COLORREF TObject::GetPrintedColor(COLORREF color) const {
+  if (Label == nullptr || !Label->GetPrinter().IsKadroDriver()) return color;
+  const TSVisor& visor = Label->GetVisor();
+  const std::array<uint8_t, 74> info = visor.GetDriverInfo();
+  const std::span<const uint8_t> words(info.data(), info.size());
+  // The plane the print puts the object on, and the driver's second ink for it (as the driver
+  // takes the object's announcement).
+  const TLabelSettings& s = Label->GetSettings();
+  const int plane = s.TwoSided ? (Side == 1 ? 1 : 0) : s.TwoColourMode ? PlaneIndex : 0;
+  const std::vector<uint32_t>& inks = visor.GetColourList(0);
+  if (plane == 1 && kadro::platform::GetU16(words, 12) != 0 && inks.size() >= 2) return static_cast<COLORREF>(inks[1]);
+  if (kadro::platform::GetU16(words, 10) == 0) return color == White ? White : Black;
+  return color;
+}
+
 COLORREF TObject::GetDrawColor() {
-  const COLORREF c = Color;
-  if (Label != nullptr && Label->DrawsForPrinter() && ViewState != ViewEditing) return c;
+  if (Label != nullptr && Label->DrawsForPrinter() && ViewState != ViewEditing) return Color;
+  const COLORREF c = GetPrintedColor(Color);
   if (Status == StatusWarning) return Red;
   if (Status == StatusHidden) return EachChannel(c, 2, 64);
   if (ViewState == ViewMoving || ViewState == ViewResizing) return EachChannel(c, 3, 92);
@@ -70,6 +87,7 @@ COLORREF TObject::GetDrawColor() {
 
 COLORREF TObject::GetDisplayColor(COLORREF color) {
   if (Label != nullptr && Label->DrawsForPrinter() && ViewState != ViewEditing) return color;
+  color = GetPrintedColor(color);
   if (Status == StatusWarning) return Red;
   if (Status == StatusHidden) return EachChannel(color, 2, 64);
   if (ViewState == ViewEditing && Label != nullptr &&

@@ -151,6 +151,8 @@ class TPrintRunner::TSession {
     State.Append = false;
     State.TargetFile.clear();
     --PrintRuns;
+    // The window drew nothing while the session lasted: it shows the label again as it is now.
+    if (PrintRuns == 0 && Label.Window != nullptr && Label.Window->IsWindow()) Label.Window->Invalidate(true);
     Label.GetSettings().CurrentPlane = SavedSide;
     Label.GetSettings().CurrentSide = SavedColour;
     PrintOut.reset();

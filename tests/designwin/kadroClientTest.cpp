@@ -5,6 +5,7 @@
 #include "objects/TObject.h"
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
+#include "services/CommandIds.h"
 #include "services/TRegProfile.h"
 #include "tests/designwin/ShellFixture.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -67,6 +68,31 @@ TEST_F(ClientTest, TogglesSaveTheirKeysAndShowChecks) {
   EXPECT_EQ(Query(166).Checked, 1);
   EXPECT_EQ(Query(165).Checked, 0);
   EXPECT_EQ(TRegProfile("Production", true, false).GetInt("Variable View Mode", -1), 1);
+}
+
+// The View menu's switches and the grid of the Options reach every open label at once, the
+// labels opened before them as well as after: two labels snap alike.
+TEST_F(ClientTest, TheSnappingSwitchesReachEveryOpenLabel) {
+  TLabel* older = LabelOf(OpenLabelWindow("older"));
+  TLabel* newer = LabelOf(OpenLabelWindow("newer"));
+  older->AddGuideLine(false, POINT{1000, 0});
+  newer->AddGuideLine(false, POINT{1000, 0});
+  const auto snapped = [](TLabel* label) {
+    POINT p{1020, 1480};
+    label->SnapToGuideLines(p);
+    if (label->CurrentSnapPreferences().SnapToGrid) label->SnapToGrid(p, false, false);
+    return p;
+  };
+  for (TLabel* label : {older, newer}) EXPECT_EQ(snapped(label), (POINT{1000, 1480}));
+  Command(Cmd::SnapToGrid);
+  DeskTop.GridXSize.SetIntValue(500);
+  DeskTop.GridYSize.SetIntValue(500);
+  for (TLabel* label : {older, newer}) EXPECT_EQ(snapped(label), (POINT{1000, 1500}));
+  Command(Cmd::ShowGuideLines);
+  for (TLabel* label : {older, newer}) {
+    EXPECT_EQ(label->FindGuideLineNear(POINT{1000, 0}, true, false, false), -1);
+    EXPECT_EQ(snapped(label), (POINT{1000, 1500})) << "the grid alone";
+  }
 }
 
 TEST_F(ClientTest, LabelViewModesFollowThePagesOfTheLabel) {

@@ -70,7 +70,27 @@ TEST_P(LabelColoursTest, EveryColourOfALabelReachesThePrinter) {
         EXPECT_GT(edge.dark, 50) << "the frame";
       }
     }
+    // The design view shows each object in the ink it printed in.
+    const COLORREF second = c.redOnPicture ? RGB(255, 0, 0) : RGB(0, 0, 0);
+    EXPECT_EQ(greeting->GetDrawColor(), second);
+    EXPECT_EQ(frame->GetDisplayColor(frame->Color), second);
+    EXPECT_EQ(text->GetDrawColor(), RGB(0, 0, 0));
   }
+}
+
+// A colour chosen from the palette prints as the label printer prints it: a printer of one
+// colour prints it in its one, dark; the design view shows it so, and not in the palette's colour.
+TEST_F(PrintRunTest, APaletteColourShowsInTheInkOfTheLabelPrinter) {
+  MakeLabel("kadro-tl203.model");
+  greeting->Rect = RECT{2600, 1200, 4800, 1900};
+  greeting->SetupUnits();
+  greeting->SetContents(TKadroContents(std::string("Hello")), -1, -1);
+  greeting->Color = RGB(255, 0, 0);
+  ASSERT_TRUE(Print(1)) << lastError;
+  const kadro::test::Inks hello = InksIn(Picture(1), greeting->Rect, 203);
+  EXPECT_GT(hello.dark, 50);
+  EXPECT_EQ(hello.red, 0);
+  EXPECT_EQ(greeting->GetDrawColor(), RGB(0, 0, 0)) << "the view shows red where black prints";
 }
 INSTANTIATE_TEST_SUITE_P(Colours, LabelColoursTest, ::testing::ValuesIn(kColourCases),
                          [](const auto& info) { return std::to_string(info.index); });

@@ -917,10 +917,26 @@ struct TGtkBackend::Impl {
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, 0.5, 0.5, w.Attr.W - 1, w.Attr.H - 1);
     cairo_stroke(cr);
+    // The window's icon at the caption's left, the title after it.
+    int titleX = kMdiBorder + 4;
+    if (const std::shared_ptr<const TBitmap> icon = w.GetIconPicture(); icon && icon->Width() > 0 && icon->Height() > 0) {
+      const int side = kMdiCaption - kMdiBorder - 4;
+      cairo_surface_t* picture = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(icon->Pixels())), CAIRO_FORMAT_RGB24, icon->Width(),
+          icon->Height(), icon->Width() * 4);
+      cairo_save(cr);
+      cairo_translate(cr, kMdiBorder + 3, kMdiBorder + 2);
+      cairo_scale(cr, static_cast<double>(side) / icon->Width(), static_cast<double>(side) / icon->Height());
+      cairo_set_source_surface(cr, picture, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(picture);
+      titleX += side + 3;
+    }
     source(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 12);
-    cairo_move_to(cr, kMdiBorder + 4, kMdiCaption - 6);
+    cairo_move_to(cr, titleX, kMdiCaption - 6);
     cairo_show_text(cr, w.GetCaption().c_str());
     // The close box: a button face with a cross.
     const RECT box = MdiCloseBox(w);
