@@ -314,7 +314,8 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
     };
     // A sheet an earlier printer cut down is laid out as designed again, and cut only as far as
     // this printer's page needs.
-    SheetLayout designed = sheet();
+    const SheetLayout before = sheet();
+    SheetLayout designed = before;
     if (SheetSetAside.Pending) {
       if (sheet() == SheetSetAside.Cut) {
         designed = SheetSetAside.Designed;
@@ -325,8 +326,6 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
       }
       SheetSetAside = {};
     }
-    const long keptX = s.LabelSizeX, keptY = s.LabelSizeY;
-    const int keptAcross = s.WebX, keptDown = s.WebY;
     auto clip = [&](long& size, long& offset, long phys) {
       if (size > phys + 10) size = phys, changed = true;
       if (size + offset > phys + 10) offset = phys - size, changed = true;
@@ -338,9 +337,13 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
     while (s.WebY > 1 && s.LabelSizeY * s.WebY + s.LabelOffsetY + s.GapY * (s.WebY - 1) > s.PhysPageSizeY + 15)
       --s.WebY, changed = true;
     if (!(sheet() == designed)) SheetSetAside = {true, designed, sheet()};
-    // A label made smaller for this printer: whoever looks at the label is told what it was,
-    // and the run log keeps it.
-    if (s.LabelSizeX != keptX || s.LabelSizeY != keptY || s.WebX != keptAcross || s.WebY != keptDown) {
+    // A label made smaller for this printer: whoever looks at the label is told what it was
+    // designed as, and the run log keeps it. A printer that cuts it just as the last one did
+    // changes nothing and says nothing.
+    const long keptX = designed.SizeX, keptY = designed.SizeY;
+    const int keptAcross = designed.WebX, keptDown = designed.WebY;
+    const bool shrunk = s.LabelSizeX != keptX || s.LabelSizeY != keptY || s.WebX != keptAcross || s.WebY != keptDown;
+    if (shrunk && !(sheet() == before)) {
       const int unit = s.ULabelSizeX.GetUnit();
       const auto size = [unit](long x, long y) {
         TUnit ux, uy;

@@ -404,8 +404,19 @@ TEST_F(TLabelPrinterBindingTest, ALabelMadeSmallerForItsPrinterSaysSo) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_THAT(boxes_[0], testing::HasSubstr(LoadResString(Msg::LabelShrunkForPrinter)));
   EXPECT_THAT(boxes_[0], testing::HasSubstr(" x 6.000 in (8.000 x 6.000 in)"));
+  // A printer a little wider cuts it a little less, and says what it is now against what it was
+  // designed as; one with room gives the label back its size without a word.
+  const long cut = s.LabelSizeX;
   boxes_.clear();
   ASSERT_TRUE(label.Binding.SetPrinterByName("Dock 300"));
+  EXPECT_GT(s.LabelSizeX, cut);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_THAT(boxes_[0], testing::HasSubstr(" x 15.24 cm (20.32 x 15.24 cm)"));
+  boxes_.clear();
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Dock 300"));
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Office Laser"));
+  EXPECT_EQ(s.LabelSizeX, 20320);
   EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 }
 
