@@ -402,6 +402,48 @@ TEST_F(TLabelWizardTest, FollowingTheDefaultPrinterChoosesItAtOnceAndAHandPicked
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
 }
 
+// Walking through a new label's pages hides the choice between the label's own printer and the
+// default one and leaves the label's choice as it was; the set-up of an existing label and the
+// set-up shown as one dialog offer it.
+TEST_F(TLabelWizardTest, TheNewLabelsWalkHidesThePrinterChoiceThatTheLabelsSetUpOffers) {
+  struct Case {
+    bool newLabel, dialogMode, offered;
+  };
+  for (const Case& k : {Case{true, false, false}, Case{false, false, true}, Case{true, true, true},
+                        Case{false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "new " << k.newLabel << " dialog " << k.dialogMode);
+    const int bit = k.newLabel ? TLabelWizard::NewLabelShowModeBit : TLabelWizard::ShowModeBit;
+    if (k.dialogMode)
+      DeskTop.WizardUsage &= ~bit;
+    else
+      DeskTop.WizardUsage |= bit;
+    label->Settings.UseDefaultPrinter = true;
+    bool shownFirst = !k.offered, shownAgain = !k.offered, enabled = !k.offered;
+    const int answer = Run(
+        [&](TLabelWizard& w) {
+          const auto& c = w.Controls();
+          EXPECT_EQ(w.IsDialogMode(), k.dialogMode);
+          EXPECT_EQ(w.GetCurrentPage(), 0);
+          shownFirst = c.FixedPrinter->IsWindowVisible() && c.FollowDefault->IsWindowVisible();
+          enabled = c.FixedPrinter->IsWindowEnabled() && c.FollowDefault->IsWindowEnabled();
+          // Another page and back: showing the printer page again must not bring them back.
+          w.SelectPage(3);
+          w.SelectPage(0);
+          shownAgain = c.FixedPrinter->IsWindowVisible() && c.FollowDefault->IsWindowVisible();
+          EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
+          if (k.offered) c.FixedPrinter->Click();
+          return TWizzard::FinishId;
+        },
+        k.newLabel);
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_EQ(shownFirst, k.offered);
+    EXPECT_EQ(shownAgain, k.offered);
+    EXPECT_EQ(enabled, k.offered);
+    // Hidden, the choice goes through unchanged; offered, the user's click is written.
+    EXPECT_EQ(label->Settings.UseDefaultPrinter, !k.offered);
+  }
+}
+
 TEST_F(TLabelWizardTest, TheRotationWordIsWrittenWhereTheDriverSaysAndNowhereElse) {
   Run([&](TLabelWizard& w) {
     DEVMODE before = w.ScratchPrinter().GetDevMode();
