@@ -782,18 +782,23 @@ TEST_F(TLabelWizardTest, AStocksPictureReachesTheLabelOnlyWithASuccessfulFinish)
 
 // A stock whose linked picture the label could not draw says so (message 1064, the file named in
 // the detail) whether the file is missing or holds no picture, and the rest of the stock applies.
-TEST_F(TLabelWizardTest, AStocksLinkedPictureThatHoldsNoPictureIsReportedAsAMissingOne) {
+// A linked stock picture that cannot serve is reported, and the detail says why: a missing file
+// as missing, a file that is there as holding no picture, with the reader's reason.
+TEST_F(TLabelWizardTest, AStocksLinkedPictureThatCannotServeIsReportedWithItsReason) {
   const std::string good = WritePicture(InHome("good.png"));
   const std::string png = ReadFile(good);
+  const std::string missing = LoadResString(15030), noPicture = LoadResString(15031);
   const struct {
     std::string file;
     bool reported;
+    std::string detail;  // the detail's message, then the reason the reader gave
+    std::string reason;
   } cases[] = {
-      {good, false},
-      {InHome("missing.png"), true},
-      {WriteFile(InHome("notes.png"), "only a text\n"), true},
-      {WriteFile(InHome("cut.png"), png.substr(0, png.size() / 2)), true},
-      {WriteFile(InHome("empty.png"), ""), true},
+      {good, false, "", ""},
+      {InHome("missing.png"), true, missing, ""},
+      {WriteFile(InHome("notes.png"), "only a text\n"), true, noPicture, "not a picture format"},
+      {WriteFile(InHome("cut.png"), png.substr(0, png.size() / 2)), true, noPicture, "PNG data cut short"},
+      {WriteFile(InHome("empty.png"), ""), true, noPicture, "the file is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -805,7 +810,14 @@ TEST_F(TLabelWizardTest, AStocksLinkedPictureThatHoldsNoPictureIsReportedAsAMiss
     });
     EXPECT_EQ(SilentError.ErrorID, c.reported ? 1064 : 0);
     if (c.reported) {
-      EXPECT_NE(SilentError.detailedMessage.find(c.file), std::string::npos) << SilentError.detailedMessage;
+      const std::string& shown = SilentError.detailedMessage;
+      EXPECT_NE(shown.find(c.file), std::string::npos) << shown;
+      EXPECT_NE(shown.find(c.detail), std::string::npos) << shown;
+      EXPECT_EQ(shown.find(c.detail == missing ? noPicture : missing), std::string::npos) << shown;
+      // The reader's reason follows the detail's own words.
+      if (!c.reason.empty()) {
+        EXPECT_NE(shown.find(c.detail + " " + c.reason), std::string::npos) << shown;
+      }
     }
   }
   // The picture is dropped; the stock's other settings stay.
