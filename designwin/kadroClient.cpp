@@ -293,8 +293,10 @@ LRESULT kadroClient::EvSysColorChange(WPARAM, LPARAM) {
   BackgroundColor = COLOR_APPWORKSPACE;
   // The label windows paint their workspace in the preference's colour, which may be a system
   // colour that has just changed.
-  for (TMDIChild* child : GetMDIChildren())
+  for (TMDIChild* child : GetMDIChildren()) {
     if (auto* view = dynamic_cast<kadroView*>(child->GetClientWindow())) view->SetBackground(DeskTop.BackgroundColor);
+    if (auto* stock = dynamic_cast<TStockView*>(child->GetClientWindow())) stock->SetBackground(DeskTop.BackgroundColor);
+  }
   Invalidate(true);
   return 0;
 }

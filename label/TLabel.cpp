@@ -146,7 +146,6 @@ TLabel::TLabel(bool isStock)
   Settings.DriverOption = DeskTop.EnableCopies;
   Settings.VariableSizing = DeskTop.VariableLabelSizingEnabled;
   if (!DeskTop.UseFormOnLabelCreate.empty()) Settings.FormFileName = DeskTop.UseFormOnLabelCreate;
-  ReadSnapPreferences();
   // A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = 0;
   if (IsStock) {
@@ -388,20 +387,6 @@ void TLabel::ApplyAnchors(bool repaint) {
     if (!waiting || !placedAny) break;
   }
   for (TObject* o : Objects) o->AnchorPlaced = true;
-}
-
-void TLabel::AddObjectName(const std::string& name) {
-  if (std::find(ObjectNameList.begin(), ObjectNameList.end(), name) == ObjectNameList.end())
-    ObjectNameList.push_back(name);
-}
-
-std::string TLabel::JoinedObjectNames() const {
-  std::string joined;
-  for (const std::string& n : ObjectNameList) {
-    if (!joined.empty()) joined += ", ";
-    joined += n;
-  }
-  return joined;
 }
 
 // --- OLE parts -----------------------------------------------------------------------------

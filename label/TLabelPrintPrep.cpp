@@ -103,19 +103,24 @@ class LabelDocumentDispatch : public TAutoDispatch {
 
 const TPromptVar* AsPrompt(const TVar* v) { return dynamic_cast<const TPromptVar*>(v); }
 
-// Whether a text of the label shows the variable in a font of the printer.
-bool ShownByPrinterFont(TLabel& label, const TVar* v) {
-  for (const auto& o : label.GetObjects())
-    if (o->Variable == v)
-      if (const auto* t = dynamic_cast<const TText*>(o); t != nullptr && t->PrinterFont) return true;
-  return false;
-}
-
 // Bit of the settings' SetupFlags that asks the dialog for the values alone: an export into the
 // printer takes no quantities, it only needs what the prompted variables hold.
 constexpr uint32_t kValuesOnlySettings = 0x80;
 
 }  // namespace
+
+bool TLabel::ShowsInPrinterFont(const TVar* variable) const {
+  for (const auto& o : GetObjects())
+    if (o->Variable == variable)
+      if (const auto* t = dynamic_cast<const TText*>(o); t != nullptr && t->PrinterFont) return true;
+  return false;
+}
+
+bool TLabel::ShowsAsPicture(const TVar* variable) const {
+  for (const auto& o : GetObjects())
+    if (o->Variable == variable && o->GetPrintKind() == KindPicture) return true;
+  return false;
+}
 
 int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* settings, bool buildSettings) {
   int result = 0;
@@ -188,7 +193,7 @@ int TLabel::CollectStoredPromptVars(TVars& list) {
     if (!prompted) continue;
     // The printer asks for it when it prints the stored label: its fonts show it, or it goes
     // into a concatenation the printer computes.
-    if (!ShownByPrinterFont(*this, v) && !v->FeedsStoredPrinterConcat(this)) continue;
+    if (!ShowsInPrinterFont(v) && !v->FeedsStoredPrinterConcat(this)) continue;
     const TPromptVar* p = AsPrompt(v);
     if (p != nullptr && p->DefaultType == 2) continue;
     list.Append(v);

@@ -400,10 +400,13 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
     // With nobody to answer (no display, or a run started without a user) the question's default
     // would overwrite the user's file unasked: the changes of such a run are left unsaved.
     const bool nobodyToAsk = !HasMessageBoxResponder() && (!GetWindowBackend().HasDisplay() || DeskTop.UnattendedStart);
-    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || nobodyToAsk)
+    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || nobodyToAsk) {
       choice = IDNO;
-    else
+    } else {
+      // The question is asked over the label it is about (Exit asks label after label).
+      ActivateDocumentWindow(doc);
       choice = PostDocMessage(doc, kMsgSaveChanges, MB_YESNOCANCEL);
+    }
     if (choice == IDCANCEL) return false;
     if (choice == IDNO) {
       if (label != nullptr) return label->Revert(true);

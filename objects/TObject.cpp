@@ -272,7 +272,10 @@ std::unique_ptr<TObject> TObject::Clone() { return std::make_unique<TObject>(*th
 void TObject::RecalcSize() {}
 
 void TObject::Invalidate() {
-  if (Label != nullptr) Label->InvalidateObject(this);
+  if (Label == nullptr) return;
+  Label->InvalidateObject(this);
+  // The group's frame and handles surround the member: a member that changes may move them.
+  if (IsGrouped()) Label->InvalidateObject(Group);
 }
 
 
@@ -353,7 +356,7 @@ bool TObject::IsEmpty() { return false; }
 bool TObject::SetContents(const TKadroContents&, int, int) { return true; }
 
 
-void TObject::ApplyPicture(bool) {}
+void TObject::ApplyPicture(int) {}
 void TObject::FitToNewSize() {}
 void TObject::ForgetDragTurn() {}
 uint32_t TObject::GetPrintKind() { return Kind; }
@@ -382,6 +385,7 @@ TVarObjectView TObject::VariableView() {
   v.Status = Status;
   v.PrinterNative = IsPrinterNative();
   v.VariableOption = GetPrinterSideVariable();
+  v.PrinterCounterMark = PrinterCounter;
   v.AnchorPoint = AnchorPoint;
   v.Name = GetName();
   return v;

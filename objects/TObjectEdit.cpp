@@ -170,22 +170,12 @@ int32_t TObject::SetVariable(int32_t id) {
   if (variable == nullptr) return -1;
   if (!LinkVariable(variable, false)) return -1;
   Invalidate();
-  // The object shows the variable's value at once (its contents and every preview), not only
-  // from the next print. Kinds without contents of their own keep theirs.
-  switch (Kind) {
-    case KindText:
-    case KindBarcode:
-    case KindCurvedText:
-    case KindPicture:
-    case KindParagraph: {
-      TKadroContents value;
-      variable->ComputeValue(value, 0, false);
-      SetContents(value, -1, -1);
-      break;
-    }
-    default:
-      break;
-  }
+  // The object shows at once what the variable shows on the design view; where that is nothing,
+  // or a text the object's format refuses, a sample as long as the variable in the object's own
+  // characters holds its place.
+  TKadroContents value;
+  variable->ComputeValue(value, 0, true);
+  if (value.IsEmpty() || !SetContents(value, -1, -1)) ApplyPicture(variable->Length);
   RecalcContents();
   NeedsLayout = true;
   RecalcLayout();

@@ -481,7 +481,7 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   return true;
 }
 
-void TText::ApplyPictureCount(int n) {
+void TText::ApplyPicture(int n) {
   char sample = '?';
   if (Format != nullptr) {
     sample = 0;

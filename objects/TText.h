@@ -64,8 +64,8 @@ class TText : public TObject {
 
   // Contents.
   bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
-  void ApplyPicture(bool flag) override { ApplyPictureCount(1); (void)flag; }
-  void ApplyPictureCount(int n);
+  // The contents become n copies of the first sample character the format takes; no layout.
+  void ApplyPicture(int n) override;
   void BackupContents() override;
   void RestoreContents() override;
   bool IsEmpty() override { return Contents.IsEmpty(); }

@@ -1,6 +1,7 @@
 // Printing for programs: one print request with job options, print sessions that keep one job
 // open over many prints, and the export of a label into its printer's store.
 #include "printrun/TPrintRunner.h"
+#include "label/PrinterChecks.h"
 
 #include "functions/TSubsetOperator.h"
 #include "label/LabelGoingAway.h"
@@ -150,6 +151,8 @@ class TPrintRunner::TSession {
     State.Append = false;
     State.TargetFile.clear();
     --PrintRuns;
+    // The window drew nothing while the session lasted: it shows the label again as it is now.
+    if (PrintRuns == 0 && Label.Window != nullptr && Label.Window->IsWindow()) Label.Window->Invalidate(true);
     Label.GetSettings().CurrentPlane = SavedSide;
     Label.GetSettings().CurrentSide = SavedColour;
     PrintOut.reset();
@@ -479,6 +482,9 @@ bool TPrintRunner::ExportVariableFile(TLabel& label, int storeNumber, const std:
   }
   DeskTop.LabelExportMode = true;
   ExportStoreNumber = storeNumber;
+  // Which values the printer keeps with the stored label follows the label as it is now; a
+  // printer that cannot keep one leaves it to the program, which stops nothing here.
+  CheckLabelForPrinter(label.GetVisor(), false, false, false);
   bool taken = false;
   try {
     taken = RunPrintJob(label, options, RunFromDialog, exportFile.empty() ? nullptr : exportFile.c_str(), host);

@@ -134,7 +134,12 @@ int TBarcode::Encode(const std::u16string& text, SIZE& size) {
   if (engine == nullptr) return 222;
   BindEngine(*Label, *engine);
   Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
-  if (PrinterSideVariable) Description.RequestBits = BarRequestPrinterValue;
+  // The printer is asked for the value only while the label check leaves it the mark: a printer
+  // that cannot keep it gets the value from the program, and its record says so.
+  if (PrinterSideVariable) {
+    if (PrinterCounter) Description.RequestBits |= BarRequestPrinterValue;
+    else Description.RequestBits &= ~uint32_t{BarRequestPrinterValue};
+  }
   TAxisData x(true), y(false);
   const int code = engine->ProcessBarcode(Label->PrinterScale, Description, text.data(), static_cast<int>(text.size()),
                                           x, y, size);
@@ -484,10 +489,7 @@ void TBarcode::RestoreContents() {
   RecalcLayout();
 }
 
-void TBarcode::ApplyPicture(bool flag) {
-  // The argument is the number of characters of the sample.
-  Contents = TKadroContents(std::string(flag ? 1u : 0u, '9'));
-}
+void TBarcode::ApplyPicture(int n) { Contents = TKadroContents(std::string(static_cast<size_t>(std::max(n, 0)), '9')); }
 
 bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slot) {
   // Print runs hand the same value label after label: nothing to encode again.

@@ -31,6 +31,7 @@ struct TVarObjectView {
   bool VariableOption = false;  // the object's variable option
   int AnchorPoint = 0;          // 0 to 8
   std::string Name = {};        // the object's name
+  bool PrinterCounterMark = false;  // the last label check left the printer counting its value
 };
 
 struct TVarLabelLink {

@@ -17,6 +17,7 @@
 #include "app/AppMain.h"
 #include "labelfile/TStockDocument.h"
 #include "app/ExampleLabel.h"
+#include "label/TLabel.h"
 #include "app/ModuleRegistration.h"
 #include "app/StartFlags.h"
 #include "platform/framework/ModalResponder.h"
@@ -620,6 +621,8 @@ TEST_F(CommandLineJobTest, AStockNamedOnTheCommandLineOpensAsAStock) {
   {
     TStockDocument doc;
     doc.SetDocPath(stock);
+    // Laid out on its printer as its first window lays it out, so that it opens at its size.
+    doc.GetLabel()->Binding.ChangePrinter(false, false, true);
     ASSERT_TRUE(doc.Commit(true));
   }
   EXPECT_EQ(Start({stock}), 0) << ::testing::PrintToString(boxes);

@@ -14,6 +14,7 @@
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "variables/TFormat.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "tests/automation/LabelAutomationTest.h"
@@ -82,7 +83,7 @@ TEST_F(ObjectAutomationTest, TheListServesEachObjectUnderTheFaceOfItsKind) {
     TObject* expected = order[static_cast<size_t>(std::max(index, 1) - 1)];
     EXPECT_EQ(d.Object, static_cast<TAutoServed*>(expected)) << index;
     EXPECT_EQ(d.Mode, 0);
-    EXPECT_EQ(d.Class, expected == ole ? kadroObjectClass : kadroRectangleClass) << index;
+    EXPECT_EQ(d.Class, expected == ole ? kadroOleObjectClass : kadroRectangleClass) << index;
   }
   EXPECT_NE(box, line);
   // An OLE object's own face answers exactly the object members.
@@ -346,6 +347,43 @@ TEST_F(ObjectAutomationTest, AResizedLineForgetsTheTurnOfADrag) {
   EXPECT_FALSE(line->TurnedOnDrag);
   EXPECT_EQ(line->Width(), 2000);
   EXPECT_EQ(line->Height(), 50);
+}
+
+// An object given a variable shows what the variable shows at once; where its format refuses
+// that, a sample as long as the variable in the object's own characters.
+TEST_F(ObjectAutomationTest, AnObjectGivenAVariableShowsItsValueOrASampleOfItsFormat) {
+  TFormat digits;
+  digits.Name = TKadroContents("Digits");
+  digits.Codes.fill(0);
+  for (int c = '0'; c <= '9'; ++c) digits.Codes[static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  // The value the design view shows: the variable's preview value, else its placeholder.
+  struct Case {
+    const char* preview;
+    bool digitsOnly;
+    const char* shown;
+  };
+  const Case cases[] = {{"0042", false, "0042"}, {"0042", true, "0042"}, {"AB12", true, "9999"},
+                        {"AB12", false, "AB12"}, {"", false, "????"}, {"", true, "9999"}};
+  int32_t id = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.preview) + (c.digitsOnly ? " on digits" : ""));
+    auto* v = new TVar(label.get(), ++id);
+    v->LongName = "V" + std::to_string(id);
+    v->Length = 4;
+    v->PreviewValue = TKadroContents(std::string(c.preview));
+    label->GetVars()->Add(v);
+    auto* t = new TText(label.get(), label->NewObjectId());
+    t->Contents = TKadroContents(std::string("Hello"));
+    t->Rect = RECT{0, 0, 3000, 800};
+    label->AddObject(std::unique_ptr<TObject>(t), false);
+    if (c.digitsOnly) t->Format = &digits;
+    TAutoVal r;
+    ASSERT_EQ(Call(TObjectAutomation::Describe(t), "SetVariable", akMethod, {TAutoVal(id)}, &r), S_OK_);
+    EXPECT_TRUE(r == TAutoVal(int32_t{0}));
+    EXPECT_EQ(t->Variable, v);
+    EXPECT_EQ(t->Contents.Narrow(), c.shown);
+    label->RemoveObject(t, true);
+  }
 }
 
 TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {

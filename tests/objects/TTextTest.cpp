@@ -555,7 +555,7 @@ TEST_F(TextTest, ContentsAreCheckedBackedUpAndRestored) {
   EXPECT_EQ(t->LineAdvances[0].size(), 3u);
   EXPECT_FALSE(t->BackupValid);
 
-  t->ApplyPictureCount(4);
+  t->ApplyPicture(4);
   EXPECT_EQ(t->Contents.Narrow(), "????");
   EXPECT_TRUE(t->IsEmpty() == false);
 }
@@ -643,8 +643,20 @@ TEST_F(TextTest, ContentsAFormatRefusesAreKept) {
   EXPECT_EQ(t->Contents.Narrow(), "123");
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
   EXPECT_TRUE(t->SetContents(TKadroContents("456"), -1, 0));
-  t->ApplyPictureCount(4);
+  t->ApplyPicture(4);
   EXPECT_EQ(t->Contents.Narrow(), "9999");
+  // A value carrying the printer's commands (the marker of a clock it keeps) is not the text's
+  // characters: the format does not refuse it.
+  TVar joined(label.get(), 12);
+  t->Variable = &joined;
+  const TKadroContents marked(std::string("(10)\x1b##012"));
+  EXPECT_FALSE(t->SetContents(marked, -1, 0));
+  joined.HasPrinterCommands = true;
+  ExtKadroError().Clear();
+  EXPECT_TRUE(t->SetContents(marked, -1, 0));
+  EXPECT_EQ(t->Contents, marked);
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+  t->Variable = nullptr;
   t->Format = nullptr;
 
   // A printer font with an input mask cannot be kept by the printer, and says nothing.
