@@ -355,6 +355,8 @@ TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
 }
 
 TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
+  // The program's hooks: the label hands the new paragraph to its view's editor.
+  InstallInPlaceEditorHook();
   const POINT press = At(2000, 1500);
   const POINT screen = view->ClientToScreen(press);
   kadro::platform::SetCursorPos(screen.x, screen.y);
@@ -369,6 +371,7 @@ TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
 // A paragraph just drawn and left empty in its editor goes again without an undo step; one given
 // words is a single insertion step that undo takes away and redo brings back with its words.
 TEST_F(EditTest, ANewParagraphLeftEmptyGoesAndATypedOneIsOneInsertion) {
+  InstallInPlaceEditorHook();
   const auto draw = [&](const std::string& typed) -> uint32_t {
     const POINT press = At(2000, 1500);
     const POINT screen = view->ClientToScreen(press);
