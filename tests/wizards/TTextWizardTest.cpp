@@ -1236,6 +1236,34 @@ TEST_F(PrinterKeptTextTest, TheTagPageEnteredAgainKeepsTheFieldChosenOnIt) {
   EXPECT_EQ(t->RfidDataField, 2);
 }
 
+// A printer font chosen with the font button reads the text in the text's format: the fixed
+// characters it refuses go, and the message says a font (or barcode type) removed them.
+TEST_F(PrinterKeptTextTest, ANewPrinterFontDropsTheCharactersItsFormatRefuses) {
+  Bind("kadro-tl203.model");
+  TText* t = PlaceText("Lot", "12ab3");
+  t->FormatID = 1;  // digits
+  std::string shown;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, FontButtonId);
+      shown = Child<TEdit>(*wizard, TextId)->GetText();
+      return IDCANCEL;
+    }
+    auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
+    const int at = faces ? faces->FindExactString("Font A") : -1;
+    EXPECT_GE(at, 0);
+    if (at >= 0) faces->Pick(at);
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  wizard.Execute();
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(shown, "123");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1151);
+  EXPECT_NE(LoadResString(1151).find("font"), std::string::npos);
+}
+
 TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
   Bind("kadro-tl300r.model");
   TText* t = PlaceText("Tag", "abc");
