@@ -29,6 +29,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -127,6 +128,24 @@ bool AsksToPrint(int argc, char** argv) {
   return NamesFileOfKind(arguments, {".job"});
 }
 
+// A job switch (-x, -i) with a folder where the job file should be: said as it is, before any
+// window is looked for. True when it was said.
+bool JobSwitchNamesAFolder(int argc, char** argv) {
+  bool jobSwitch = false;
+  for (int i = 1; i < argc; ++i)
+    for (const char* s : {"-x", "/x", "-i", "/i"})
+      if (argv[i] != nullptr && EqualsNoCase(argv[i], s)) jobSwitch = true;
+  if (!jobSwitch) return false;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr || argv[i][0] == '-' || !NamesAnyFile({std::string(), argv[i]})) continue;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(argv[i], ec)) continue;
+    std::fprintf(stderr, "kadro: %s: the job file is a folder, not a file of job commands.\n", argv[i]);
+    return true;
+  }
+  return false;
+}
+
 // The display: GTK for an interactive run when a display opens; KADRO_BACKEND=headless or gtk
 // decides instead when set. Answers false when the run wants the design window and no display
 // opens: without one there is nothing it could do.
@@ -168,6 +187,7 @@ int AppMain(int argc, char** argv) {
   // full disk (the old file kept, no temporary left, whole pages only), instead of ending the
   // program in the middle of a save or a page.
   std::signal(SIGXFSZ, SIG_IGN);
+  if (JobSwitchNamesAFolder(argc, argv)) return 1;
   if (!ChooseWindowBackend(argc, argv)) return 1;
   // A program without a display shows its messages on standard error and in the run log,
   // unless whoever runs it installed a display of its own.

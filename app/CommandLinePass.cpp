@@ -122,6 +122,22 @@ void CompleteLabelNames(const std::string& commandLine) {
   }
 }
 
+// With the print switch, a name of something that is there but no label (a folder, a device, a
+// text file) prints nothing: the run says so and fails instead of ending as if it had printed.
+void ReportNamesThatAreNoLabels(const std::string& commandLine) {
+  for (size_t i = 1; i < ProgramArguments.size(); ++i) {
+    const std::string& arg = ProgramArguments[i];
+    std::error_code ec;
+    if (!NamesAnyFile({std::string(), arg}) || HasKnownExtension(arg) || !std::filesystem::exists(arg, ec)) continue;
+    // A piece of a name that arrived split at its blanks is no name of its own.
+    if (BeginsSplitName(commandLine, i) || (i > 1 && BeginsSplitName(commandLine, i - 1))) continue;
+    const char* why = std::filesystem::is_directory(arg, ec) ? "It is a folder, not a label file." : "The file is not a label.";
+    ExtKadroError().Add(TKadroContents(why), TKadroContents(""));
+    ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, arg.c_str());
+    JobRunFailed = true;
+  }
+}
+
 // A label file named on the command line that did not open: a name of nothing is not found, a
 // file that is there cannot be read.
 void ReportLabelNotOpened(const std::string& name) {
@@ -304,6 +320,7 @@ void kadroApp::CmProcessCommandLine() {
   const bool print = Contains(text, {"-p ", "-P ", "/p ", "/P "});
   if (restart) RecoverClosedDocuments(GetDocManager());
   CompleteLabelNames(text);
+  if (print) ReportNamesThatAreNoLabels(text);
   text.clear();
   for (size_t i = 1; i < ProgramArguments.size(); ++i) text += (i > 1 ? " " : "") + ProgramArguments[i];
   if (Contains(text, {"-i", "-I", "/i", "/I"})) JobModeSwitch = 1;

@@ -18,6 +18,7 @@
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
 #include "printrun/JobCommand.h"
+#include "printrun/PrintCounts.h"
 #include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TPrintRunner.h"
@@ -61,13 +62,14 @@ constexpr int kJobPathNotAllowed = 1139;
 constexpr int kJobNoLabel = 1141;
 constexpr int kJobFileRefused = 1143;
 constexpr int kJobStopped = 1145;
+constexpr int kJobStoppedAtLine = 1146;
+constexpr int kJobPortIsJobFile = 1147;
 constexpr int kJobSessionOpen = 1275;
 constexpr int kJobNoSession = 1276;
 constexpr int kJobPrinterNotFound = 1289;
 constexpr int kJobStoreNumber = 1574;
 constexpr int kJobImportFailed = 1144;
 constexpr int kJobQuantityUnreadable = 1277;
-constexpr int kJobCountOutOfRange = 1278;
 constexpr int kJobQuitRefused = 5506;
 constexpr int kJobVariableDetail = 15019;
 constexpr int kJobPrinterNoSettings = 32742;
@@ -116,6 +118,15 @@ void AddOutputFailureDetail() {
   if (!cause.empty()) ExtKadroError().Add(TKadroContents(cause), TKadroContents(""));
 }
 
+// A line as a message shows it: a line with a login, a user name or a password shows only its
+// keyword, and a NUL character (which would end the text) is shown by name.
+std::string ShownLine(const std::u16string& line) {
+  std::string shown = kadro::platform::Utf16ToUtf8(line);
+  if (IsPrivateLine(line)) return shown.substr(0, shown.find_first_of(" \t=,", shown.find_first_not_of(" \t["))) + " ...";
+  for (size_t at = shown.find('\0'); at != std::string::npos; at = shown.find('\0', at)) shown.replace(at, 1, "<NUL>");
+  return shown;
+}
+
 bool IsBlank(const std::u16string& line) {
   for (char16_t c : line)
     if (c != u' ' && c != u'\t' && c != u'\r') return false;
@@ -126,12 +137,19 @@ bool IsBlank(const std::u16string& line) {
 
 void SplitJobText(const std::string& bytes, std::vector<std::u16string>& lines) {
   if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
-    // UTF-16, low byte first: carriage returns are dropped, a line ends after its line feed.
+    // UTF-16, low byte first: a line ends after its line feed; a carriage return before one is
+    // dropped, and one on its own ends the line as a line feed would.
     std::u16string line;
     bool comment = false;  // the line being cut is a comment: so is every piece of it
+    const auto at = [&bytes](size_t i) {
+      return static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
+    };
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const char16_t c = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8));
-      if (c == u'\r') continue;
+      char16_t c = at(i);
+      if (c == u'\r') {
+        if (i + 3 < bytes.size() && at(i + 2) == u'\n') continue;
+        c = u'\n';
+      }
       if (line.empty() && comment) line.push_back(u';');
       line.push_back(c);
       if (c == u'\n' || line.size() >= kJobLineBytes) {
@@ -148,11 +166,19 @@ void SplitJobText(const std::string& bytes, std::vector<std::u16string>& lines) 
   // Without a byte-order mark the text is in the system code page, which is UTF-8 here.
   bool comment = false;
   while (pos < bytes.size()) {
-    size_t end = bytes.find('\n', pos);
+    // A line ends at a line feed, a carriage return and line feed, or a carriage return alone (a
+    // file from a system that ends lines so must not read as one line).
+    size_t end = bytes.find_first_of("\r\n", pos);
+    bool loneReturn = false;
+    if (end != std::string::npos && bytes[end] == '\r') {
+      if (end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
+      else loneReturn = true;
+    }
     end = end == std::string::npos ? bytes.size() : end + 1;
     if (end - pos > kJobLineBytes) end = pos + std::string(kadro::platform::CutUtf8(std::string_view(bytes).substr(pos), kJobLineBytes)).size();
     if (end == pos) end = pos + 1;
     std::string line = bytes.substr(pos, end - pos);
+    if (loneReturn && line.back() == '\r') line.back() = '\n';
     // The rest of a cut line is the next line, as peers expect; but the rest of a cut comment
     // stays a comment, so that a long comment cannot carry a command.
     const bool cut = line.back() != '\n';
@@ -224,19 +250,25 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   StopSignal = 0;
   std::vector<std::u16string> lines;
   if (!ReadJobLines(path, lines)) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) ExtKadroError().Add(TKadroContents("It is a folder."), TKadroContents(""));
     ReportError(nullptr, kJobFileUnreadable, nullptr, path.c_str());
     JobRunFailed = true;
     return false;
   }
   std::error_code ec;
   jobFolder_ = fs::absolute(fs::path(path), ec).parent_path().string();
+  jobFile_ = path;
   JobFileRunning = true;
   bool ok = true;
   // SIGTERM, SIGHUP and SIGINT end the job after the line (and the page) under way.
   const kadro::platform::TStopSignals stopSignals;
+  size_t lineNumber = 0;
   for (std::u16string& line : lines) {
+    ++lineNumber;
     if (!line.empty() && line.back() == u'\n') line.pop_back();
     if (line.empty() || IsBlank(line) || line.front() == u';') continue;
+    const long reportsBefore = ReportsMade();
     const bool goOn = RunJobCommand(mode, line, true);
     if (kadro::platform::StopRequested()) {
       if (JobSessionActive) {
@@ -251,6 +283,15 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
       break;
     }
     if (goOn) continue;
+    // A line that failed without a word (its errors were ignored) still says that the job
+    // stopped there: an exit code alone does not tell the user which line to look at.
+    if (!lastStopPlanned_ && !QuitRequested && ReportsMade() == reportsBefore) {
+      ExtKadroError().Add(TKadroContents("Line " + std::to_string(lineNumber) + ": " + ShownLine(line)), TKadroContents(""));
+      if (JobIgnoreErrors)
+        ExtKadroError().Add(TKadroContents("Errors are ignored (IGNOREERROR ON): the line's own message is not shown."),
+                            TKadroContents(""));
+      ReportError(nullptr, kJobStoppedAtLine);
+    }
     // A failed line ends the file and any session it left open.
     if (JobSessionActive) {
       EndSessionAfterFailure();
@@ -261,6 +302,7 @@ bool TJobFileRunner::RunJobFile(const std::string& path, int mode) {
   }
   JobFileRunning = false;
   jobFolder_.clear();
+  jobFile_.clear();
   // A RETURN or a QUIT ends the file as planned; anything else that stopped it failed.
   if (!ok && (StopSignal != 0 || (!QuitRequested && !lastStopPlanned_))) JobRunFailed = true;
   const bool succeeded = ok || (StopSignal == 0 && (lastStopPlanned_ || QuitRequested));
@@ -305,10 +347,7 @@ bool TJobFileRunner::CloseCurrentLabel() {
 bool TJobFileRunner::ReportSyntax(int id, const std::u16string& line) {
   if (JobReportGuard || JobIgnoreErrors) return false;
   JobReportGuard = true;
-  // A line with a login, a user name or a password shows only its keyword.
-  std::string shown = kadro::platform::Utf16ToUtf8(line);
-  if (IsPrivateLine(line)) shown = shown.substr(0, shown.find_first_of(" \t=,", shown.find_first_not_of(" \t["))) + " ...";
-  if (id == kJobSyntaxMessage) ExtKadroError().Add(TKadroContents(shown), TKadroContents(""));
+  if (id == kJobSyntaxMessage) ExtKadroError().Add(TKadroContents(ShownLine(line)), TKadroContents(""));
   ReportError(nullptr, id);
   JobReportGuard = false;
   return false;
@@ -380,6 +419,7 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
           ReportFileRefused(resolved);
           return false;
         }
+        if (PortOverwritesJobFiles(resolved)) return false;
         JobPort = FormatPrintTarget(resolved, target.Append);
       }
       return true;
@@ -572,23 +612,30 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   return true;
 }
 
+bool TJobFileRunner::PortOverwritesJobFiles(const std::string& file) {
+  if (file.empty()) return false;
+  // The same file under any name: a link, "..", another spelling of the folder.
+  const auto same = [&file](const std::string& other) {
+    std::error_code ec;
+    return !other.empty() && fs::equivalent(file, other, ec);
+  };
+  const bool label = JobDocument != nullptr && same(JobDocument->GetDocPath());
+  if (!same(jobFile_) && !label) return false;
+  ExtKadroError().Add(TKadroContents(file), TKadroContents(""));
+  ReportError(nullptr, kJobPortIsJobFile);
+  return true;
+}
+
 bool TJobFileRunner::CountsInRange(const JobCommand& cmd) {
   // A count that prints nothing, or other than asked, is no success: the line fails and says
   // which count and what it may be.
   const TLabelSettings& s = JobDocument->GetLabel()->GetSettings();
   const int64_t perSheet = std::max<int64_t>(1, static_cast<int64_t>(s.WebX) * s.WebY);
-  std::string why;
-  if (cmd.CountTooLarge) why = "A count does not fit in 32 bits: at most 2147483647.";
-  else if (cmd.Quantity < 1 && cmd.Quantity != -1 && cmd.Quantity != -2)
-    why = "The quantity must be 1 or more, UNLIMITED or VARIABLE.";
-  else if (cmd.Skip < 0 || cmd.Skip >= perSheet)
-    why = "The labels to skip must be 0 to " + std::to_string(perSheet - 1) + ", fewer than a sheet holds.";
-  else if (cmd.Copies < 1) why = "The copies must be 1 or more.";
-  else if (cmd.LabelSets < 1) why = "The label sets must be 1 or more.";
+  const std::string why = PrintCountsOutOfRange(JobPrintCounts(cmd), perSheet);
   if (why.empty()) return true;
   if (!JobIgnoreErrors) {
     ExtKadroError().Add(TKadroContents(why), TKadroContents(""));
-    ReportError(nullptr, kJobCountOutOfRange);
+    ReportError(nullptr, kPrintCountOutOfRange);
   }
   return false;
 }
@@ -598,6 +645,7 @@ bool TJobFileRunner::Print(int mode, const JobCommand& cmd, bool) {
   AdoptActiveLabel();
   if (NoCurrentLabel()) return false;
   if (!CountsInRange(cmd)) return false;
+  if (PortOverwritesJobFiles(ParsePrintTarget(JobPort.c_str()).File)) return false;
   const int quantity = cmd.Quantity, skip = cmd.Skip, copies = cmd.Copies, sets = cmd.LabelSets;
   if (TPrintRunner::QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   JobPrinting = true;
@@ -632,6 +680,7 @@ bool TJobFileRunner::SessionStart(int mode, bool direct) {
   // fails, and the first session ends printing what it was asked.
   if (!SessionCheck()) return false;
   if (NoCurrentLabel()) return false;
+  if (PortOverwritesJobFiles(ParsePrintTarget(JobPort.c_str()).File)) return false;
   JobPrinting = true;
   try {
     TPrintRunner::Program().BeginSession(JobPort.empty() ? nullptr : JobPort.c_str(), mode, JobDocument);

@@ -82,6 +82,9 @@ class TJobFileRunner {
   // Whether the counts of a PRINT or SESSIONPRINT line are in range for the job's label; false
   // (reported) when one is not.
   bool CountsInRange(const JobCommand& cmd);
+  // Whether the print file is the job file being run or the label the job has open (a print
+  // would overwrite it); reported when it is.
+  bool PortOverwritesJobFiles(const std::string& file);
   bool Print(int mode, const JobCommand& cmd, bool direct);
   bool SessionStart(int mode, bool direct);
   bool SessionPrint(int mode, const JobCommand& cmd, bool direct);
@@ -98,6 +101,8 @@ class TJobFileRunner {
 
   // The folder of the job file being run; empty between files.
   std::string jobFolder_;
+  // The job file being run; empty between files.
+  std::string jobFile_;
   std::optional<std::vector<std::string>> portFolders_;
   // The last line ended the file as planned (RETURN, or QUIT in a run that stays open).
   bool lastStopPlanned_ = false;

@@ -220,9 +220,13 @@ void InstallLabelFileDialogHook() {
   TLabelEditorHooks hooks = LabelEditorHooks();
   hooks.LabelFileDialog = [](TLabel&) -> std::string {
     TApplication* app = TApplication::Current();
-    // The label files of both forms; the preview reads either.
-    TLabelOpenDialog dialog(app ? app->GetMainWindow() : nullptr, "kadro label (*.lbl;*.lbt)|*.lbl;*.lbt|",
-                            DeskTop.CurrentLabelsDir, kLabelOpenDialogTemplate, LoadResString(kInsertLabelTitle));
+    // The label files of each form under a filter of its own, from the label template's folder.
+    const TDocTemplate* label = GetLabelTemplate();
+    const TDocTemplate* text = GetAltLabelTemplate();
+    const std::string filter = label->GetDescription() + " (*.LBL)|" + label->GetFileFilter() + "|" +
+                               text->GetDescription() + " (*.LBT)|" + text->GetFileFilter() + "|";
+    TLabelOpenDialog dialog(app ? app->GetMainWindow() : nullptr, filter, label->GetDirectory(), kLabelOpenDialogTemplate,
+                            LoadResString(kInsertLabelTitle), nullptr, kInsertLabelDialogFlags);
     return dialog.Execute() == IDOK ? dialog.GetFileName() : std::string();
   };
   SetLabelEditorHooks(std::move(hooks));

@@ -34,6 +34,8 @@ void InstallLabelWindowHooks();
 void InstallLabelFileDialogHook();
 inline constexpr unsigned kLabelOpenDialogTemplate = 1001;
 inline constexpr unsigned kInsertLabelTitle = 9109;
+// The insertion's file dialog: no read-only box; the folder and the file must exist.
+inline constexpr unsigned kInsertLabelDialogFlags = 0x1804;
 
 class kadroApp : public TApplication, public TOcAppHost, public TAutoServed {
   DECLARE_RESPONSE_TABLE(kadroApp);

@@ -17,8 +17,9 @@ struct TFunctionAutomation {
   static TAutoSymbol* FunctionTable();
   static TAutoSymbol* ExtFunctionTable();
   static TAutoDescriptor DescribeList(TOperators* list);
-  // Always IFunction, whatever the kind.
+  // Always IFunction, whatever the kind (FindByID's answer).
   static TAutoDescriptor Describe(TOperator* function);
-  // The face of its kind: IExtFunction for an external function, else IFunction.
+  // The face of its kind: IExtFunction for an external function, else IFunction (the answer of
+  // Item, FindByName and CreateExternalFunction).
   static TAutoDescriptor DescribeByKind(TOperator* function);
 };

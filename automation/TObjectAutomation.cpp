@@ -8,6 +8,7 @@
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TObjects.h"
+#include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "richobjects/TBarcode.h"
@@ -203,6 +204,9 @@ TAutoDescriptor TObjectAutomation::Describe(TObject* object) {
       break;
     case KindPicture:
       if (dynamic_cast<TGraphics*>(object)) face = kadroGraphicsClass;
+      break;
+    case KindOle:
+      if (dynamic_cast<TOleObject*>(object)) face = kadroOleObjectClass;
       break;
     case KindText:
     case KindParagraph:

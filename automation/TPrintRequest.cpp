@@ -21,7 +21,8 @@ std::string TrimBoth(const std::string& s) {
 }
 
 // Leading blanks, an optional sign, the digits up to the first other character; none reads 0.
-int ReadNumber(const std::string& s, bool* hadDigit = nullptr) {
+// A number beyond 32 bits reads as the nearest end, and *tooLarge says so.
+int ReadNumber(const std::string& s, bool* hadDigit = nullptr, bool* tooLarge = nullptr) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool negative = false;
@@ -33,19 +34,23 @@ int ReadNumber(const std::string& s, bool* hadDigit = nullptr) {
     if (value < 1000000000000LL) value = value * 10 + (s[i] - '0');
   }
   if (hadDigit) *hadDigit = digit;
+  if (negative) value = -value;
+  if (tooLarge && (value > 2147483647LL || value < -2147483648LL)) *tooLarge = true;
   if (value > 2147483647LL) value = 2147483647LL;
-  return static_cast<int>(negative ? -value : value);
+  if (value < -2147483648LL) value = -2147483648LL;
+  return static_cast<int>(value);
 }
 
 void ReadQuantity(const std::string& field, TPrintRequest& r) {
   const std::string upper = Upper(field);
+  r.QuantityIsWord = upper == "UNLIMITED" || upper == "VARIABLE";
   if (upper == "UNLIMITED") {
     r.Quantity = -1;
   } else if (upper == "VARIABLE") {
     r.Quantity = -2;
   } else {
     bool digit = false;
-    r.Quantity = ReadNumber(field, &digit);
+    r.Quantity = ReadNumber(field, &digit, &r.TooLarge);
     r.QuantityUnreadable = !digit;
   }
 }
@@ -103,9 +108,9 @@ TPrintRequest TPrintRequest::ParsePrint(const std::string& text) {
   std::string field;
   NextField(rest, more, field);
   ReadQuantity(field, r);
-  if (NextField(rest, more, field)) r.Skip = ReadNumber(field);
-  if (NextField(rest, more, field)) r.Copies = ReadNumber(field);
-  if (NextField(rest, more, field)) r.Sets = ReadNumber(field);
+  if (NextField(rest, more, field)) r.Skip = ReadNumber(field, nullptr, &r.TooLarge);
+  if (NextField(rest, more, field)) r.Copies = ReadNumber(field, nullptr, &r.TooLarge);
+  if (NextField(rest, more, field)) r.Sets = ReadNumber(field, nullptr, &r.TooLarge);
   if (more) ReadOptions(rest, r);
   if (r.Copies < 1) r.Copies = 1;
   if (r.Sets < 1) r.Sets = 1;
@@ -116,7 +121,7 @@ TPrintRequest TPrintRequest::ParseSession(const std::string& text) {
   TPrintRequest r;
   const size_t comma = text.find(',');
   ReadQuantity(TrimRight(text.substr(0, comma)), r);
-  if (comma != std::string::npos) r.Skip = ReadNumber(TrimRight(text.substr(comma + 1)));
+  if (comma != std::string::npos) r.Skip = ReadNumber(TrimRight(text.substr(comma + 1)), nullptr, &r.TooLarge);
   return r;
 }
 

@@ -8,6 +8,8 @@
 // after RECALLPRINTING, STORELOCATION=<rest of the text>.
 #pragma once
 
+#include "printrun/PrintCounts.h"
+
 #include <string>
 
 struct TPrintRequest {
@@ -25,7 +27,13 @@ struct TPrintRequest {
   // The quantity field holds neither keyword nor any digit (" unlimited", "abc", ""): a client's
   // slip that would otherwise print nothing and answer success.
   bool QuantityUnreadable = false;
+  // The quantity was UNLIMITED or VARIABLE; a number written below 1 (-1 among them) is a number.
+  bool QuantityIsWord = false;
+  // A number did not fit in 32 bits (it reads as the nearest end).
+  bool TooLarge = false;
 
+  // The counts, for the bounds every print road shares.
+  TPrintCounts Counts() const { return TPrintCounts{Quantity, QuantityIsWord, Skip, Copies, Sets, TooLarge}; }
   // Print mode of the run: 7 simulates, 1 prints.
   int PrintMode() const { return Simulate ? 7 : 1; }
   // The key=value lines handed to the print run, each ended by CR LF.

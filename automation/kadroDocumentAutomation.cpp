@@ -13,6 +13,7 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
 #include "printrun/JobCommand.h"
+#include "printrun/PrintCounts.h"
 #include "printrun/PrintTarget.h"
 #include "printrun/TAutoPreviewData.h"
 #include "printrun/TPrintRunner.h"
@@ -77,6 +78,23 @@ const char* OutputFile(const std::string& text) { return text.empty() ? nullptr 
 
 kadroDocument& Doc(TAutoServed* owner) { return *dynamic_cast<kadroDocument*>(owner); }
 
+// Counts out of range are refused before anything prints, with the reason as the detail: no
+// road prints a count that another refuses, and none answers success for a count that would
+// print without end. labelsPerSheet 0: the skip is not checked (a request ignores one it cannot
+// use).
+bool CountsRefused(const TPrintCounts& counts, int64_t labelsPerSheet) {
+  const std::string why = PrintCountsOutOfRange(counts, labelsPerSheet);
+  if (why.empty()) return false;
+  ExtKadroError().Add(TKadroContents(why), TKadroContents(""));
+  ReportError(nullptr, kPrintCountOutOfRange);
+  return true;
+}
+
+int64_t LabelsPerSheet(TLabel& label) {
+  const TLabelSettings& s = label.GetSettings();
+  return std::max<int64_t>(1, static_cast<int64_t>(s.WebX) * s.WebY);
+}
+
 constexpr int kMacroNotInSession = 1275;
 constexpr int kMacroNoSession = 1276;
 constexpr int kMacroPrinterRefused = 1289;
@@ -94,7 +112,9 @@ bool kadroDocumentAutomation::Print(kadroDocument& doc, const std::string& reque
   {
     UnattendedScope unattended(label->GetPrinter());
     SilentScope silent;
-    // A quantity with no digits reads 0: the run prints nothing and that is no failure.
+    // A quantity of 0 (or one with no digits) asks for nothing: the run prints nothing and that
+    // is no failure. Any other count must be one the job language would print.
+    if ((r.Quantity != 0 || r.TooLarge) && CountsRefused(r.Counts(), 0)) return false;
     const std::string output = OutputText(doc);
     if (PortRefused(output)) return false;
     try {
@@ -147,13 +167,17 @@ bool kadroDocumentAutomation::SessionPrint(kadroDocument& doc, const std::string
   SilentError.ErrorID = 0;
   SilentScope silent;
   bool ok = true;
-  try {
-    UnattendedScope unattended(label->GetPrinter());
-    TAutomationPrintRoad::SessionPrint(r.Quantity, r.Skip);
-    ok = SilentError.ErrorID == 0;
-  } catch (const xmsg&) {
-    ReportBrokenRun(*label);
+  if ((r.Quantity != 0 || r.TooLarge) && CountsRefused(r.Counts(), 0)) {
     ok = false;
+  } else {
+    try {
+      UnattendedScope unattended(label->GetPrinter());
+      TAutomationPrintRoad::SessionPrint(r.Quantity, r.Skip);
+      ok = SilentError.ErrorID == 0;
+    } catch (const xmsg&) {
+      ReportBrokenRun(*label);
+      ok = false;
+    }
   }
   if (!ok) {
     // A failed part ends the session.
@@ -221,6 +245,8 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           ReportError(nullptr, Msg::PrintQuantityInvalid);
           return false;
         }
+        // The line's counts have the bounds they have in a job file.
+        if (CountsRefused(JobPrintCounts(cmd), LabelsPerSheet(*label))) return false;
         {
           // A run that recorded an error printed less than asked, and that is no success.
           SilentError.ErrorID = 0;
@@ -249,7 +275,8 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
         if (refusedInSession()) return false;
         const bool switched = label->Binding.SetPrinterByName(cmd.Text1);
         if (!switched && !JobIgnoreErrors) {
-          ExtKadroError().Add(TKadroContents(""), TKadroContents(cmd.Text1));
+          // The name is the detail's text: the detailed message names the printer.
+          ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
           ReportError(nullptr, kMacroPrinterRefused);
         }
         return switched;
@@ -272,6 +299,7 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
           ReportError(nullptr, Msg::PrintQuantityInvalid);
           return false;
         }
+        if (CountsRefused(JobPrintCounts(cmd), LabelsPerSheet(*label))) return false;
         if (previewData)
           TAutomationPrintRoad::PrintWithOptions(cmd.Quantity, cmd.Skip, 1, 1, nullptr, 1, doc, std::string());
         else

@@ -6,7 +6,7 @@
 # say the same (scripts/make-manpages names which section goes into which page).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KADRO_MAN_OUT ${CMAKE_BINARY_DIR}/share/man)
-set(KADRO_MAN_PAGES man1/kadro.1 man1/kadro-printer-setup.1 man1/kadro-auto.1 man5/kadro-job.5)
+set(KADRO_MAN_PAGES man1/kadro.1 man1/kadro-printer-setup.1 man1/kadro-auto.1 man1/kcheck.1 man5/kadro-job.5)
 set(_man_outputs "")
 foreach(page ${KADRO_MAN_PAGES})
   list(APPEND _man_outputs ${KADRO_MAN_OUT}/${page} ${KADRO_MAN_OUT}/${page}.gz)
@@ -25,8 +25,15 @@ install(FILES data/desktop/kadro.desktop data/desktop/kadro-job.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/desktop/kadro.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 install(DIRECTORY data/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-# Debian asks every package for its copyright file in its doc folder.
+# Debian asks every package for its copyright file and its changelog in its doc folder; the
+# changelog compressed without a name or a time, so the same sources make the same package.
 install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadro)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/share/doc/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/doc
+  COMMAND gzip -n -9 -c ${CMAKE_SOURCE_DIR}/cmake/debian/changelog > ${CMAKE_BINARY_DIR}/share/doc/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/changelog)
+add_custom_target(kadro_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/share/doc/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/share/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kadro)
 foreach(page ${KADRO_MAN_PAGES})
   get_filename_component(_section ${page} DIRECTORY)
   install(FILES ${KADRO_MAN_OUT}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${_section})
@@ -40,17 +47,20 @@ set(CPACK_PACKAGE_NAME kadro)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "kadro maintainers <maintainers@kadro.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "label designer and print engine")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "label designer and print engine
- kadro lays out labels on a page model that matches the label stock and the
- printer (text, paragraphs, rich text, barcodes, pictures, shapes and groups),
- fills them from fixed text, variables, functions and databases, and prints
- them in series to printer queues, to label printers or to files. Other
- programs drive it through automation, job files and the command line.")
+# The long description only: the summary above is its first line in the package, and the lines
+# get their leading blank there too (a line that starts with two would show as preformatted).
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kadro lays out labels on a page model that matches the label stock and the
+printer (text, paragraphs, rich text, barcodes, pictures, shapes and groups),
+fills them from fixed text, variables, functions and databases, and prints
+them in series to printer queues, to label printers or to files. Other
+programs drive it through automation, job files and the command line.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The help book opens in the desktop's browser through xdg-open.
+# The help book opens in the desktop's browser through xdg-open, and where that is missing through
+# the browser Debian's sensible-browser picks.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "sensible-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

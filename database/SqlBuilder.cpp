@@ -194,6 +194,13 @@ std::string BuildSelectStatement(const TSelectInput& in) {
 
 namespace {
 
+// A number never starts with a zero that another digit follows: "08123", a post code or a part
+// number kept as text, is a text key. Bound as the number 8123 it would match no text "08123".
+bool IsTextKey(const std::string& value) {
+  size_t i = value.find_first_not_of(" +-");
+  return i != std::string::npos && i + 1 < value.size() && value[i] == '0' && value[i + 1] >= '0' && value[i + 1] <= '9';
+}
+
 // The value of one placeholder of variable v, typed by the conditions that compare it.
 TBoundValue PlaceholderValue(TVar* v, TSeekOperator& f) {
   TKadroContents printed;
@@ -215,7 +222,7 @@ TBoundValue PlaceholderValue(TVar* v, TSeekOperator& f) {
     if (param->Relation == 6) like = true;
   }
   const bool typed = found && same && type != 0;
-  if (!typed) return {v->FormatID == 1 ? TBoundValue::Number : TBoundValue::Text, value};
+  if (!typed) return {v->FormatID == 1 && !IsTextKey(value) ? TBoundValue::Number : TBoundValue::Text, value};
   switch (type) {
     case 1:
     case 23:
@@ -231,7 +238,9 @@ TBoundValue PlaceholderValue(TVar* v, TSeekOperator& f) {
       return {TBoundValue::Text, value};
     case 9:
     case 10:
-    case 11: return {TBoundValue::Text, value};
+    case 11:
+    case 15:  // long texts are texts too
+    case 16: return {TBoundValue::Text, value};
     default: return {TBoundValue::Number, value};
   }
 }

@@ -1,5 +1,7 @@
 #include "database/TKadroCursor.h"
 
+#include "platform/dbengine/TextFieldDefs.h"
+
 #include "services/AutomationOptions.h"
 #include "services/StartState.h"
 #include "services/TextHelpers.h"
@@ -278,7 +280,8 @@ bool TKadroCursor::SchemaFileName(const std::string& folder, const std::string& 
   return true;
 }
 
-void TKadroCursor::WriteSchemaFile(const std::string& table, const TFieldArray* records, bool force) {
+void TKadroCursor::WriteSchemaFile(const std::string& table, const TFieldArray* records, bool force,
+                                   const std::string& fieldDefs) {
   std::string path, section;
   if (!SchemaFileName(Database->Alias, table, path, section)) return;
   std::error_code ec;
@@ -304,6 +307,12 @@ void TKadroCursor::WriteSchemaFile(const std::string& table, const TFieldArray* 
     if (Database->Separator == ' ') separator = "\\s";
   }
   ini.Set("Separator", separator);
+  // The engine reads the schema in place of the label's field definitions: a first line that
+  // names the fields must be said here too, or it would be read as the first record.
+  kadro::platform::dbengine::TextFieldDefs defs;
+  std::string unreadable;
+  if (!fieldDefs.empty() && kadro::platform::dbengine::TextFieldDefs::Parse(fieldDefs, defs, unreadable))
+    ini.Set("FirstLine", defs.FirstLineNames ? "NAMES" : "DATA");
   if (!ini.Has("CharSet")) ini.Set("CharSet", "DBWINUS0");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   for (const std::string& line : lines) out << line << "\r\n";

@@ -47,8 +47,11 @@ class TKadroCursor {
   void SaveBookmark();
   void RestoreBookmark();
   uint16_t GetFieldType(const std::string& name) const;
-  // Writes the schema file of a text table beside it (see the .cpp for the names).
-  void WriteSchemaFile(const std::string& table, const TFieldArray* records, bool force);
+  // Writes the schema file of a text table beside it (see the .cpp for the names). fieldDefs are
+  // the label's own field definitions of the table, when it has some: the schema says as they do
+  // whether the first line names the fields.
+  void WriteSchemaFile(const std::string& table, const TFieldArray* records, bool force,
+                       const std::string& fieldDefs = {});
   // The schema file's path and section for a table, or false when the table name could lead
   // out of the folder.
   static bool SchemaFileName(const std::string& folder, const std::string& table, std::string& path,

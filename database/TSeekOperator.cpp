@@ -981,11 +981,11 @@ bool TSeekOperator::Load(TIO& io, TVars& variables) {
     if ((!haveDefs || (profile && FieldDefs.empty())) && Database->Browsable) {
       Database->PrepareTable(0, TableName, false, true);
       TKadroCursor temporary(Database.get());
-      temporary.WriteSchemaFile(TableName, &Fields, true);
+      temporary.WriteSchemaFile(TableName, &Fields, true, FieldDefs);
     }
     if (Database->PrepareTable(0, TableName, false, true)) {
       TKadroCursor temporary(Database.get());
-      temporary.WriteSchemaFile(TableName, &Fields, false);
+      temporary.WriteSchemaFile(TableName, &Fields, false, FieldDefs);
     }
   }
   SkipRecords = 0;

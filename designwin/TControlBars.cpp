@@ -74,6 +74,25 @@ TLabel* TKadroControlBar::CurrentLabel() const {
   return CurrentView != nullptr && CurrentView->HasLabelView() ? CurrentView->ViewData()->GetLabel(false) : nullptr;
 }
 
+namespace {
+
+kadroView* LabelViewOf(const kadroChild* child) {
+  return child != nullptr ? dynamic_cast<kadroView*>(child->GetClientWindow()) : nullptr;
+}
+
+}  // namespace
+
+kadroChild* TKadroControlBar::EditableCandidate(bool force) const {
+  kadroChild* child = Candidate();
+  const kadroView* view = LabelViewOf(child);
+  return view != nullptr && !view->LabelFailed && view->CanEdit(force, false) ? child : nullptr;
+}
+
+bool TKadroControlBar::CurrentViewEditable(bool force) const {
+  const kadroView* view = LabelViewOf(CurrentView);
+  return view != nullptr && view->CanEdit(force, false);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 DEFINE_RESPONSE_TABLE1(TAlignControlBar, TWindow)
@@ -91,13 +110,14 @@ TAlignControlBar::TAlignControlBar(int id, const std::string& title, TWindow* fr
     : TKadroControlBar(frame, id, title, {170, 171, 172, 173, 174, 175, 176, 177}) {}
 
 void TAlignControlBar::CeRefresh(TCommandEnabler& ce) {
-  CurrentView = Candidate();
+  CurrentView = LabelViewOf(Candidate()) != nullptr ? Candidate() : nullptr;
   CeSelection(ce);
 }
 
 void TAlignControlBar::CeSelection(TCommandEnabler& ce) {
+  // Nothing lines up in layout mode, on an edit-locked label or during a print run.
   TLabel* label = CurrentLabel();
-  ce.Enable(label != nullptr && !label->GetSelection().Empty());
+  ce.Enable(label != nullptr && !label->GetSelection().Empty() && CurrentViewEditable(false));
 }
 
 unsigned TAlignControlBar::AlignFlags(UINT id, bool control) {
@@ -108,7 +128,7 @@ unsigned TAlignControlBar::AlignFlags(UINT id, bool control) {
 
 void TAlignControlBar::CmAlign(UINT id) {
   TLabel* label = CurrentLabel();
-  if (label == nullptr) return;
+  if (label == nullptr || !CurrentViewEditable(false)) return;
   const unsigned flags = AlignFlags(id, kadro::platform::GetKeyState(VK_CONTROL) < 0);
   TWindow* view = CurrentView->GetClientWindow();
   // The selection's area in the window: the label measures it on its whole canvas.
@@ -170,7 +190,7 @@ void TDBControlBar::FillDatabaseList() {
 }
 
 void TDBControlBar::CeRefresh(TCommandEnabler& ce) {
-  kadroChild* candidate = Candidate();
+  kadroChild* candidate = EditableCandidate(false);
   if (candidate == nullptr) {
     if (CurrentView != nullptr) DetachView();
     ce.Enable(false);
@@ -187,7 +207,7 @@ void TDBControlBar::CeRemoveConnection(TCommandEnabler& ce) { ce.Enable(CurrentV
 
 void TDBControlBar::CmRemoveConnection() {
   TLabel* label = CurrentLabel();
-  if (label == nullptr || label->IsEditingInPlace()) return;
+  if (label == nullptr || label->IsEditingInPlace() || !CurrentViewEditable(false)) return;
   TOperator* function = FirstDatabaseFunction(*label);
   if (function == nullptr) {
     label->ShowSelectionStatus(true);
@@ -215,11 +235,13 @@ void TDBControlBar::CmRemoveConnection() {
 
 void TDBControlBar::CmNewConnection() {
   TLabel* label = CurrentLabel();
-  if (label == nullptr || label->IsEditingInPlace()) return;
+  if (label == nullptr || label->IsEditingInPlace() || !CurrentViewEditable(false)) return;
   // The dialog is only the set-up's context: it is never shown.
   TDBSelDialog dialog(this, label);
   dialog.CreateDatabaseConnection();
   FillDatabaseList();
+  // The connection's windows took the activation: the label window takes it back.
+  ActivateLabelWindow(CurrentView->GetHandle());
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
   kadroChild::ShowModifiedMark(CurrentView, true);
   label->ShowSelectionStatus(true);

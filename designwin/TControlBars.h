@@ -40,9 +40,14 @@ class TKadroControlBar : public TExBarWindow {
   virtual void RequestRefresh() { RefreshRequested = true; }
   virtual void DetachView() { CurrentView = nullptr; }
 
-  // The label window the bar follows (its client is the view), and its label.
+  // The active label window (its client is the view), and the label of the one the bar follows.
   kadroChild* Candidate() const;
   TLabel* CurrentLabel() const;
+  // The active label window when its view may be edited now (force: an open in-place editor
+  // does not refuse) and its label is not on its way out; else null.
+  kadroChild* EditableCandidate(bool force) const;
+  // Whether the view of the window the bar follows may be edited now.
+  bool CurrentViewEditable(bool force) const;
 
   bool SuppressNextChange = false;
   TKadroFrame* Frame = nullptr;

@@ -235,6 +235,10 @@ void TKadroFrame::IdleAction(long idleCount) {
   }
   for (TExBarWindow* bar : std::initializer_list<TExBarWindow*>{TextBar, AlignBar, DBBar})
     if (bar != nullptr) bar->IdleAction(idleCount);
+  // What changed a label without passing through its view (an automation client's Move) is
+  // drawn now, not when the window is next activated.
+  if (auto* client = dynamic_cast<kadroClient*>(GetClientWindow()); client != nullptr && idleCount == 0)
+    client->TakeViewsInvalidAreas();
   TDecoratedMDIFrame::IdleAction(idleCount);
 }
 

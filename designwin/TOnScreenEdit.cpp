@@ -99,8 +99,9 @@ TOnScreenEdit::TOnScreenEdit(TLabel* label, TText* object, bool newObject)
   original_ = object_->Contents;
   narrow_ = !original_.IsWide();
   text_ = original_.Wide();
-  // A variable's text keeps to the variable's rules while it is typed.
-  if (object_->Variable != nullptr) validator_ = object_->Variable->MakeEditValidator(nullptr, false);
+  // A variable's text keeps to the variable's rules while it is typed: its picture's (a date's
+  // digits and separator, a list's items), else its format's.
+  if (object_->Variable != nullptr) validator_ = object_->Variable->MakeInputValidator(nullptr);
   object_->ViewState = ViewEditing;
   UpdateLayout();
   // Texts measure on the printer's device context; without a printer the text object measures
@@ -521,9 +522,14 @@ void TOnScreenEdit::DeleteAtCaret() {
   else if (!line.IsCharStart(caretColumn_ + 1)) count = 2;
   std::u16string text = text_;
   text.erase(index, std::min(count, text.size() - index));
+  const bool shown = caretShown_;
+  HideCaret();
   label_->InvalidateObject(object_);
   TakeText(text);
   caretLine_ = std::min(caretLine_, LineCount() - 1);
+  // Shown again where the new layout puts it: a centred or right-aligned line moves under a
+  // caret whose column stays.
+  if (shown) ShowCaret();
 }
 
 void TOnScreenEdit::InsertAtCaret(char16_t ch) {
@@ -544,21 +550,25 @@ void TOnScreenEdit::InsertAtCaret(char16_t ch) {
   const size_t index = CaretIndex();
   std::u16string text = text_;
   text.insert(index, insertion);
+  const bool shown = caretShown_;
+  HideCaret();
   label_->InvalidateObject(object_);
-  if (!TakeText(text)) return;
-  if (ch == kEditCR) {
-    ++caretLine_;
-    caretColumn_ = 0;
-  } else {
-    caretColumn_ += static_cast<int>(insertion.size());
+  if (TakeText(text)) {
+    if (ch == kEditCR) {
+      ++caretLine_;
+      caretColumn_ = 0;
+    } else {
+      caretColumn_ += static_cast<int>(insertion.size());
+    }
+    if (caretLine_ >= LineCount()) {
+      caretLine_ = LineCount() - 1;
+      caretColumn_ = Line(caretLine_).Length();
+    } else if (Line(caretLine_).Length() < caretColumn_ && !Line(caretLine_).IsLast()) {
+      caretColumn_ -= Line(caretLine_).Length();
+      ++caretLine_;
+    }
   }
-  if (caretLine_ >= LineCount()) {
-    caretLine_ = LineCount() - 1;
-    caretColumn_ = Line(caretLine_).Length();
-  } else if (Line(caretLine_).Length() < caretColumn_ && !Line(caretLine_).IsLast()) {
-    caretColumn_ -= Line(caretLine_).Length();
-    ++caretLine_;
-  }
+  if (shown) ShowCaret();
 }
 
 TOnScreenEdit* EditorOn(const TLabel* label) {

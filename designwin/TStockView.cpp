@@ -6,8 +6,11 @@
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
 #include "labelfile/TStockDocument.h"
+#include "platform/framework/TApplication.h"
 #include "platform/framework/TClientDC.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TScroller.h"
+#include "platform/gdi/TDC.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/CommandIds.h"
 #include "services/Help.h"
@@ -48,6 +51,8 @@ DEFINE_RESPONSE_TABLE1(TStockView, TWindowView)
      static_cast<TStockView&>(h).EvSetFocus();
      return 0;
    }},
+  {TResponseEntry::Message, WM_ERASEBKGND, 0, 0,
+   [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<TStockView&>(h).EvEraseBkgnd(wp, lp); }},
   EV_COMMAND(Cmd::FitPage, FitPage),
   EV_COMMAND(Cmd::FitLabel, FitLabel),
   EV_COMMAND(Cmd::ZoomIn, CmZoomIn),
@@ -59,6 +64,7 @@ TStockView::TStockView(TStockDocument& document, TWindow* parent) : TWindowView(
   TCommonViewData::Clear();
   DocData = &document;
   PositionUnit = DeskTop.CurrentUnit;
+  Background = DeskTop.BackgroundColor;
   // Scroll bars, and children and siblings clipped (0x6300000 with the scroll bits).
   Attr.Style |= WS_HSCROLL | WS_VSCROLL | 0x06000000u;
   auto* scroller = new TScroller(this, kStockScrollUnit, kStockScrollUnit, 100, 100);
@@ -75,6 +81,26 @@ TStockView::~TStockView() {
   DragDC.reset();
   if (TLabel* label = Label(); label != nullptr && label->Window == this) label->Window = nullptr;
   if (TWindow::GetCapture() == this) TWindow::ReleaseCapture();
+}
+
+void TStockView::SetBackground(COLORREF colour) {
+  Background = colour;
+  if (IsWindow()) Invalidate(true);
+}
+
+LRESULT TStockView::EvEraseBkgnd(WPARAM wParam, LPARAM) {
+  auto* dc = reinterpret_cast<TDC*>(wParam);
+  if (dc == nullptr) return 0;
+  // A system colour is stored as its index with the top bit set.
+  const COLORREF colour = (Background & 0xFF000000u) == 0x80000000u ? GetSysColor(static_cast<int>(Background & 0xFFu))
+                                                                     : Background;
+  dc->FillRect(GetClientRect(), TBrush(colour));
+  return 1;
+}
+
+bool TStockView::CanClose() {
+  if (const TApplication* app = GetApplication(); app != nullptr && app->ModalDepth() > 0) return false;
+  return TWindow::CanClose();
 }
 
 TStockDocument& TStockView::Doc() const { return static_cast<TStockDocument&>(GetDocument()); }

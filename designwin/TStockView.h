@@ -21,7 +21,14 @@ class TStockView : public TWindowView, public TCommonViewData {
 
   const char* GetViewName() const override { return "stockView"; }
   void SetupWindow() override;
+  // A modal dialog over the stock keeps its window open.
+  bool CanClose() override;
   void Paint(TDC& dc, bool erase, const RECT& rect) override;
+  // The workspace around the stock's sheet, in the "Background" preference as the label windows
+  // show theirs (a colour, or a system colour that a change of the system's colours gives anew).
+  void SetBackground(COLORREF colour);
+  COLORREF GetBackground() const { return Background; }
+  LRESULT EvEraseBkgnd(WPARAM dc, LPARAM);
 
   // -2 the label's own unit, -1 the next one (after 3 comes 0), else the unit itself; then the
   // position display follows.
@@ -67,6 +74,7 @@ class TStockView : public TWindowView, public TCommonViewData {
   int SavedRop = 0;
   POINT DragStart{0, 0};
   int PositionUnit = 0;
+  COLORREF Background = RGB(192, 192, 192);
   POINT MousePos{0, 0};
   TPosition lastPosition_;
 };

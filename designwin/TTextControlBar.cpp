@@ -140,6 +140,9 @@ std::unique_ptr<TText> TTextControlBar::ReadRichEditor(TRichEdit& editor, TText&
 void TTextControlBar::DetachView() {
   TKadroControlBar::DetachView();
   PrototypeText.reset();
+  // No view, no fonts: the lists of the view gone do not stay on offer.
+  tb::KBarsTextBarClearFontList();
+  tb::KBarsTextBarClearSizeList();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -218,14 +221,15 @@ std::string TTextControlBar::DecimalSeparator() {
 
 void TTextControlBar::CeRefresh(TCommandEnabler& ce) {
   ce.SetCheck(Bold == 1 ? 1 : 0);
-  kadroChild* candidate = Candidate();
+  // A view that refuses editing (layout mode, an edit-locked label, a print run) has no lists.
+  kadroChild* candidate = EditableCandidate(true);
   if (candidate == nullptr) {
     if (CurrentView != nullptr) DetachView();
     ce.Enable(false);
     return;
   }
   auto* view = dynamic_cast<kadroView*>(candidate->GetClientWindow());
-  ce.Enable(view == nullptr || view->CanEdit(true, false));
+  ce.Enable(true);
   if (candidate == CurrentView && !RefreshRequested) return;
   CurrentView = candidate;
   RefreshRequested = false;

@@ -7,6 +7,7 @@
 
 #include "platform/framework/TControl.h"
 #include "platform/utility/TNumEdit.h"
+#include "variables/TVar.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ TVarPropertiesDialog::TVarPropertiesDialog(TWindow* parent, TVarDefinitionXfer* 
   new TEdit(this, TimeId);
   check(OnVariableId, &record->VariableChange);
   (new TComboBox(this, VariableListId))->SetTransferBuffer(&record->VariableList);
+}
+
+void TVarPropertiesDialog::KeepLimitsTo(TVar& variable) {
+  for (int id : {MinId, MaxId})
+    if (auto* edit = dynamic_cast<TEdit*>(ChildWithId(id))) variable.AttachEditValidator(edit);
 }
 
 TVarCountingPage& TVarPropertiesDialog::CountingPage() {

@@ -10,6 +10,8 @@
 #include "platform/utility/THelpDialog.h"
 #include "variables/TVarDefinitionXfer.h"
 
+class TVar;
+
 class TVarPropertiesDialog : public THelpDialog {
  public:
   static constexpr unsigned ResourceId = 4331;
@@ -49,6 +51,8 @@ class TVarPropertiesDialog : public THelpDialog {
   TVarPropertiesDialog(TWindow* parent, TVarDefinitionXfer* record, Page page, TModule* module = nullptr);
 
   bool CanClose() override;
+  // The limits are values of the variable: their edits keep to its rules while they are typed.
+  void KeepLimitsTo(TVar& variable);
 
   // "hh:mm:ss" of a roll-over time, and back (also "hh:mm"); false for a time that is none.
   static std::string TimeText(const SYSTEMTIME& time);

@@ -146,11 +146,13 @@ void kadroChild::SetDimensionsLabel(TLabel* label) {
   DimensionsPanel->Refresh();
   DimensionsPanel->EnableWindow(true);
   DimensionsPanel->ShowWindow(SW_SHOW);
+  PanelAwayWhileInactive = false;
   Layout(false);
 }
 
 void kadroChild::HideDimensions() {
   if (ServerMode() || DimensionsPanel == nullptr) return;
+  PanelAwayWhileInactive = false;
   DimensionsPanel->ShowWindow(SW_HIDE);
   DimensionsPanel->EnableWindow(false);
 }
@@ -212,9 +214,20 @@ LRESULT kadroChild::EvChildSize(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
-  if (ServerMode() || JobFileRunning) return 0;
   const HWND going = static_cast<HWND>(wParam);
   const HWND coming = static_cast<HWND>(lParam);
+  // The panel's fields are windows of the display of their own, which a window in front does
+  // not cover: the panel steps back while another window is active and comes back with this one.
+  if (DimensionsPanel != nullptr && DimensionsPanel->IsWindow()) {
+    if (going == GetHandle() && coming != GetHandle() && DimensionsPanel->IsWindowVisible()) {
+      DimensionsPanel->ShowWindow(SW_HIDE);
+      PanelAwayWhileInactive = true;
+    } else if (coming == GetHandle() && PanelAwayWhileInactive) {
+      DimensionsPanel->ShowWindow(SW_SHOW);
+      PanelAwayWhileInactive = false;
+    }
+  }
+  if (ServerMode() || JobFileRunning) return 0;
   // The hot keys Ctrl+1 and Ctrl+Shift+1 are not taken: nothing answers them, and they would be
   // taken from every other program while a label window is active.
   TKadroStatusBar* bar = TKadroStatusBar::Instance;

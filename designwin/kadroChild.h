@@ -35,6 +35,8 @@ class kadroChild : public TMDIChild {
   TBitmapButton* CornerButton = nullptr;
   // None when the program runs as an automation or embedding server.
   TDimensionsDialog* DimensionsPanel = nullptr;
+  // The panel was shown and stepped back while another window is active.
+  bool PanelAwayWhileInactive = false;
   // The label shown (owned by its document); none until SetLabel.
   TLabel* Label = nullptr;
 

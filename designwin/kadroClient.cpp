@@ -89,6 +89,14 @@ kadroChild* kadroClient::ActiveLabelChild() const {
 }
 
 
+void kadroClient::TakeViewsInvalidAreas() {
+  for (TMDIChild* c : GetMDIChildren()) {
+    auto* child = dynamic_cast<kadroChild*>(c);
+    auto* view = child != nullptr ? dynamic_cast<kadroView*>(child->GetClientWindow()) : nullptr;
+    if (view != nullptr && view->IsWindow()) view->TakeInvalidAreas();
+  }
+}
+
 void kadroClient::InvalidateChildren(bool update) {
   for (TMDIChild* c : GetMDIChildren()) {
     std::vector<TWindow*> windows;
@@ -285,8 +293,10 @@ LRESULT kadroClient::EvSysColorChange(WPARAM, LPARAM) {
   BackgroundColor = COLOR_APPWORKSPACE;
   // The label windows paint their workspace in the preference's colour, which may be a system
   // colour that has just changed.
-  for (TMDIChild* child : GetMDIChildren())
+  for (TMDIChild* child : GetMDIChildren()) {
     if (auto* view = dynamic_cast<kadroView*>(child->GetClientWindow())) view->SetBackground(DeskTop.BackgroundColor);
+    if (auto* stock = dynamic_cast<TStockView*>(child->GetClientWindow())) stock->SetBackground(DeskTop.BackgroundColor);
+  }
   Invalidate(true);
   return 0;
 }

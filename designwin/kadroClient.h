@@ -58,6 +58,9 @@ class kadroClient : public TMDIClient {
   void TileChildren(bool sideBySide = true) override;
   // Invalidates every label window (rulers and view with them); with update repaints at once.
   void InvalidateChildren(bool update);
+  // Every label view repaints what its label marked as changed since: a change that came from
+  // outside the view (an automation call, a job command) shows without waiting for the user.
+  void TakeViewsInvalidAreas();
   // The label window (or other child) under a screen point, or null.
   TMDIChild* ChildFromPoint(POINT screen) const;
 

@@ -132,7 +132,8 @@ void kadroClient::CmExportToPrinter() {
     const bool kept = DeskTop.LabelExportMode;
     DeskTop.LabelExportMode = true;
     TVars prompts(label, false);
-    label->CollectPrintDialogVars(prompts);
+    // A label without variables in use has nothing to ask.
+    if (label->CountUsedVars() > 0) label->CollectPrintDialogVars(prompts);
     int answer = 3;
     if (prompts.Size() > 0) answer = label->QuickPrintDialog(prompts, 0, nullptr, true);
     prompts.Flush();

@@ -425,11 +425,15 @@ kadroView::TDimensions kadroView::ComputeDimensions() const {
 
 bool kadroView::CanClose() {
   if (TPrintRunner::PrintRuns != 0 || Creating) return false;
+  // A modal dialog (an object's properties, the label set-up) works on the label under it: the
+  // label stays open until the dialog is answered, whichever command asks to close it.
+  if (const TApplication* app = GetApplication(); app != nullptr && app->ModalDepth() > 0) return false;
   return TOleView::CanClose();
 }
 
 void kadroView::EvCommand(UINT id, HWND control, UINT notifyCode) {
   TOleView::EvCommand(id, control, notifyCode);
+  DropGoneContextObject();
   TakeInvalidAreas();
 }
 

@@ -322,6 +322,9 @@ class kadroView : public TOleView, public TCommonViewData {
   bool HandMode = false;
   POINT ContextPoint{0, 0};
   TObject* ContextObject = nullptr;
+  // Forgets the context menu's object once it is no longer on the label (deleted, cut, undone):
+  // the menu's commands and their enablers never reach an object that is gone.
+  void DropGoneContextObject();
   bool ColourPrinter = false;
   bool Creating = false;
   // Set when the window could not be set up for its label (the printer failed to bind while it

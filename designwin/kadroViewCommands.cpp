@@ -23,6 +23,7 @@
 #include "variables/TVar.h"
 #include "variables/TVarDefinitionXfer.h"
 #include "platform/framework/TClientDC.h"
+#include "platform/framework/TMenu.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/ErrorReport.h"
 #include "services/Help.h"
@@ -152,6 +153,13 @@ std::vector<TResponseEntry> CommandsTableRows() {
       {TResponseEntry::Message, WM_IME_CHAR, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM lp) -> LRESULT {
          return static_cast<kadroView&>(h).EvImeChar(static_cast<UINT>(wp), static_cast<UINT>(lp));
+       }},
+      // The context menus show each command as its enabler answers for the object they were
+      // opened on.
+      {TResponseEntry::Message, WM_INITMENUPOPUP, 0, 0,
+       [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
+         if (auto* menu = reinterpret_cast<TMenu*>(wp)) static_cast<kadroView&>(h).EnableMenuItems(*menu);
+         return 0;
        }},
       {TResponseEntry::Message, WM_SETCURSOR, 0, 0,
        [](TEventHandler& h, WPARAM, LPARAM) -> LRESULT { return static_cast<kadroView&>(h).EvSetCursor() ? 1 : 0; }},
@@ -342,6 +350,7 @@ void kadroView::CmEditUndo() {
   if (ContextHelp(24321)) return;
   TLabel* label = Label();
   label->UndoRedoStep(nullptr, true);
+  DropGoneContextObject();
   Tool = SelectionTool();
   Invalidate(true);
 }
@@ -350,6 +359,7 @@ void kadroView::CmEditRedo() {
   if (ContextHelp(24329)) return;
   TLabel* label = Label();
   label->Redo(nullptr);
+  DropGoneContextObject();
   Tool = SelectionTool();
   Invalidate(true);
 }
@@ -398,6 +408,7 @@ void kadroView::CmEditDelete() {
     return;
   }
   MarkModified();
+  DropGoneContextObject();
   InvalidateRect(area, true);
   SetSelection(nullptr);
   Tool = ToolSelect;
@@ -650,7 +661,15 @@ void kadroView::CeDeselectAll(TCommandEnabler& ce) {
   ce.Enable(CanEdit(false, false) && LayoutMode == 0 && !Label()->GetSelectionRect(false).IsEmpty());
 }
 
+void kadroView::DropGoneContextObject() {
+  if (ContextObject == nullptr) return;
+  const TLabel* label = Label();
+  const auto& objects = label->GetObjects();
+  if (std::find(objects.begin(), objects.end(), ContextObject) == objects.end()) ContextObject = nullptr;
+}
+
 void kadroView::CmSelectContext(UINT id) {
+  DropGoneContextObject();
   if (ContextHelp(id)) return;
   if (ContextObject == nullptr) return;
   TLabel* label = Label();
@@ -737,6 +756,7 @@ void kadroView::CeDeleteAllGuideLines(TCommandEnabler& ce) {
 }
 
 void kadroView::CmContextProperties() {
+  DropGoneContextObject();
   if (ContextHelp(136)) return;
   if (ContextObject == nullptr) return;
   const POINT o = GetScrollOffset();
@@ -746,6 +766,7 @@ void kadroView::CmContextProperties() {
 }
 
 void kadroView::CmContextBarcodeProperties() {
+  DropGoneContextObject();
   if (ContextHelp(158)) return;
   if (ContextObject == nullptr || ContextObject->Kind != KindBarcode) return;
   const POINT o = GetScrollOffset();
@@ -755,6 +776,7 @@ void kadroView::CmContextBarcodeProperties() {
 }
 
 void kadroView::CeContextBarcodeProperties(TCommandEnabler& ce) {
+  DropGoneContextObject();
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Kind == KindBarcode);
 }
@@ -766,6 +788,7 @@ bool FitsItsText(const TObject* o) { return o != nullptr && (o->Kind == KindPara
 }  // namespace
 
 void kadroView::CmTextFitting() {
+  DropGoneContextObject();
   if (ContextHelp(Cmd::TextFitting)) return;
   TObject* object = ContextObject;
   ContextObject = nullptr;
@@ -789,7 +812,10 @@ void kadroView::CmTextFitting() {
   MarkModified();
 }
 
-void kadroView::CeTextFitting(TCommandEnabler& ce) { ce.Enable(CanEdit(false, false) && FitsItsText(ContextObject)); }
+void kadroView::CeTextFitting(TCommandEnabler& ce) {
+  DropGoneContextObject();
+  ce.Enable(CanEdit(false, false) && FitsItsText(ContextObject));
+}
 
 namespace {
 
@@ -809,6 +835,7 @@ TObject* OnlySelected(TLabel* label) {
 }  // namespace
 
 void kadroView::CmVariableProperties() {
+  DropGoneContextObject();
   if (ContextHelp(Cmd::VariableProperties)) return;
   TLabel* label = Label();
   TObject* object = std::exchange(ContextObject, nullptr);
@@ -818,6 +845,7 @@ void kadroView::CmVariableProperties() {
   TVarDefinitionXfer record;
   variable->GetDefinition(record);
   TVarPropertiesDialog dialog(this, &record, TVarPropertiesDialog::PageOf(variable->FormatID));
+  dialog.KeepLimitsTo(*variable);
   if (dialog.Execute() != IDOK) return;
   // One undo step: the object as it is, and a copy of its variable whose definition undo trades
   // back.
@@ -834,6 +862,7 @@ void kadroView::CmVariableProperties() {
 }
 
 void kadroView::CeVariableProperties(TCommandEnabler& ce) {
+  DropGoneContextObject();
   const TObject* object = ContextObject != nullptr ? ContextObject : OnlySelected(Label());
   ce.Enable(CanEdit(false, false) && HasVariableProperties(object));
 }
@@ -897,10 +926,11 @@ void kadroView::CeCopy(TCommandEnabler& ce) {
 
 int kadroView::PasteFormat() const {
   const TClipboard clipboard(GetHandle());
-  // Text comes as Unicode when it is offered so; the label's own objects otherwise.
+  // The label's own objects first: a copied text goes as plain text too, for other programs,
+  // and is pasted here as the object it was. Text comes as Unicode when it is offered so.
+  if (clipboard.IsClipboardFormatAvailable(KadroClipboardFormat())) return 0;
   if (clipboard.IsClipboardFormatAvailable(CF_UNICODETEXT)) return CF_UNICODETEXT;
   if (clipboard.IsClipboardFormatAvailable(CF_TEXT)) return CF_TEXT;
-  if (clipboard.IsClipboardFormatAvailable(KadroClipboardFormat())) return 0;
   // A picture alone (from another program, or a label copied as its picture) becomes a picture
   // object.
   for (const UINT picture : {CF_DIB, CF_METAFILEPICT, CF_BITMAP})
@@ -1034,6 +1064,7 @@ void kadroView::FrameEachObject() {
 }
 
 void kadroView::CeContextProperties(TCommandEnabler& ce) {
+  DropGoneContextObject();
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && !ContextObject->bLocked && ContextObject->IsSelected());
 }
 

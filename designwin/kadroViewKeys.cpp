@@ -67,13 +67,12 @@ void kadroView::KeyNudge(UINT key, int step, bool ctrl) {
   MoveLockV = !horizontal;
   EnsureDragDC();
   InvalidateSelection();
-  const bool deskSnap = DeskTop.SnapToGrid, labelSnap = label->SnapPreferences.SnapToGrid;
-  if (ctrl) DeskTop.SnapToGrid = label->SnapPreferences.SnapToGrid = false;
+  const bool deskSnap = DeskTop.SnapToGrid;
+  if (ctrl) DeskTop.SnapToGrid = false;
   label->BeginMoveSelection();
   label->DragSelectedObjects(*DragDC, offset, MoveLockH, MoveLockV);
   label->FinishObjectDrag(*DragDC);
   DeskTop.SnapToGrid = deskSnap;
-  label->SnapPreferences.SnapToGrid = labelSnap;
   MoveLockH = MoveLockV = false;
   InvalidateSelection();
   DropDragDC();

@@ -60,13 +60,14 @@ void RulerMarksOf(const kadroView& view, const RECT& client) {
     view.Child->VerticalRuler->ShowMark(client.top, static_cast<int>(client.bottom - client.top));
 }
 
-// The object a press takes: the uppermost one under the point (a text inside a frame, not the
-// frame), never a group's member nor an embedded part, which its server handles.
+// The object a press takes: the uppermost one under the point that takes the press by its own
+// hit test (an unfilled frame only by its edges: a text inside it, not the frame), never a
+// group's member nor an embedded part, which its server handles.
 TObject* TopObjectAt(TLabel& label, POINT device) {
   const POINT at = ToLogicalPoint(label.ScreenScale, device.x, device.y);
   const std::vector<TObject*>& order = label.GetZOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if ((*it)->HitTest(at)) return (*it)->Kind == KindOle ? nullptr : *it;
+    if ((*it)->HitTest(at) && (*it)->AcceptsHit(at)) return (*it)->Kind == KindOle ? nullptr : *it;
   return nullptr;
 }
 
@@ -805,6 +806,18 @@ void kadroView::EvRButtonUp(UINT modKeys, POINT point) {
   }
   if (TObject* hit = label->ObjectAtPoint(device)) {
     ContextObject = hit;
+    // The menu's commands (cut, delete, lock, turn ...) act on the selection: an object
+    // right-clicked outside it becomes the selection, so that they act on the object the menu
+    // was opened on and not on others selected before. One inside the selection keeps it whole.
+    if (!hit->IsSelected()) {
+      InvalidateSelection();
+      label->DeselectAll();
+      SetSelection(nullptr);
+      label->SetObjectSelected(hit, true);
+      Tool = SelectionTool();
+      InvalidateSelection();
+      label->ShowSelectionStatus(true);
+    }
     // Barcodes, paragraphs and rich texts have menus of their own: the barcode's properties and
     // the text fitting stand beside the object's commands.
     const bool fitsText = hit->Kind == KindParagraph || hit->Kind == KindRichText;

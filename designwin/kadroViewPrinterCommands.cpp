@@ -8,6 +8,7 @@
 #include "labelfile/kadroDocument.h"
 #include "objects/TObject.h"
 #include "objects/TOleObject.h"
+#include "richobjects/TGraphics.h"
 #include "variables/TVar.h"
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
@@ -104,9 +105,12 @@ void kadroView::CmDropPictureLinks() {
 }
 
 void kadroView::CeDropPictureLinks(TCommandEnabler& ce) {
+  // Only a picture that still names its file has a link to drop.
   TLabel* label = Label();
   bool linked = false;
-  for (const TObject* o : label->GetObjects()) linked = linked || (o->Kind == KindPicture && o->Variable == nullptr);
+  for (const TObject* o : label->GetObjects())
+    if (const auto* picture = dynamic_cast<const TGraphics*>(o); picture != nullptr && o->Variable == nullptr)
+      linked = linked || !picture->FileName.empty();
   ce.Enable(CanEdit(false, false) && linked);
 }
 
@@ -119,7 +123,12 @@ void kadroView::CmRfidDialog(UINT id) {
   }
   if (ContextHelp(id)) return;
   TLabel* label = Label();
+  // The tag as it was, for the undo step of an accepted dialog.
+  TRFIDTag before(label);
+  before = label->GetRFIDTag();
+  const bool usedBefore = label->RfidUseTag;
   if (label->GetRFIDTag().ShowRFIDDialog(0, nullptr, this)) {
+    label->UndoSnapshotRfidTag(before, usedBefore);
     MarkModified();
     label->GetRFIDTag().UpdateObjectsForPrinter(nullptr);
     label->UpdateObjects();
@@ -133,7 +142,11 @@ void kadroView::CmRfidTag() {
   TRFIDTag& tag = label->GetRFIDTag();
   // The antenna offset moves what the view draws of the tag: a change repaints at once.
   const int32_t offset = tag.PrinterSettings.AntennaOffset;
+  TRFIDTag before(label);
+  before = tag;
+  const bool usedBefore = label->RfidUseTag;
   if (tag.ShowRFIDDialog(1, nullptr, this)) {
+    label->UndoSnapshotRfidTag(before, usedBefore);
     MarkModified();
     tag.UpdateObjectsForPrinter(nullptr);
     label->UpdateObjects();
@@ -156,6 +169,9 @@ void kadroView::CmRfidLock() {
   TLabel* label = Label();
   TRFIDTag& tag = label->GetRFIDTag();
   TSVisor& visor = label->GetVisor();
+  TRFIDTag before(label);
+  before = tag;
+  const bool usedBefore = label->RfidUseTag;
   if (tag.GetTagType() == -1) {
     for (const auto& type : visor.GetTagTypes()) {
       const int id = static_cast<int16_t>(type[4] | (type[5] << 8));
@@ -165,7 +181,12 @@ void kadroView::CmRfidLock() {
     }
     if (tag.GetTagType() == -1) return;
   }
-  if (!tag.ShowRFIDDialog(3, nullptr, this)) return;
+  if (!tag.ShowRFIDDialog(3, nullptr, this)) {
+    // The type given for the dialog goes with the dialog that was not accepted.
+    if (before.GetTagType() == -1) tag = before;
+    return;
+  }
+  label->UndoSnapshotRfidTag(before, usedBefore);
   MarkModified();
   Invalidate(true);
   UpdateWindow();
@@ -198,6 +219,7 @@ void kadroView::CeForwardToClient(TCommandEnabler& ce) {
 // --- the object context menu ----------------------------------------------------------------------
 
 void kadroView::CmContextVariable() {
+  DropGoneContextObject();
   if (ContextHelp(408)) return;
   // The main frame keeps no window of variables: the object's own editor shows its variable,
   // the wizards opening an object with a variable on that variable's page.
@@ -211,17 +233,22 @@ void kadroView::CmContextVariable() {
 }
 
 void kadroView::CeContextVariable(TCommandEnabler& ce) {
-  ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
-            ContextObject->Variable != nullptr);
+  DropGoneContextObject();
+  // An external function's output and a variable that takes no new value have nothing to edit.
+  const TVar* variable = ContextObject != nullptr ? ContextObject->Variable : nullptr;
+  ce.Enable(CanEdit(false, false) && variable != nullptr && ContextObject->IsSelected() &&
+            variable->InputType != VarExternalOutput && !variable->IsInternal);
 }
 
 void kadroView::CeContextInputKind(TCommandEnabler& ce) {
+  DropGoneContextObject();
   const int kind = ce.GetId() == 432 ? 7 : 5;
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Variable != nullptr && ContextObject->Variable->InputType == kind);
 }
 
 void kadroView::CeContextObject(TCommandEnabler& ce) {
+  DropGoneContextObject();
   ce.Enable(CanEdit(false, false) && ContextObject != nullptr && ContextObject->IsSelected() &&
             ContextObject->Kind != KindGroup && !ContextObject->bLocked);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "functions/TAppID.h"
 #include "variables/TLabelCore.h"
@@ -159,6 +160,9 @@ bool TEan128Operator::AppendElement(std::string& text, const TAppID& id, std::st
 
 int TEan128Operator::ValidateAIValue(const TAppID& id, const std::string& value, const TVar* var,
                                      int multiplier) const {
+  // A label exported into the printer takes its values there: what stands in for them now is
+  // not what will be printed.
+  if (DeskTop.LabelExportMode) return 0;
   const long n = static_cast<long>(value.size());
   TFormat* numeric = nullptr;
   TFormat* any = nullptr;
@@ -289,6 +293,12 @@ bool TEan128Operator::PrintedByPrinter() const {
 int TEan128Operator::Evaluate() {
   UpdateOutputDefinition();
   if (!DataOutput || !TextOutput) return kNoSource;
+  // A clock the printer keeps makes both outputs carry a value the printer fills in.
+  bool printerClock = false;
+  for (const Entry& e : Entries)
+    if (const TVar* var = FindVarByID(InVars, e.VariableID); var != nullptr && var->InputType == VarPrinterClock)
+      printerClock = true;
+  DataOutput->HasPrinterCommands = TextOutput->HasPrinterCommands = printerClock;
   std::string data, human;
   if (const int r = Compose(data, human, true); r != 0) return r;
   DataOutput->Length = static_cast<int32_t>(data.size());

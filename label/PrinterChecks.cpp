@@ -7,6 +7,7 @@
 #include "objects/ObjectKind.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
+#include "richobjects/TBarcode.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/utility/TKadroContents.h"
 #include "printer/TSVisor.h"
@@ -46,7 +47,7 @@ bool CheckObjectForPrinter(TSVisor& visor, TObject& object, TVar& variable, bool
                            int extraUses) {
   TExtKadroError& details = ExtKadroError();
   details.Clear();
-  auto record = [&](long id) {
+  auto Explain = [&](long id) {
     if (explain) details.AddEntry(id, TKadroContents(""));
     return false;
   };
@@ -57,21 +58,21 @@ bool CheckObjectForPrinter(TSVisor& visor, TObject& object, TVar& variable, bool
     return false;
   }
   const int mode = LimitAt(visor, 2);
-  if (mode == 0) return record(1336);
-  if (label != nullptr && (label->GetSettings().WebX > 1 || label->GetSettings().WebY > 1)) return record(1342);
-  if (object.PrepareDriverData(false) == 0) return record(1347);
+  if (mode == 0) return Explain(1336);
+  if (label != nullptr && (label->GetSettings().WebX > 1 || label->GetSettings().WebY > 1)) return Explain(1342);
+  if (object.PrepareDriverData(false) == 0) return Explain(1347);
   // A value the RFID tag encodes must be known to the program for every label.
-  if (label != nullptr && varlink::RFIDUses(label, &variable)) return record(1667);
-  if (LimitAt(visor, 10) < variable.Length) return record(1338);
-  if (mode == 1 && variable.Justification != 0) return record(1344);
-  if (variable.Format == nullptr) return record(1345);
-  if (FormatIdOf(variable.Format) != 1 && !(caps & CapAnyFormat)) return record(1345);
+  if (label != nullptr && varlink::RFIDUses(label, &variable)) return Explain(1667);
+  if (LimitAt(visor, 10) < variable.Length) return Explain(1338);
+  if (mode == 1 && variable.Justification != 0) return Explain(1344);
+  if (variable.Format == nullptr) return Explain(1345);
+  if (FormatIdOf(variable.Format) != 1 && !(caps & CapAnyFormat)) return Explain(1345);
   const TVarIncrement& step = variable.VarIncrement;
   if (step.StepKind != 0) return false;
-  if (LimitAt(visor, 4) < step.StepInt) return record(1340);
-  if (LimitAt(visor, 6) < variable.Count) return record(1339);
-  if (step.IncrementType == 2 && (caps & CapNoProgramClock)) return record(15040);
-  if ((!variable.Prefix.IsEmpty() || !variable.Suffix.IsEmpty()) && !(caps & CapPrefixSuffix)) return record(1346);
+  if (LimitAt(visor, 4) < step.StepInt) return Explain(1340);
+  if (LimitAt(visor, 6) < variable.Count) return Explain(1339);
+  if (step.IncrementType == 2 && (caps & CapNoProgramClock)) return Explain(15040);
+  if ((!variable.Prefix.IsEmpty() || !variable.Suffix.IsEmpty()) && !(caps & CapPrefixSuffix)) return Explain(1346);
   if (!newlyMarked) return true;
   int marked = 0;
   if (label != nullptr)
@@ -79,7 +80,7 @@ bool CheckObjectForPrinter(TSVisor& visor, TObject& object, TVar& variable, bool
   const int across = label ? std::max(1, label->GetSettings().WebX) : 1;
   const int down = label ? std::max(1, label->GetSettings().WebY) : 1;
   if (LimitAt(visor, 8) >= (extraUses + marked) * across * down) return true;
-  return record(1341);
+  return Explain(1341);
 }
 
 bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20, bool tell) {
@@ -107,6 +108,7 @@ bool CheckLabelForPrinter(TSVisor& visor, bool countOnly, bool stopOn0x20, bool 
     if (CheckObjectForPrinter(visor, o, v, false, newlyMarked, 0)) continue;
     if (increment != 0 && increment != 3) result = false;
     o.PrinterCounter = false;
+    if (auto* barcode = dynamic_cast<TBarcode*>(&o)) barcode->Description.RequestBits &= ~uint32_t{BarRequestPrinterValue};
     if (!o.PrinterSideVariable && tell) ReportError(nullptr, Msg::PrinterCannotKeepCounter);
     if (stopOn0x20 && (o.Kind == KindText || o.Kind == KindBarcode) && (CapabilityOf(visor, o) & CapStopCheck)) {
       ExtKadroError().Clear();

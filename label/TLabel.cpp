@@ -82,6 +82,12 @@ void ConnectVariablesToLabels() {
   // A print run attached to the label is the printer's run: values given meanwhile are queued.
   if (!link.IsPrinting) link.IsPrinting = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Production != nullptr; };
   if (!link.HasPrintRun) link.HasPrintRun = [](TLabelCore* core) { TLabel* label = AsLabel(core); return label->Production != nullptr; };
+  if (!link.RunQuantityKind) link.RunQuantityKind = [](TLabelCore* core) { TLabel* label = AsLabel(core);
+    return label->Production != nullptr ? label->Production->QuantityKind() : 0;
+  };
+  if (!link.RunQuantity) link.RunQuantity = [](TLabelCore* core) { TLabel* label = AsLabel(core);
+    return label->Production != nullptr ? label->Production->JobQuantity() : 1;
+  };
   if (!link.LabelsPerPage) link.LabelsPerPage = [](TLabelCore* core) { TLabel* label = AsLabel(core);
     return std::max(label->Settings.WebX, 1) * std::max(label->Settings.WebY, 1);
   };
@@ -140,7 +146,6 @@ TLabel::TLabel(bool isStock)
   Settings.DriverOption = DeskTop.EnableCopies;
   Settings.VariableSizing = DeskTop.VariableLabelSizingEnabled;
   if (!DeskTop.UseFormOnLabelCreate.empty()) Settings.FormFileName = DeskTop.UseFormOnLabelCreate;
-  ReadSnapPreferences();
   // A stock label takes the default printer's orientation (portrait without a DEVMODE).
   Orientation = 0;
   if (IsStock) {
@@ -382,20 +387,6 @@ void TLabel::ApplyAnchors(bool repaint) {
     if (!waiting || !placedAny) break;
   }
   for (TObject* o : Objects) o->AnchorPlaced = true;
-}
-
-void TLabel::AddObjectName(const std::string& name) {
-  if (std::find(ObjectNameList.begin(), ObjectNameList.end(), name) == ObjectNameList.end())
-    ObjectNameList.push_back(name);
-}
-
-std::string TLabel::JoinedObjectNames() const {
-  std::string joined;
-  for (const std::string& n : ObjectNameList) {
-    if (!joined.empty()) joined += ", ";
-    joined += n;
-  }
-  return joined;
 }
 
 // --- OLE parts -----------------------------------------------------------------------------

@@ -122,6 +122,9 @@ class TLabel : public TLabelCore {
   void InvalidateObject(TObject* object) override;
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
   void UpdateObjects() override;
+  // Each object's status from where it lies now: invalid (drawn red, printed only when invalid
+  // elements print) when it asks for it or leaves the label; phantoms and failed pictures stay.
+  void UpdateObjectStates();
   void ShowValueInObjects(int variableId, const TKadroContents& text) override;
   // Deletes the selected objects with the variables and functions that only feed them, as one
   // undo step; refused with a message (nothing deleted) when a selected object's variable feeds
@@ -129,9 +132,6 @@ class TLabel : public TLabelCore {
   // RFID tag uses a selected object's variable. Locked objects are only deselected. Answers
   // whether the deletion went ahead, so that a refusal leaves the label unchanged.
   bool DeleteSelection();
-  // Adds a name to ObjectNameList unless it is there; the list joined with ", ".
-  void AddObjectName(const std::string& name) override;
-  std::string JoinedObjectNames() const;
   // The next free object ID (raises the counter and answers the new value).
   uint32_t NewObjectId() { return static_cast<uint32_t>(++LastId); }
 
@@ -285,6 +285,9 @@ class TLabel : public TLabelCore {
   bool CanUndo() const;
   bool CanRedo() const;
   void UndoSaveVariable(TUndoData* entry, TVar* variable);
+  // Records one step that changed the RFID tag: the tag as it was and whether the label used it,
+  // which undo and redo trade with the label's (the tag dialog's changes come back with Undo).
+  void UndoSnapshotRfidTag(const TRFIDTag& before, bool usedBefore);
   TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
   // The label's variable with the ID, else the named variable when it is parked (`parked` set:
   // the caller brings it back).
@@ -310,6 +313,7 @@ class TLabel : public TLabelCore {
   void ClearSavedStoreLocation() { SavedStoreLocationName.clear(); }
   std::string GetCurrentStoreLocation() const;
   bool IsStoreRecallPrint() const;
+  bool PrintsInColourPlanes() const override;
 
   // --- geometry and scales -------------------------------------------------------------------
   POINT GetOrigin() const override;
@@ -344,13 +348,15 @@ class TLabel : public TLabelCore {
   int SnapRectToGuideLines(RECT& rect) const;
   int SnapToGuideLines(POINT& point) const;
   void SnapToGrid(POINT& point, bool yFixed, bool xFixed) const;
-  // The preferences with the modifier keys applied.
+  // The preferences as they are now, with the modifier keys applied.
   TSnapPreferences CurrentSnapPreferences() const;
-  // Takes the grid and guide-line preferences into SnapPreferences (the grid in logical units).
-  void ReadSnapPreferences();
+  // The grid and guide-line preferences as they are now (the grid in logical units): read at
+  // each test, so that a switch of the View menu or the Options dialog reaches every open label.
+  static TSnapPreferences ReadSnapPreferences();
 
-  // The names of anchored objects met while deleting ("Objects=" of the message that lists them).
-  void AddAnchorName(const std::string& name);
+  // The names of anchored objects met while deleting ("Objects=" of the message that lists them),
+  // and of the objects a label file could not place; joined by ", " in the order met.
+  void AddAnchorName(const std::string& name) override;
   void ClearAnchorNames() { AnchorNames.clear(); }
   std::string GetAnchorNames() const;
 
@@ -455,7 +461,8 @@ class TLabel : public TLabelCore {
   // The preview picture: the label (or its page in the page view) fitted into width x height
   // pixels; with exactSize the picture is that size with the label centred on black, else the
   // fitted size less one pixel. With sampleValues the variables show sample values meanwhile.
-  // A 16-colour DIB; none for a label without a size.
+  // A 16-colour DIB, but a full-colour one while the label renders a preview for automation (on
+  // the face colour when the label is alone); none for a label without a size.
   std::optional<TDib> MakePreviewDib(int width, int height, bool sampleValues, bool exactSize);
   // Paints the label (its page in a page view) as the previews show it, without design aids, at
   // `zoom` into the rectangle `fitted` of a picture of the given size.
@@ -498,6 +505,10 @@ class TLabel : public TLabelCore {
   int CollectPrintDialogVars(TVars& list);
   // Appends the prompted variables the printer keeps in its store.
   int CollectStoredPromptVars(TVars& list);
+  // Whether a text of the label shows the variable in a font of the printer.
+  bool ShowsInPrinterFont(const TVar* variable) const;
+  // Whether an object of the label shows the variable as a picture (not drawn by the printer).
+  bool ShowsAsPicture(const TVar* variable) const;
   // Whether every label of a run prints the same (no counter the program keeps, no prompt per
   // label, no database look-up per label).
   bool AllLabelsIdentical();
@@ -625,7 +636,6 @@ class TLabel : public TLabelCore {
 
   // --- members, in declaration order ---------------------------------------------------------
   bool HasMarkerLine = false;
-  std::vector<std::string> ObjectNameList;
   bool AspectRatio = false;
   TObject* LabelAnchor = nullptr;
   std::shared_ptr<TMetaFilePict> Metafile;
@@ -685,9 +695,8 @@ class TLabel : public TLabelCore {
   bool InsertEntryDue = false;
   // Grid snapping suspended by a command that works through the selected objects.
   bool GridSnapSuspended = false;
-  // Preferences of snapping and the modifier keys held now (Shift reverses guide-line
-  // snapping, Alt grid snapping); the design view keeps the keys up to date.
-  TSnapPreferences SnapPreferences;
+  // The modifier keys held now (Shift reverses guide-line snapping, Alt grid snapping); the
+  // design view keeps them up to date.
   bool AltHeld = false;
   // Client size of the label's window in device pixels (the zoom tool fits into it).
   SIZE ClientSize{0, 0};
@@ -779,7 +788,8 @@ class TLabel : public TLabelCore {
   void LinkVariablesByName();
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
-  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours);
+  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours,
+                                  COLORREF background);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;
@@ -788,6 +798,8 @@ class TLabel : public TLabelCore {
   POINT PlaneOrigin(int plane) const;
   RECT LabelDeviceArea() const;
   void PaintPrintBand(TDC& dc, const RECT& band);
+  // Lays the parts of a picture in the colour of the plane being printed over the plane's raster.
+  void PaintPlaneOfPicture(TDC& dc, TObject& o);
   std::unique_ptr<TBitmap> PaintRasterBitmap(const TDC& compatible, const RECT& band, bool monochrome);
   int RasterTurn();
   uint16_t PrintNumber(long id, int positionIndex) const;

@@ -79,7 +79,7 @@ UINT KadroClipboardFormat() {
 
 bool HasTransferBlock() { return gTransferBuffer != 0; }
 
-void TLabelClipboard::Copy() {
+bool TLabelClipboard::Copy() {
   label_.CopyingToClipboard = true;
   HGLOBAL block = GlobalAlloc(GHND, kClipboardBlockSize);
   TIO io;
@@ -130,27 +130,38 @@ void TLabelClipboard::Copy() {
     label_.CopyingToClipboard = false;
     TransferViaBuffer = false;
     ReportError(label_.Window, kCopyFailed);
-    return;
+    return false;
   }
   if (TransferViaBuffer) {
     if (gTransferBuffer != 0) GlobalFree(gTransferBuffer);
     gTransferBuffer = block;
     TransferViaBuffer = false;
     label_.CopyingToClipboard = false;
-    return;
+    return true;
   }
+  const HWND owner = label_.Window != nullptr ? label_.Window->GetHandle() : 0;
+  const std::string bytes = ClipBlockBytes(block);
+  GlobalFree(block);
   {
-    TClipboard clipboard(label_.Window != nullptr ? label_.Window->GetHandle() : 0);
+    TClipboard clipboard(owner);
     clipboard.EmptyClipboard();
-    clipboard.SetClipboardData(KadroClipboardFormat(), ClipBlockBytes(block));
-    GlobalFree(block);
+    clipboard.SetClipboardData(KadroClipboardFormat(), bytes);
     PutSelectionPictures(clipboard, bounds);
+    // A lone object also goes as what other programs take of it (a text as its plain text).
+    if (selected.size() == 1) selected.front()->CopyToClipboard(clipboard);
   }
   label_.CopyingToClipboard = false;
+  // The clipboard must hold the block once it is closed: a cut or an insertion deletes what
+  // it copied only when the copy can be pasted.
+  if (TClipboard(owner).GetClipboardData(KadroClipboardFormat()) != bytes) {
+    ReportError(label_.Window, kCopyFailed);
+    return false;
+  }
+  return true;
 }
 
 bool TLabelClipboard::Cut() {
-  Copy();
+  if (!Copy()) return false;
   const bool deleted = label_.DeleteSelection();
   label_.ShowSelectionStatus(true);
   return deleted;

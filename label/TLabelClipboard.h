@@ -24,10 +24,13 @@ class TLabelClipboard {
   TLabelClipboard& operator=(const TLabelClipboard&) = delete;
 
   // Copies the selection: the private block (to the internal transfer buffer while
-  // TransferViaBuffer is set, else to the clipboard with pictures of the selection).
-  void Copy();
-  // Copies the selection and deletes it; answers whether the deletion went ahead (a refused
-  // deletion leaves the copy on the clipboard and the label as it was).
+  // TransferViaBuffer is set, else to the clipboard with pictures of the selection, and a lone
+  // object's own form for other programs). Answers whether the block is where it was sent; a
+  // failure has been reported.
+  bool Copy();
+  // Copies the selection and deletes it; answers whether the deletion went ahead (a copy that
+  // failed deletes nothing; a refused deletion leaves the copy on the clipboard and the label as
+  // it was).
   bool Cut();
   // Pastes text (format 1 or 13) as a new text object, or the private block: its corner lands at
   // `at` (label units), or where it was (keepPosition), or 2 mm right and down of it.

@@ -41,7 +41,7 @@ bool TLabel::DeleteSelection() {
   // Objects anchored to a selected one would lose their place: they are selected and named.
   const std::vector<TObject*> selected(Selection.begin(), Selection.end());
   for (TObject* r : selected) {
-    ObjectNameList.clear();
+    ClearAnchorNames();
     bool found = false;
     for (TObject* o : Objects) {
       if (!r->IsAnchoredTo(o, true)) continue;
@@ -51,7 +51,7 @@ bool TLabel::DeleteSelection() {
     }
     if (!found) continue;
     ExtKadroError().Clear();
-    ExtKadroError().AddEntry(kDeleteAnchoredNames, TKadroContents("Objects=" + JoinedObjectNames()));
+    ExtKadroError().AddEntry(kDeleteAnchoredNames, TKadroContents("Objects=" + GetAnchorNames()));
     const std::string name = "Name=" + r->GetName();
     ReportError(Window, kDeleteAnchoredObjects, nullptr, name.c_str());
     InvalidAreas.push_back(GetSelectionRect(true));

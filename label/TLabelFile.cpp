@@ -601,9 +601,9 @@ bool TLabel::Read() {
   });
   if (profileMode && LabelColor == 0) LabelColor = DeskTop.LabelColor;
 
-  if (!ObjectNameList.empty()) {
-    const std::string detail = "Objects=" + JoinedObjectNames();
-    ObjectNameList.clear();
+  if (const std::string names = GetAnchorNames(); !names.empty()) {
+    const std::string detail = "Objects=" + names;
+    ClearAnchorNames();
     ReportError(Window, kConvertedObjects, nullptr, detail.c_str());
   }
   // A rich text read without a variable takes the outside editor's output through a variable of

@@ -20,8 +20,8 @@ long SnapCoordinate(long p, long origin, long step) {
 
 }  // namespace
 
-void TLabel::ReadSnapPreferences() {
-  TSnapPreferences& p = SnapPreferences;
+TSnapPreferences TLabel::ReadSnapPreferences() {
+  TSnapPreferences p;
   p.GuidelinesVisible = DeskTop.GuidelinesVisible;
   p.SnapToGuidelines = DeskTop.SnapToGuidelines;
   p.SnapToGrid = DeskTop.SnapToGrid;
@@ -30,10 +30,11 @@ void TLabel::ReadSnapPreferences() {
   p.GridOffsetY = DeskTop.GridYOffset.GetIntValue();
   p.GridSizeX = DeskTop.GridXSize.GetIntValue();
   p.GridSizeY = DeskTop.GridYSize.GetIntValue();
+  return p;
 }
 
 TSnapPreferences TLabel::CurrentSnapPreferences() const {
-  TSnapPreferences p = SnapPreferences;
+  TSnapPreferences p = ReadSnapPreferences();
   // The keys held now, as the preferences read them, or as the design view last reported them.
   const bool altDown = DeskTop.IsSnapToGrid() != DeskTop.SnapToGrid;
   const bool shiftDown = DeskTop.IsGuideSnapActive() != DeskTop.SnapToGuidelines;

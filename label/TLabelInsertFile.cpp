@@ -44,6 +44,17 @@ bool TLabel::InsertLabelFile(int page) {
       return false;
     }
   }
+  // The objects go to the clipboard first: the page's own objects are removed only for a copy
+  // that can be pasted.
+  from->SelectAllOfKind(KindPlain);
+  if (!from->Clipboard.Copy()) {
+    from->DeselectAll();
+    closeOpened();
+    Settings.CurrentPlane = keptPlane;
+    return false;
+  }
+  const RECT before = from->GetSelectionRect(true);
+  from->DeselectAll();
   // No undo entry records the objects removed here.
   if (LastId > 1) {
     bool onPage = false;
@@ -61,12 +72,10 @@ bool TLabel::InsertLabelFile(int page) {
             break;
           }
       }
+      // The removed objects must go from the screen too, not only the area of those inserted.
+      if (Window != nullptr) Window->Invalidate(true);
     }
   }
-  from->SelectAllOfKind(KindPlain);
-  from->Clipboard.Copy();
-  const RECT before = from->GetSelectionRect(true);
-  from->DeselectAll();
   Clipboard.Paste(0, nullptr, true);
   const RECT after = GetSelectionRect(true);
   DeselectAll();

@@ -135,7 +135,7 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
           from.ReadUInt(kind);
           object->Kind = kind == KindCurvedText ? KindText : kind;
           object->Load(from, false, clipboard);
-          if (kind == KindCurvedText) AddObjectName(object->Name);
+          if (kind == KindCurvedText) AddAnchorName(object->Name);
         } else if (f == kPictures && !clipboard) {
           try {
             object->Load(from, false, clipboard);

@@ -8,7 +8,6 @@
 #include "label/SimulationPass.h"
 #include "label/TLabel.h"
 #include "label/TLabelPainter.h"
-#include "objects/ObjectBadge.h"
 #include "objects/PadlockMark.h"
 #include "objects/TObject.h"
 #include "platform/gdi/TBitmap.h"
@@ -16,6 +15,7 @@
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/RecordBytes.h"
+#include "printer/TKadroPrinters.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTagInfo.h"
 #include "richobjects/TGraphics.h"
@@ -93,6 +93,8 @@ void TLabelPainter::Paint(TDC& dc, const RECT& clip) {
         borrowedPrintDC = true;
         break;
       }
+  // A printer that follows contours gets the objects' outlines.
+  Outline = IsPrinterFlagged(label_.Printer.GetDevice());
   PaintObjects(dc, logicalClip);
   // An OLE part found without area at its first paint takes its object with it.
   label_.RemoveEmptyOleObjects();
@@ -401,22 +403,16 @@ bool TLabelPainter::OverlapsClip(const TObject* o, const RECT& clip) const {
   if (label_.IsPrinting()) {
     const POINT shift = ToLogicalPoint(label_.PrinterScale, label_.PrintOrigin.x, label_.PrintOrigin.y);
     r = RECT{r.left + shift.x, r.top + shift.y, r.right + shift.x, r.bottom + shift.y};
-  } else {
-    // The view draws an object's name badge above its box: an area there repaints the object.
-    const TXY& scale = label_.ScreenScale;
-    if (scale.zoom != BadgeScale.zoom || scale.ppmX != BadgeScale.ppmX || scale.ppmY != BadgeScale.ppmY) {
-      BadgeScale = scale;
-      BadgeRoom = ToLogicalSize(scale, BadgeRoomAbove, BadgeRoomAbove);
-    }
-    r.top -= BadgeRoom.cy;
-    r.right += BadgeRoom.cx;
   }
   return PaintRectsOverlap(r, clip);
 }
 
 void TLabelPainter::PaintOneObject(TDC& dc, TObject* o, const RECT& clip) {
   if (o->NeedsLayout) o->RecalcLayout();
-  o->Paint(dc, clip);
+  if (Outline)
+    o->PaintOutline(dc, clip);
+  else
+    o->Paint(dc, clip);
 }
 
 void TLabelPainter::PaintObjects(TDC& dc, const RECT& clip) {

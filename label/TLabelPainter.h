@@ -65,10 +65,8 @@ class TLabelPainter {
   void DrawGuideLines(TDC& dc);
 
   TLabel& label_;
-  // The room of an object's name badge in label units, worked out once a screen scale rather than
-  // once an object and area (a drag repaints an area per moved object, each over every object).
-  mutable TXY BadgeScale{};
-  mutable SIZE BadgeRoom{};
+  // This paint draws the objects' outlines: the label's printer follows contours.
+  bool Outline = false;
   // The picture of the RFID tag's type shown on the label, and the file it was read from.
   std::optional<TDib> RfidPicture;
   std::string RfidPictureFile;

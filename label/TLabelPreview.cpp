@@ -35,11 +35,16 @@ const std::vector<RGBQUAD>& PreviewPalette() {
 }  // namespace
 
 std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleValues, bool exactSize) {
-  return DrawPreview(width, height, sampleValues, exactSize, true);
+  // A client's picture (the label renders a preview for automation) is in full colour; the
+  // label alone lies on the face colour of the client's windows. The pictures of the file and of
+  // the dialogs keep their sixteen colours on black.
+  const bool client = RenderingPreview;
+  const COLORREF background = client && !exactSize ? GetSysColor(COLOR_3DFACE) : RGB(0, 0, 0);
+  return DrawPreview(width, height, sampleValues, exactSize, !client, background);
 }
 
 std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues, bool exactSize,
-                                        bool sixteenColours) {
+                                        bool sixteenColours, COLORREF backgroundColour) {
   if (width <= 0 || height <= 0) return std::nullopt;
   // The source: the whole page when the label shows it, else the label.
   const long sourceX = PageView ? Settings.PaperSizeX : Settings.LabelSizeX;
@@ -73,9 +78,7 @@ std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues
   TBitmap bitmap(bitmapW, bitmapH);
   dc.SelectObject(bitmap);
   const RECT background{0, 0, exactSize ? width + 1 : bitmapW, exactSize ? height + 1 : bitmapH};
-  // The label alone for automation lies on the face colour of the client's window; the pictures
-  // of the file and the dialogs on black.
-  dc.FillRect(background, TBrush(sixteenColours ? RGB(0, 0, 0) : GetSysColor(COLOR_3DFACE)));
+  dc.FillRect(background, TBrush(backgroundColour));
 
   // A preview scale of one pixel per millimetre whose zoom fits the source into the bitmap.
   const int scaleW = exactSize ? width : bitmapW;
@@ -140,7 +143,7 @@ std::optional<TDib> TLabel::RenderPreview(int side) {
   const int h = std::clamp(static_cast<int>(std::lround(lh * scale)), 1, side);
   const bool pageView = PageView;
   PageView = false;
-  std::optional<TDib> dib = DrawPreview(w, h, false, true, false);
+  std::optional<TDib> dib = DrawPreview(w, h, false, true, false, GetSysColor(COLOR_3DFACE));
   PageView = pageView;
   return dib;
 }

@@ -13,6 +13,7 @@
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/TControl.h"
 #include "platform/ole/TAutoDispatch.h"
 #include "platform/print/RecordBytes.h"
 #include "services/PrintOptionsText.h"
@@ -29,7 +30,9 @@
 namespace {
 
 // The automation face of a list of variables the quick-print dialog asks for: 1 count, 2 the
-// name of an index, 3 its value (its default while it has none), 4 (index, value) a new value the user typed.
+// name of an index, 3 its value (its default while it has none), 4 (index, value, window) a new
+// value the user typed: 0, or the id of the refusal, said over that window; 5 (index, edit's
+// window handle) gives the dialog's edit the variable's validator.
 class PromptListDispatch : public TAutoDispatch {
  public:
   explicit PromptListDispatch(TVars& list) : list_(list) {}
@@ -51,7 +54,18 @@ class PromptListDispatch : public TAutoDispatch {
         const int id = v->SetValue(answer);
         // The answer of this print's prompt, kept with the variable for the run.
         if (auto* p = dynamic_cast<TPromptVar*>(v); p != nullptr && id == 0) p->LastAnswer = answer;
+        // A refused value is said, with its reasons, over the dialog: the old value would
+        // otherwise print without a word.
+        if (id != 0) {
+          TWindow* owner = args.size() > 2 ? TWindow::FromHandle(static_cast<HWND>(args[2].AsLong())) : nullptr;
+          ReportError(owner, id);
+        }
         return TAutoVal(static_cast<int32_t>(id));
+      }
+      case 5: {
+        if (args.size() < 2) break;
+        auto* edit = dynamic_cast<TEdit*>(TWindow::FromHandle(static_cast<HWND>(args[1].AsLong())));
+        return TAutoVal(static_cast<int32_t>(v->AttachEditValidator(edit) == 0 ? 1 : 0));
       }
       default: break;
     }
@@ -89,19 +103,24 @@ class LabelDocumentDispatch : public TAutoDispatch {
 
 const TPromptVar* AsPrompt(const TVar* v) { return dynamic_cast<const TPromptVar*>(v); }
 
-// Whether a text of the label shows the variable in a font of the printer.
-bool ShownByPrinterFont(TLabel& label, const TVar* v) {
-  for (const auto& o : label.GetObjects())
-    if (o->Variable == v)
-      if (const auto* t = dynamic_cast<const TText*>(o); t != nullptr && t->PrinterFont) return true;
-  return false;
-}
-
 // Bit of the settings' SetupFlags that asks the dialog for the values alone: an export into the
 // printer takes no quantities, it only needs what the prompted variables hold.
 constexpr uint32_t kValuesOnlySettings = 0x80;
 
 }  // namespace
+
+bool TLabel::ShowsInPrinterFont(const TVar* variable) const {
+  for (const auto& o : GetObjects())
+    if (o->Variable == variable)
+      if (const auto* t = dynamic_cast<const TText*>(o); t != nullptr && t->PrinterFont) return true;
+  return false;
+}
+
+bool TLabel::ShowsAsPicture(const TVar* variable) const {
+  for (const auto& o : GetObjects())
+    if (o->Variable == variable && o->GetPrintKind() == KindPicture) return true;
+  return false;
+}
 
 int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* settings, bool buildSettings) {
   int result = 0;
@@ -174,7 +193,7 @@ int TLabel::CollectStoredPromptVars(TVars& list) {
     if (!prompted) continue;
     // The printer asks for it when it prints the stored label: its fonts show it, or it goes
     // into a concatenation the printer computes.
-    if (!ShownByPrinterFont(*this, v) && !v->FeedsStoredPrinterConcat(this)) continue;
+    if (!ShowsInPrinterFont(v) && !v->FeedsStoredPrinterConcat(this)) continue;
     const TPromptVar* p = AsPrompt(v);
     if (p != nullptr && p->DefaultType == 2) continue;
     list.Append(v);

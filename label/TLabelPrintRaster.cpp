@@ -104,11 +104,25 @@ int ColourPlaneOf(const TLabelSettings& s, const TObject& o) {
   return s.TwoColourMode ? o.PlaneIndex : 0;
 }
 
+// A picture of several colours in the label's first colour prints on every colour plane, each
+// plane taking the parts of the picture in the plane's own colour. One the user put in the
+// second colour prints there whole, as chosen.
+bool SeparatedIntoPlanes(const TLabel& label, TObject& o) {
+  return o.Kind == KindPicture && ColourPlaneOf(label.Settings, o) == 0 && o.IsMultiColor() && label.PrintsInColourPlanes();
+}
+
 }  // namespace
 
 // A label in two colours prints them as two planes: the printer's second colour is the objects'
 // colour mark (or, in the printer's own two-colour mode, their plane).
 int TLabel::ColourPlaneCount() const { return Settings.TwoColourMode || Settings.TwoSided ? 2 : 1; }
+
+bool TLabel::PrintsInColourPlanes() const {
+  if (ColourPlaneCount() < 2 || !Visor.HasDriverData()) return false;
+  const auto info = Visor.GetDriverInfo();
+  return kadro::platform::GetU16(std::span<const uint8_t>(info.data(), info.size()), 12) != 0 &&
+         Visor.GetColourList(0).size() >= 2;
+}
 
 
 
@@ -126,7 +140,9 @@ RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   for (TObject* o : ZOrder) {
     if (picturesOnly && !o->GoesInPictureRaster()) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
-    if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
+    if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide &&
+        !SeparatedIntoPlanes(*this, *o))
+      continue;
     const RECT r = o->DeviceRect();
     if (!any) bounds = r;
     bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
@@ -154,13 +170,35 @@ void TLabel::PaintPrintBand(TDC& dc, const RECT& band) {
   // The background picture lies under the pictures of the raster.
   Painter.PaintBackgroundPicture(dc, clip);
   for (TObject* o : ZOrder) {
-    if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     if (o->Status == StatusHidden || o->PageNumber != GetCurrentPage()) continue;
     // The raster holds the pictures; every other object prints by itself.
     if (!o->GoesInPictureRaster()) continue;
+    if (SeparatedIntoPlanes(*this, *o)) {
+      PaintPlaneOfPicture(dc, *o);
+      continue;
+    }
+    if (ColourPlaneCount() > 1 && ColourPlaneOf(Settings, *o) != Settings.TwoColourBackSide) continue;
     o->Paint(dc, clip);
   }
   PrintOrigin = saved;
+}
+
+void TLabel::PaintPlaneOfPicture(TDC& dc, TObject& o) {
+  const std::vector<uint32_t>& colours = Visor.GetColourList(0);
+  const size_t plane = static_cast<size_t>(std::max(0, Settings.TwoColourBackSide));
+  if (plane >= colours.size()) return;
+  const RECT d = o.DeviceRect();
+  if (d.right <= d.left || d.bottom <= d.top) return;
+  // The picture's dots of this plane's colour, black on white, laid over the plane's raster.
+  o.RenderToBitmap(dc, d, true, false, static_cast<COLORREF>(colours[plane]));
+  if (o.PrintBitmap) {
+    TMemoryDC source(dc);
+    source.SelectObject(*o.PrintBitmap);
+    dc.StretchBlt(d.left, d.top, d.right - d.left, d.bottom - d.top, source, 0, 0, o.PrintBitmap->Width(),
+                  o.PrintBitmap->Height(), SRCAND);
+    source.RestoreBitmap();
+  }
+  o.FreePrintBitmap();
 }
 
 std::unique_ptr<TBitmap> TLabel::PaintRasterBitmap(const TDC& compatible, const RECT& band, bool monochrome) {

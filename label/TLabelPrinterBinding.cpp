@@ -7,6 +7,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/RunLog.h"
+#include "services/StringResources.h"
 #include "services/JobState.h"
 #include "services/TExtKadroError.h"
 #include "services/TDeskTop.h"
@@ -308,6 +309,23 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   } else {
     WriteRunLog("...not new\r\n");
     bool changed = false;
+    const auto sheet = [&] {
+      return SheetLayout{s.LabelSizeX, s.LabelSizeY, s.LabelOffsetX, s.LabelOffsetY, s.WebX, s.WebY};
+    };
+    // A sheet an earlier printer cut down is laid out as designed again, and cut only as far as
+    // this printer's page needs.
+    const SheetLayout before = sheet();
+    SheetLayout designed = before;
+    if (SheetSetAside.Pending) {
+      if (sheet() == SheetSetAside.Cut) {
+        designed = SheetSetAside.Designed;
+        s.LabelSizeX = designed.SizeX, s.LabelSizeY = designed.SizeY;
+        s.LabelOffsetX = designed.OffsetX, s.LabelOffsetY = designed.OffsetY;
+        s.WebX = designed.WebX, s.WebY = designed.WebY;
+        changed = !(designed == SheetSetAside.Cut);
+      }
+      SheetSetAside = {};
+    }
     auto clip = [&](long& size, long& offset, long phys) {
       if (size > phys + 10) size = phys, changed = true;
       if (size + offset > phys + 10) offset = phys - size, changed = true;
@@ -318,6 +336,30 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
       --s.WebX, changed = true;
     while (s.WebY > 1 && s.LabelSizeY * s.WebY + s.LabelOffsetY + s.GapY * (s.WebY - 1) > s.PhysPageSizeY + 15)
       --s.WebY, changed = true;
+    if (!(sheet() == designed)) SheetSetAside = {true, designed, sheet()};
+    // A label made smaller for this printer: whoever looks at the label is told what it was
+    // designed as, and the run log keeps it. A printer that cuts it just as the last one did
+    // changes nothing and says nothing.
+    const long keptX = designed.SizeX, keptY = designed.SizeY;
+    const int keptAcross = designed.WebX, keptDown = designed.WebY;
+    const bool shrunk = s.LabelSizeX != keptX || s.LabelSizeY != keptY || s.WebX != keptAcross || s.WebY != keptDown;
+    if (shrunk && !(sheet() == before)) {
+      const int unit = s.ULabelSizeX.GetUnit();
+      const auto size = [unit](long x, long y) {
+        TUnit ux, uy;
+        ux.Setup(unit, x, 0);
+        uy.Setup(unit, y, 0);
+        return ux.Format() + " x " + uy.Format() + " " + TUnit::UnitName(unit);
+      };
+      std::string text = LoadResString(Msg::LabelShrunkForPrinter) + " " + size(s.LabelSizeX, s.LabelSizeY);
+      if (s.WebX != keptAcross || s.WebY != keptDown)
+        text += ", " + std::to_string(s.WebX) + " x " + std::to_string(s.WebY);
+      text += " (" + size(keptX, keptY);
+      if (s.WebX != keptAcross || s.WebY != keptDown) text += ", " + std::to_string(keptAcross) + " x " + std::to_string(keptDown);
+      text += ")";
+      WriteRunLog("%s\r\n", text.c_str());
+      AddPendingPrinterMessage(text);
+    }
     if (!s.UsePrinterPaper) {
       WriteRunLog("...get local devmode\r\n");
       if (auto copy = CopyPrinterDevMode(label_.Printer)) {

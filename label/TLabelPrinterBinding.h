@@ -136,6 +136,19 @@ class TLabelPrinterBinding {
     int ShownColour = 0;
     bool OnBackSide = false;
   } ColoursSetAside;
+  // A printer whose page is too small for the label's sheet cut it down (fewer labels across or
+  // down, a smaller label or offset). The sheet as designed is set aside with what the cut left;
+  // a later printer with room takes the design up again, unless the sheet was changed in
+  // between, so a label passing through a smaller printer keeps its sheet.
+  struct SheetLayout {
+    long SizeX = 0, SizeY = 0, OffsetX = 0, OffsetY = 0;
+    int WebX = 0, WebY = 0;
+    bool operator==(const SheetLayout&) const = default;
+  };
+  struct SetAsideSheet {
+    bool Pending = false;
+    SheetLayout Designed, Cut;
+  } SheetSetAside;
   // Set by the first binding that completed; the cutter settings go to the driver then.
   bool EverBound = false;
   // The printer name the label file stored, as the reader found it; empty for a new label.

@@ -70,11 +70,20 @@ void TLabel::UpdateObjects() {
   for (TObject* o : Objects)
     if (o->NeedsLayout) o->RecalcLayout();
   ResolveAnchorsAndSize(true);
-  const RECT label{0, 0, static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)};
-  for (TObject* o : Objects) {
+  for (TObject* o : Objects)
     if (o->GetLeft() != 0 && o->GetTop() != 0 &&
         (RefreshUnitsDrifted(o->XUnit.GetIntValue(), o->GetLeft()) || RefreshUnitsDrifted(o->YUnit.GetIntValue(), o->GetTop())))
       o->SetupUnits();
+  UpdateObjectStates();
+  // Which values the printer computes itself follows the objects as they are now: an edit may
+  // have given a printer-kept counter something the printer cannot keep.
+  CheckLabelForPrinter(Visor, false, false);
+  UnresolvedVarLinks = false;
+}
+
+void TLabel::UpdateObjectStates() {
+  const RECT label{0, 0, static_cast<LONG>(Settings.LabelSizeX), static_cast<LONG>(Settings.LabelSizeY)};
+  for (TObject* o : Objects) {
     // Phantoms and graphics the printer does not keep stay as they were given.
     if (o->Status == StatusHidden || o->Status == StatusLoadFailed) continue;
     const int before = o->Status;
@@ -100,10 +109,6 @@ void TLabel::UpdateObjects() {
     }
     if (o->Status != before) InvalidateObject(o);
   }
-  // Which values the printer computes itself follows the objects as they are now: an edit may
-  // have given a printer-kept counter something the printer cannot keep.
-  CheckLabelForPrinter(Visor, false, false);
-  UnresolvedVarLinks = false;
 }
 
 void TLabel::ResolveAnchorsAndSize(bool view) {

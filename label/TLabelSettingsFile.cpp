@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "services/PasswordScramble.h"
+#include "services/TDeskTop.h"
 #include "label/TLabel.h"
 #include "variables/TLabelSettings.h"
 #include "services/TIO.h"
@@ -386,12 +387,15 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
   }
 
   if (!stock) {
+    std::string storedForm;
     if (!io.ReadSubStream(kFormStream, [&] {
           FormFileOption = ReadBoolValue(io);
-          FormFileName = ReadSettingsText(io, 256);
+          storedForm = ReadSettingsText(io, 256);
         }) ||
-        FormFileName.empty())
+        storedForm.empty())
       FormFileOption = false;
+    // A form file the preferences name goes with every label, whatever the label kept.
+    FormFileName = DeskTop.UseFormOnLabelCreate.empty() ? storedForm : DeskTop.UseFormOnLabelCreate;
     if (!io.ReadSubStream(kPlaneStream, [&] { PlaneCount = ReadIntValue(io); }) || PlaneCount < 1) PlaneCount = 1;
     if (!io.ReadSubStream(kLockStream, [&] { Locked = ReadBoolValue(io); })) Locked = false;
     if (!io.ReadSubStream(kOrderStream, [&] { LabelProcessingOrder = ReadIntValue(io); }) ||
@@ -478,6 +482,11 @@ void TLabelSettings::Read(TIO* stream, TLabel* label) {
           break;
         }
     }
+    // A label with colour planes opens on the plane the preferences name.
+    if (DeskTop.OpenOnPlane == 1 && Plane2)
+      CurrentPlane = 2;
+    else if (DeskTop.OpenOnPlane == 2 && Plane3)
+      CurrentPlane = 3;
     if (binaryForm) {
       Revisions.clear();
       RevisionCount = 0;

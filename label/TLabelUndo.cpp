@@ -11,6 +11,7 @@
 #include "objects/TGroup.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
+#include "rfid/TRFIDTag.h"
 #include "platform/framework/TWindow.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
@@ -127,6 +128,39 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
     for (auto& [v, count] : usage) v->UseCount = count;
   UndoHistory.Commit();
   return true;
+}
+
+namespace {
+
+// The tag a step changed, whole. Its blocks name their variables by ID: a trade binds them to the
+// label's variables of those IDs, so that no block keeps a variable the label let go of since.
+class TRfidTagUndo : public TUndoLabelPart {
+ public:
+  TRfidTagUndo(TLabelCore* label, const TRFIDTag& tag, bool used) : Tag(label), Used(used) { Tag = tag; }
+  void Trade(TLabelCore& label) override {
+    TRFIDTag live(&label);
+    live = label.GetRFIDTag();
+    label.GetRFIDTag() = Tag;
+    Tag = live;
+    std::swap(label.RfidUseTag, Used);
+    for (TRFIDTagData& field : label.GetRFIDTag().DataFields)
+      for (TRFIDBlockData& block : field.Blocks) {
+        block.Var = block.VarID == -1 ? nullptr : FindVarByID(*label.GetVars(), block.VarID);
+        if (block.Var == nullptr) block.VarID = -1;
+      }
+  }
+  TRFIDTag Tag;
+  bool Used;
+};
+
+}  // namespace
+
+void TLabel::UndoSnapshotRfidTag(const TRFIDTag& before, bool usedBefore) {
+  SaveUndo(UndoSelection);
+  UndoHistory.DropRedoable();
+  SaveUndo(UndoChange);
+  UndoHistory.Opened()->LabelPart = std::make_unique<TRfidTagUndo>(this, before, usedBefore);
+  UndoHistory.Commit();
 }
 
 void TLabel::UndoSaveVariable(TUndoData* entry, TVar* variable) {
@@ -384,6 +418,8 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         TVar* oldSecond = o->SecondVariable;
         std::unique_ptr<TObject> out = UndoTakeOut(o);
         std::unique_ptr<TObject> in = std::move(copy);
+        // A step that renamed the object takes the anchors and groups that name it along.
+        if (in->Name != out->Name) TObject::RenameReferences(*this, out->Name, in->Name);
         // The copy's links may name variables freed since: only their IDs are used, and a
         // variable the change parked (a wizard's replaced source) comes back into the label.
         bool firstParked = false, secondParked = false;
@@ -431,6 +467,7 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
     default:
       break;
   }
+  if (entry->LabelPart) entry->LabelPart->Trade(*this);
   // The tag checks the objects bound to it against the label's printer.
   const bool rfidBefore = RfidHasUniqueRF;
   RFIDTag.UpdateObjectsForPrinter(nullptr);

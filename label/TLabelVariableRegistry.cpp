@@ -237,9 +237,9 @@ bool TLabelVariableRegistry::WriteVariables(TVars& list, TIO& io, bool clipboard
   }
   if (xml) xml->CloseCurrentTag();
   sections.reset();
-  // A copy to the clipboard writes the copied variables, not the label: the label's value file
-  // stays as the last save left it.
-  if (!clipboard) WriteVarValueFile(label_.Vars, VariableValueFilePath());
+  // Whoever writes the part (a save, a copy to the clipboard, the print-job side) leaves the
+  // label's value file with the values the label holds now.
+  WriteVarValueFile(label_.Vars, VariableValueFilePath());
   return true;
 }
 

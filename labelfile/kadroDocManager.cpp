@@ -400,10 +400,13 @@ bool kadroDocManager::FlushDocument(TDocument& doc) {
     // With nobody to answer (no display, or a run started without a user) the question's default
     // would overwrite the user's file unasked: the changes of such a run are left unsaved.
     const bool nobodyToAsk = !HasMessageBoxResponder() && (!GetWindowBackend().HasDisplay() || DeskTop.UnattendedStart);
-    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || nobodyToAsk)
+    if (bReadOnlyOpen || noSavePrompt_ || SilentMode || AutomationStart || nobodyToAsk) {
       choice = IDNO;
-    else
+    } else {
+      // The question is asked over the label it is about (Exit asks label after label).
+      ActivateDocumentWindow(doc);
       choice = PostDocMessage(doc, kMsgSaveChanges, MB_YESNOCANCEL);
+    }
     if (choice == IDCANCEL) return false;
     if (choice == IDNO) {
       if (label != nullptr) return label->Revert(true);
@@ -515,9 +518,8 @@ void kadroDocManager::CeFileNew(TCommandEnabler& ce) { ce.Enable(!PrintJobsRunni
 void kadroDocManager::CeFileSaveAs(TCommandEnabler& ce) { ce.Enable(!PrintJobsRunning() && GetCurrentDoc() != nullptr); }
 
 void kadroDocManager::CeFileSave(TCommandEnabler& ce) {
+  // One rule with automation's Save: a modified document saves into its own file in its own
+  // form, a text label too. The text-label setting decides which formats Save As offers.
   TDocument* doc = GetCurrentDoc();
-  bool enable = !PrintJobsRunning() && doc != nullptr && doc->IsDirty();
-  auto* label = dynamic_cast<kadroDocument*>(doc);
-  if (enable && label != nullptr && label->TextLabel && !DeskTop.EnableLBTFiles) enable = false;
-  ce.Enable(enable);
+  ce.Enable(!PrintJobsRunning() && doc != nullptr && doc->IsDirty());
 }

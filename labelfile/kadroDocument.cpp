@@ -316,10 +316,18 @@ bool kadroDocument::WritePreviews() {
   return true;
 }
 
+std::optional<FILETIME> kadroDocument::MadeTime() const {
+  if (!storage_) return std::nullopt;
+  std::unique_ptr<TOcPropertySet> ps = TOcPropertySet::Open(*storage_, FMTID_SummaryInformation);
+  TPropVariant created;
+  if (!ps || !ps->ReadProperty(kCreated, created) || created.vt != VT_FILETIME) return std::nullopt;
+  return created.filetime;
+}
+
 // What every save leaves in the summary information besides the label's texts: who saved it
-// last, when the file was made and last saved, and the program that wrote it. A file that
-// already has a creation time keeps it.
-bool kadroDocument::StampSummaryProperties() {
+// last, when the label was made and last saved, and the program that wrote it. The time the
+// label was made stays what it was, also in a file saved under another name.
+bool kadroDocument::StampSummaryProperties(const std::optional<FILETIME>& made) {
   std::unique_ptr<TOcPropertySet> ps = TOcPropertySet::Open(*storage_, FMTID_SummaryInformation);
   if (!ps) ps = TOcPropertySet::Create(*storage_, FMTID_SummaryInformation);
   if (!ps) return false;
@@ -330,14 +338,18 @@ bool kadroDocument::StampSummaryProperties() {
   now.filetime.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
   now.filetime.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
   TPropVariant created;
+  TPropVariant madeThen = now;
+  if (made) madeThen.filetime = *made;
   const bool ok = ps->WriteProperty(kLastSavedBy, TPropVariant::WideText(
                                                       kadro::platform::Utf8ToUtf16(kadro::platform::CurrentUserName()))) &&
-                  (ps->ReadProperty(kCreated, created) || ps->WriteProperty(kCreated, now)) &&
+                  (ps->ReadProperty(kCreated, created) || ps->WriteProperty(kCreated, madeThen)) &&
                   ps->WriteProperty(kLastSaved, now) && ps->WriteProperty(kApplicationName, TPropVariant::WideText(u"kadro"));
   return ps->Commit() && ok;
 }
 
 bool kadroDocument::CommitCompound() {
+  // Read before a new path's storage takes the place of the one the label came from.
+  const std::optional<FILETIME> made = MadeTime();
   if (storage_ && storage_->GetPath() == GetDocPath() && !storage_->IsReadOnly()) {
     if (!SaveOlePartList(oc_, *storage_, true, true)) {
       storage_->Revert();
@@ -413,7 +425,7 @@ bool kadroDocument::CommitCompound() {
     return false;
   }
   WritePreviews();
-  if (!StampSummaryProperties())
+  if (!StampSummaryProperties(made))
     WriteRunLog("...the summary information of %s could not be written\r\n", GetDocPath().c_str());
   if (!storage_->Commit()) {
     WriteRunLog("...commit of %s failed: %s\r\n", GetDocPath().c_str(), storage_->LastError().c_str());

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "labelfile/TCommonDocData.h"
@@ -99,7 +100,11 @@ class kadroDocument : public TDocument, public TLabelDocument, public TCommonDoc
   bool OpenStorage(DWORD mode);
   bool CommitCompound();
   bool WritePreviews();
-  bool StampSummaryProperties();
+  // `made`: when the label was made, as its file said before this save; a set without that time
+  // takes it, or the moment of saving when the label had no file.
+  bool StampSummaryProperties(const std::optional<FILETIME>& made);
+  // The time the summary information of the document's storage says the label was made.
+  std::optional<FILETIME> MadeTime() const;
 
   TSharedDevMode sharedDevMode_;
   TKadroContents OpenedFilePath_;

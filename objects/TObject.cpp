@@ -14,6 +14,7 @@
 #include "objects/TUndoData.h"
 #include "variables/TVarLabelLink.h"
 #include "platform/core/Locale.h"
+#include "platform/core/TextConv.h"
 #include "objects/TObjects.h"
 #include "services/MessageIds.h"
 
@@ -186,21 +187,25 @@ void TObject::SetName(const std::string& newName, bool keepReferences) {
         return;
       }
     }
-    if (!keepReferences) {
-      for (TObject* o : Label->GetObjects()) {
-        TObjectAnchor& a = o->Anchor;
-        if (a.HasObjectTarget()) {
-          if (!a.HTarget.empty() && Label->FindObjectByName(a.HTarget) == this) a.HTarget = newName;
-          if (!a.VTarget.empty() && Label->FindObjectByName(a.VTarget) == this) a.VTarget = newName;
-        }
-        if (o->Kind == KindGroup) {
-          for (std::string& member : static_cast<TGroup*>(o)->MemberNames)
-            if (member == Name) member = newName;
-        }
-      }
-    }
+    if (!keepReferences) RenameReferences(*Label, Name, newName);
   }
   Name = newName;
+}
+
+void TObject::RenameReferences(TLabelCore& label, const std::string& oldName, const std::string& newName) {
+  // Names are unique in a label (in any letter case): a reference to the old name is one to the
+  // renamed object.
+  if (oldName.empty() || oldName == newName) return;
+  for (TObject* o : label.GetObjects()) {
+    TObjectAnchor& a = o->Anchor;
+    if (a.HasObjectTarget()) {
+      if (kadro::platform::EqualsNoCase(a.HTarget, oldName)) a.HTarget = newName;
+      if (kadro::platform::EqualsNoCase(a.VTarget, oldName)) a.VTarget = newName;
+    }
+    if (o->Kind == KindGroup)
+      for (std::string& member : static_cast<TGroup*>(o)->MemberNames)
+        if (kadro::platform::EqualsNoCase(member, oldName)) member = newName;
+  }
 }
 
 void TObject::Move(int32_t x, int32_t y) {
@@ -267,7 +272,10 @@ std::unique_ptr<TObject> TObject::Clone() { return std::make_unique<TObject>(*th
 void TObject::RecalcSize() {}
 
 void TObject::Invalidate() {
-  if (Label != nullptr) Label->InvalidateObject(this);
+  if (Label == nullptr) return;
+  Label->InvalidateObject(this);
+  // The group's frame and handles surround the member: a member that changes may move them.
+  if (IsGrouped()) Label->InvalidateObject(Group);
 }
 
 
@@ -348,7 +356,9 @@ bool TObject::IsEmpty() { return false; }
 bool TObject::SetContents(const TKadroContents&, int, int) { return true; }
 
 
-void TObject::ApplyPicture(bool) {}
+void TObject::ApplyPicture(int) {}
+void TObject::FitToNewSize() {}
+void TObject::ForgetDragTurn() {}
 uint32_t TObject::GetPrintKind() { return Kind; }
 int TObject::Print(TDC&, const RECT&, int) { return 0; }
 bool TObject::IsMultiColor() { return false; }
@@ -375,6 +385,7 @@ TVarObjectView TObject::VariableView() {
   v.Status = Status;
   v.PrinterNative = IsPrinterNative();
   v.VariableOption = GetPrinterSideVariable();
+  v.PrinterCounterMark = PrinterCounter;
   v.AnchorPoint = AnchorPoint;
   v.Name = GetName();
   return v;

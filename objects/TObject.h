@@ -23,6 +23,7 @@
 class TAutoObject;
 class TBitmap;
 class TClipboard;
+class TDib;
 class TDC;
 class TFormat;
 class TGroup;
@@ -100,6 +101,8 @@ class TObject : public TAutoServed {
   virtual void PaintHandles(TDC& dc);
   virtual void GetStatusText(std::string& text);
   virtual int GetDataLength();
+  // Whether the data length above is one every value must have (a barcode of fixed length).
+  virtual bool HasFixedDataLength() { return false; }
   virtual void Edit(bool flag);
   // Whether the object shows a prompted variable that always gives its fixed value.
   bool LinksFixedPrompt() const;
@@ -117,6 +120,14 @@ class TObject : public TAutoServed {
   virtual bool IsEditable();
   virtual void MoveBy(POINT offset);
   virtual void AdjustDrag(POINT& delta);
+  // After a program resized the object through its drags (Resize), before its measures are set
+  // up again: a barcode whose layout is pending asks the engine for bars that fit the new size.
+  // The base does nothing.
+  virtual void FitToNewSize();
+  // A line forgets whether a drag turned it (between horizontal and vertical): a program's
+  // Resize is not bent by the turn of an earlier mouse drag, and leaves none behind. The base
+  // has no such state.
+  virtual void ForgetDragTurn();
   virtual void ResizeTrack();
   virtual void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom);
   virtual bool IsHorizontal();
@@ -135,7 +146,7 @@ class TObject : public TAutoServed {
   virtual bool IsEmpty();
   virtual bool SetContents(const TKadroContents& text, int valueNumber, int slot);
   virtual void UnlinkVariable();
-  virtual void ApplyPicture(bool flag);
+  virtual void ApplyPicture(int n);
   virtual bool IsPrintable(const TPrintPass* passTable, int count);
   virtual uint32_t GetPrintKind();
   // Whether the object goes in the label's picture raster on a driver that takes one: pictures
@@ -156,6 +167,10 @@ class TObject : public TAutoServed {
   virtual void PrepareContentsForPrint();
   virtual void RestoreContentsAfterPrint();
   virtual TOperator* FindExternalFunction();
+  // Whether the variable the object shows gives the object its name when the label is read: a
+  // variable named for the value it holds does; one the object keeps only to carry its own
+  // contents does not, nor the output of a database lookup.
+  virtual bool TakesNameOfVariable(const TVar* variable) const;
   // What the object shows of the label's variables, as the variables and functions see it.
   TVarObjectView VariableView();
   virtual TAutoObject* GetAutomationObject();
@@ -167,6 +182,10 @@ class TObject : public TAutoServed {
   bool IsBefore(const TObject& other) const;
   std::string GetName() const { return Name; }
   void SetName(const std::string& newName, bool keepReferences);
+  // Every anchor of the label's objects that names oldName (horizontally or vertically), and
+  // every group's list of member names, names newName instead: the references follow a renamed
+  // object (a rename, and the undo or redo of one).
+  static void RenameReferences(TLabelCore& label, const std::string& oldName, const std::string& newName);
   bool IsSelected() const { return ViewState == ViewSelected; }
 
   int32_t Width() const { return Rect.right - Rect.left; }
@@ -204,6 +223,11 @@ class TObject : public TAutoServed {
   // --- painting and printing support -----------------------------------------------------------
   // A colour as the design view shows it for the object's status and state.
   COLORREF GetDisplayColor(COLORREF color);
+  // The ink the label's printer prints a colour of this object in, which the design view shows:
+  // a label printer of one colour prints every colour but white in its one ink, one of two
+  // colours prints the label's second colour in its second ink; any other printer prints the
+  // colour itself.
+  COLORREF GetPrintedColor(COLORREF color) const;
   bool CanFitMark(const RECT& deviceRect) const;
   // The printer-element mark (a small printer) in the next free place of the rectangle's lower
   // right corner, when it fits there.
@@ -212,6 +236,9 @@ class TObject : public TAutoServed {
   RECT DeviceRect() const;
   // Sends the object to the label-printer driver as bitmap records; 0 when sent, below 0 when the
   // driver refused a record or no driver is reached through the device context.
+  // A colour plane of a picture: its dots nearest (among the printer's colours and the paper's
+  // white) to the plane's colour black, all others white.
+  static TDib PlaneDots(const TDib& picture, COLORREF planeColor, const std::vector<uint32_t>& colours);
   int PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor);
   // The per-label contents slots of a print run of n labels (none without a variable).
   void AllocatePrintValues(int n);
@@ -315,6 +342,12 @@ class TObject : public TAutoServed {
   // printer-side values sent with it.
   uint8_t PrinterSideState[3] = {0, 0, 0};
   int16_t PrinterSideValue[2] = {0, 0};
+  // What a print run leaves for the label it prepares: the printer counts the shown counter on
+  // from the value sent, keeping each value for PrinterLabelsPerValue labels (copies included)
+  // and stepping by PrinterCountStep (negative counts down).
+  bool PrinterCounts = false;
+  int32_t PrinterLabelsPerValue = 0;
+  int32_t PrinterCountStep = 0;
   // Working mark of the label's anchoring pass: the object has been placed in this pass.
   bool AnchorPlaced = true;
 

@@ -8,6 +8,7 @@
 #include "platform/framework/SysColors.h"
 #include "services/ErrorReport.h"
 #include "variables/TVar.h"
+#include "objects/ObjectKind.h"
 #include "objects/TObjects.h"
 
 #include <cctype>
@@ -40,7 +41,8 @@ bool TObject::SetNameChecked(const std::string& newName) {
         ReportError(nullptr, Msg::ObjectNameTaken);
         return false;
       }
-  SetName(newName, true);
+  // Objects anchored to this one, and the groups that list it, follow it to its new name.
+  SetName(newName, false);
   return true;
 }
 
@@ -135,6 +137,7 @@ void TObject::Resize(int32_t width, int32_t height) {
   ViewState = ViewResizing;
   // Taking the object out notes its place; the stored index (maybe set by a client) decides.
   ZOrder = storedZ;
+  ForgetDragTurn();
   const bool edgeThenEdge = ResizeData.KeepProportionsAtCorners && !ResizeData.KeepProportionsAlways;
   if (edgeThenEdge) {
     POINT down{0, dh};
@@ -151,6 +154,8 @@ void TObject::Resize(int32_t width, int32_t height) {
   }
   ViewState = ViewNormal;
   if (self) Label->AddObject(std::move(self), false);
+  FitToNewSize();
+  ForgetDragTurn();
   SetupUnits();
   if (NeedsLayout) RecalcLayout();
   // Back to the state it had: an object that was not selected does not join the selection.
@@ -169,6 +174,12 @@ int32_t TObject::SetVariable(int32_t id) {
   if (variable == nullptr) return -1;
   if (!LinkVariable(variable, false)) return -1;
   Invalidate();
+  // The object shows at once what the variable shows on the design view; where that is nothing,
+  // or a text the object's format refuses, a sample as long as the variable in the object's own
+  // characters holds its place.
+  TKadroContents value;
+  variable->ComputeValue(value, 0, true);
+  if (value.IsEmpty() || !SetContents(value, -1, -1)) ApplyPicture(variable->Length);
   RecalcContents();
   NeedsLayout = true;
   RecalcLayout();

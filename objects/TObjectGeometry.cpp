@@ -320,7 +320,7 @@ bool TObject::IsAnchoredTo(TObject* other, bool record) {
   bool tied = false;
   if (other->Anchor.HMode == AnchorToObject && other->Anchor.GetTargetX() == this) tied = true;
   else if (other->Anchor.VMode == AnchorToObject && other->Anchor.GetTargetY() == this) tied = true;
-  if (tied && record) Label->AddObjectName(other->Name);
+  if (tied && record) Label->AddAnchorName(other->Name);
   return tied;
 }
 

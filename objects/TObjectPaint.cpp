@@ -8,7 +8,6 @@
 #include "services/TDeskTop.h"
 #include "variables/TLabelCore.h"
 #include "objects/TObject.h"
-#include "objects/ObjectBadge.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -18,6 +17,7 @@
 #include "printer/ObjectDriverRecords.h"
 #include "printer/LzPackEscape.h"
 #include "printer/TKadroPrintDC.h"
+#include "printer/TKadroPrinter.h"
 #include "printer/TSVisor.h"
 #include "variables/TVar.h"
 
@@ -25,6 +25,7 @@ namespace {
 
 constexpr COLORREF Red = RGB(255, 0, 0);
 constexpr COLORREF White = RGB(255, 255, 255);
+constexpr COLORREF Black = RGB(0, 0, 0);
 
 COLORREF EachChannel(COLORREF c, int divisor, int add) {
   return RGB(GetRValue(c) / divisor + add, GetGValue(c) / divisor + add, GetBValue(c) / divisor + add);
@@ -34,7 +35,7 @@ COLORREF EachChannel(COLORREF c, int divisor, int add) {
 constexpr unsigned ResizeFrameStyle = TMyUIHandle::Grips | TMyUIHandle::HandlesOut | TMyUIHandle::Framed;  // 137
 constexpr unsigned MoveFrameStyle = TMyUIHandle::DashedFrame;                                             // 2
 constexpr int FrameThickness = 10;
-constexpr LONG kBadgeSmallest = 7, kBadgeLargest = 12;  // the badge font's heights, in pixels
+constexpr LONG kBadgeSmallest = 3, kBadgeLargest = 15;  // the badge font's heights, in pixels
 
 // Bitmaps above this many raw bytes are packed when the driver takes packed rows.
 constexpr size_t PackAbove = 2097153;
@@ -57,9 +58,24 @@ ObjectRecords::Record BitmapRecord(int width, int height, int bytesPerRow, int f
 
 // --- colours, brushes, pens -------------------------------------------------------------------
 
+COLORREF TObject::GetPrintedColor(COLORREF color) const {
+  if (Label == nullptr || !Label->GetPrinter().IsKadroDriver()) return color;
+  const TSVisor& visor = Label->GetVisor();
+  const std::array<uint8_t, 74> info = visor.GetDriverInfo();
+  const std::span<const uint8_t> words(info.data(), info.size());
+  // The plane the print puts the object on, and the driver's second ink for it (as the driver
+  // takes the object's announcement).
+  const TLabelSettings& s = Label->GetSettings();
+  const int plane = s.TwoSided ? (Side == 1 ? 1 : 0) : s.TwoColourMode ? PlaneIndex : 0;
+  const std::vector<uint32_t>& inks = visor.GetColourList(0);
+  if (plane == 1 && kadro::platform::GetU16(words, 12) != 0 && inks.size() >= 2) return static_cast<COLORREF>(inks[1]);
+  if (kadro::platform::GetU16(words, 10) == 0) return color == White ? White : Black;
+  return color;
+}
+
 COLORREF TObject::GetDrawColor() {
-  const COLORREF c = Color;
-  if (Label != nullptr && Label->DrawsForPrinter() && ViewState != ViewEditing) return c;
+  if (Label != nullptr && Label->DrawsForPrinter() && ViewState != ViewEditing) return Color;
+  const COLORREF c = GetPrintedColor(Color);
   if (Status == StatusWarning) return Red;
   if (Status == StatusHidden) return EachChannel(c, 2, 64);
   if (ViewState == ViewMoving || ViewState == ViewResizing) return EachChannel(c, 3, 92);
@@ -71,6 +87,7 @@ COLORREF TObject::GetDrawColor() {
 
 COLORREF TObject::GetDisplayColor(COLORREF color) {
   if (Label != nullptr && Label->DrawsForPrinter() && ViewState != ViewEditing) return color;
+  color = GetPrintedColor(color);
   if (Status == StatusWarning) return Red;
   if (Status == StatusHidden) return EachChannel(color, 2, 64);
   if (ViewState == ViewEditing && Label != nullptr &&
@@ -204,34 +221,49 @@ void TObject::Paint(TDC& dc, const RECT&) {
 void TObject::PaintBadge(TDC& dc, const RECT& r) {
   const std::string text = Variable != nullptr && LinkedVariableKind(Variable) == 7 ? LinkedVariableName(Variable) : Name;
   if (text.empty()) return;
-  // The badge sits on the box's top-left corner, above the object, so that the object itself
-  // stays in sight however short its text: a badge in the middle of a short text or a small
-  // barcode hid it whole. It keeps to the area the view repaints around an object (BadgeArea)
-  // and grows with the object up to a readable size, never beyond it.
-  const RECT room = BadgeArea(r);
-  const int w = room.right - room.left, h = room.bottom - room.top;
+  // The badge sits in the middle of the box, in the largest font from 15 down that lets it fit
+  // there with its margins; a box too small for a font above 2 shows none.
+  const int w = r.right - r.left, h = r.bottom - r.top;
   SIZE size{};
-  auto measure = [&](LONG height) {
+  auto fits = [&](LONG height) {
     BadgeFont.lfHeight = height;
     dc.SelectObject(TFont(BadgeFont));
     size = dc.GetTextExtent(text);
     dc.RestoreFont();
     return size.cx + 8 <= w && size.cy + 4 <= h;
   };
-  const LONG largest = std::clamp<LONG>((r.bottom - r.top) / 2, kBadgeSmallest, kBadgeLargest);
-  LONG height = largest;
-  bool fits = measure(height);
-  while (!fits && height > kBadgeSmallest) fits = measure(--height);
-  if (!fits) return;
-  const RECT textRect{room.left + 4, room.bottom - 2 - size.cy, room.left + 4 + size.cx, room.bottom - 2};
+  LONG height = kBadgeLargest;
+  if (!fits(height)) {
+    // A proportional guess first, then single steps to the largest height that fits: the same
+    // height as stepping down from the top, found in a few measurements (a view repaints many
+    // objects at a time).
+    const double across = size.cx > 0 ? static_cast<double>(w - 8) / size.cx : 1.0;
+    const double down = size.cy > 0 ? static_cast<double>(h - 4) / size.cy : 1.0;
+    height = std::clamp<LONG>(static_cast<LONG>(kBadgeLargest * std::min(across, down)), kBadgeSmallest,
+                              kBadgeLargest - 1);
+    if (fits(height)) {
+      while (height + 1 < kBadgeLargest && fits(height + 1)) ++height;
+      fits(height);
+    } else {
+      while (height - 1 >= kBadgeSmallest && !fits(height - 1)) --height;
+      --height;
+    }
+  }
+  BadgeFont.lfHeight = height;
+  if (height < kBadgeSmallest) return;
+  const LONG left = r.left + (w - size.cx) / 2, top = r.top + (h - size.cy) / 2;
+  const RECT textRect{left, top, left + size.cx, top + size.cy};
+  // The white ground reaches 4 pixels beyond the text across and 2 up and down; the text stands
+  // 3 and 1 pixels into it.
+  const RECT ground{textRect.left - 4, textRect.top - 2, textRect.right + 4, textRect.bottom + 2};
   dc.SaveDC();
-  dc.FillRect(RECT{textRect.left - 4, textRect.top - 2, textRect.right + 4, textRect.bottom + 2}, TBrush(White));
+  dc.FillRect(ground, TBrush(White));
   dc.SelectObject(TPen(RGB(0, 0, 255), 1, PS_SOLID));
   dc.SelectObject(TBrush(RGB(255, 255, 0)));
   dc.RoundRect(textRect.left - 2, textRect.top - 1, textRect.right + 2, textRect.bottom + 1, 4, 4);
   dc.SetBkMode(TRANSPARENT);
   dc.SelectObject(TFont(BadgeFont));
-  dc.TextOut(textRect.left, textRect.top, text);
+  dc.TextOut(ground.left + 3, ground.top + 1, text);
   dc.RestoreDC();
 }
 
@@ -315,6 +347,10 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
   height = std::max(1, height);
   TSVisor& visor = Label->GetVisor();
   const bool objectMode = visor.HasDriverData() && visor.IsObjectOutputMode();
+  // One colour plane of a picture of several colours: drawn in colour first, then its dots of
+  // the plane's colour become black and all others white.
+  const bool planeOfColours = forPrint && planeColor != CLR_INVALID && Kind == KindPicture && IsMultiColor() &&
+                              Label->PrintsInColourPlanes();
   std::unique_ptr<TScreenDC> screen;
   TDC* working = &reference;
   if (objectMode && !visor.IsObjectOutputModeOption()) {
@@ -332,7 +368,16 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
     memory.SelectObject(*bitmap);
     memory.SelectStockObject(WHITE_BRUSH);
     memory.SelectStockObject(WHITE_PEN);
-    if (forPrint && Label->HalftoneOption && !objectMode) {
+    if (planeOfColours) {
+      TScreenDC screenDc;
+      TBitmap colour(screenDc, width, height);
+      colour.Fill(RGB(255, 255, 255));
+      TMemoryDC colourDc(screenDc);
+      colourDc.SelectObject(colour);
+      Paint(colourDc, Rect);
+      colourDc.RestoreBitmap();
+      memory.SetDIBitsToDevice(0, 0, PlaneDots(TDib(colour, 24), planeColor, visor.GetColourList(0)));
+    } else if (forPrint && Label->HalftoneOption && !objectMode) {
       // Halftone: drawn in colour first, then brought to the device.
       TScreenDC screenDc;
       TBitmap colour(screenDc, width, height);
@@ -355,13 +400,36 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
     memory.RestoreObjects();
     memory.RestoreBitmap();
   }
-  (void)planeColor;  // colour planes belong to multi-colour pictures; a plain object has one colour
   PrintBitmap = std::move(bitmap);
 
   RestoreOrigin(origin);
   Label->PreviewScale.zoom = savedPreviewZoom;
   Label->CurrentScale = savedScale;
   Label->RenderingForPrint = savedForPrint;
+}
+
+TDib TObject::PlaneDots(const TDib& picture, COLORREF planeColor, const std::vector<uint32_t>& colours) {
+  // Each dot takes the nearest of the printer's colours, or of the paper's white; the dots whose
+  // nearest colour is the plane's print.
+  auto distance = [](COLORREF a, COLORREF b) {
+    const int r = GetRValue(a) - GetRValue(b), g = GetGValue(a) - GetGValue(b), bl = GetBValue(a) - GetBValue(b);
+    return r * r + g * g + bl * bl;
+  };
+  const COLORREF plane = planeColor & 0xFFFFFF;
+  TDib dots(picture.Width(), picture.Height(), 24);
+  for (int y = 0; y < picture.Height(); ++y)
+    for (int x = 0; x < picture.Width(); ++x) {
+      const COLORREF c = picture.GetPixel(x, y) & 0xFFFFFF;
+      COLORREF nearest = White;
+      int best = distance(c, White);
+      for (uint32_t ink : colours)
+        if (const int d = distance(c, ink & 0xFFFFFF); d < best) {
+          best = d;
+          nearest = ink & 0xFFFFFF;
+        }
+      dots.SetPixel(x, y, nearest == plane ? RGB(0, 0, 0) : White);
+    }
+  return dots;
 }
 
 // --- print packets and bitmap records ---------------------------------------------------------

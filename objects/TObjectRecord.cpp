@@ -97,6 +97,8 @@ void TObject::Save(TIO& io, bool defaultsOnly) {
   io.WriteSubStream(kMarkerStream, [&] { io.WriteBool(MarkerLine, nullptr); });
 }
 
+bool TObject::TakesNameOfVariable(const TVar* variable) const { return LinkedVariableKind(variable) != 7; }
+
 void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   const bool full = !defaultsOnly;
   const int version = Version(Label);
@@ -234,7 +236,7 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   }
 
   // A linked variable names the object, except the outputs of a database function.
-  if (Variable != nullptr && LinkedVariableKind(Variable) != 7) {
+  if (Variable != nullptr && TakesNameOfVariable(Variable)) {
     const std::string variableName = LinkedVariableName(Variable);
     if (!variableName.empty()) Name = variableName;
   }

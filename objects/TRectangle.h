@@ -40,6 +40,7 @@ class TRectangle : public TObject {
   void PaintOutline(TDC& dc, const RECT& clip) override;
   bool AcceptsHit(POINT point) override;
   void AdjustDrag(POINT& delta) override;
+  void ForgetDragTurn() override { TurnedOnDrag = false; }
   void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void RecalcContents() override;
   void RecalcLayout() override;

@@ -364,7 +364,7 @@ void TText::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       AnchorPoint = 1;
       UnitsDirty = true;
     }
-    if (Contents.Narrow().find("\r\n") == std::string::npos && Kind != KindParagraph) Justification = 0;
+    if (Contents.Narrow().find_first_of("\r\n") == std::string::npos && Kind != KindParagraph) Justification = 0;
   }
   if (version < 27) {
     RecomputeScale = true;
@@ -463,6 +463,12 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   } else {
     ContentsChanged = true;
   }
+  // A value the printer fills in itself stands as it is: its in-band command is no text.
+  if (Variable != nullptr && Variable->HasPrinterCommands) {
+    Contents = text;
+    RecalcLayout();
+    return true;
+  }
   if (Format != nullptr && (Variable == nullptr || Variable->InputType != VarPrinterClock)) {
     TPicture picture;
     if (!Format->IsValidValue(text, &picture)) {
@@ -475,7 +481,7 @@ bool TText::SetContents(const TKadroContents& text, int valueNumber, int slot) {
   return true;
 }
 
-void TText::ApplyPictureCount(int n) {
+void TText::ApplyPicture(int n) {
   char sample = '?';
   if (Format != nullptr) {
     sample = 0;

@@ -42,6 +42,8 @@ class TText : public TObject {
   void Paint(TDC& dc, const RECT& clip) override;
   void PaintOutline(TDC& dc, const RECT& clip) override;
   int CountPrintPackets(TDC* screenDc) override;
+  // A text of several lines sends each line to the driver in the place where it is drawn.
+  RECT GetPrintPacketRect(int packetIndex) override;
   int Print(TDC& dc, const RECT& rect, int packetIndex) override;
   int PrepareDriverData(bool report) override;
 
@@ -64,8 +66,8 @@ class TText : public TObject {
 
   // Contents.
   bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
-  void ApplyPicture(bool flag) override { ApplyPictureCount(1); (void)flag; }
-  void ApplyPictureCount(int n);
+  // The contents become n copies of the first sample character the format takes; no layout.
+  void ApplyPicture(int n) override;
   void BackupContents() override;
   void RestoreContents() override;
   bool IsEmpty() override { return Contents.IsEmpty(); }
@@ -107,6 +109,9 @@ class TText : public TObject {
   // The text a print packet sends as one driver record: by default the packet-th line that has
   // characters.
   virtual std::u16string PacketText(int packet) const;
+  // The place of a run of line `line` on the label, as the text is drawn in its quarter turn:
+  // `before` from the line's start along it, `length` long, one line high.
+  RECT LineRunRect(int line, int32_t before, int32_t length) const;
   // Font height and width in device dots of a scale for this text's size (FontKind 2 and 3), or
   // from its size lists (FontKind 1); `forScale` is the printer scale when printing.
   void SizeFontFor(const TXY& scale, LOGFONT& font) const;

@@ -71,8 +71,8 @@ void TText::SplitLines() {
     std::u16string stacked;
     std::vector<size_t> starts;
     for (size_t i = 0; i < w.size() && NumberOfLines < MaxLines - 1; ++i) {
-      if (w[i] == u'\r' && i + 1 < w.size() && w[i + 1] == u'\n') {
-        ++i;
+      if (w[i] == u'\r' || w[i] == u'\n') {
+        if (w[i] == u'\r' && i + 1 < w.size() && w[i + 1] == u'\n') ++i;
         add(i, 0, 1);
         LineLength[NumberOfLines - 1] = 1;
         continue;
@@ -90,20 +90,18 @@ void TText::SplitLines() {
       add(start, len, spaces);
       break;
     }
-    if (w[i] == u'\r') {
+    // CR LF, a lone CR and a lone LF each end a line: a value from a file or a database of
+    // this system breaks where its writer broke it, whichever line end it used.
+    if (w[i] == u'\r' || w[i] == u'\n') {
       add(start, len, spaces);
       if (NumberOfLines == MaxLines - 1) {
         add(w.size(), 0, 0);  // the text after the 99th break is dropped
         break;
       }
-      start = i + 1 < w.size() && w[i + 1] == u'\n' ? i + 2 : i + 1;
+      start = w[i] == u'\r' && i + 1 < w.size() && w[i + 1] == u'\n' ? i + 2 : i + 1;
       i = start - 1;
       len = 0;
       spaces = 0;
-      continue;
-    }
-    if (w[i] == u'\n') {
-      // A lone LF is not counted: the line goes on after it.
       continue;
     }
     if (w[i] == u' ') ++spaces;
@@ -116,7 +114,7 @@ std::u16string TText::LineText(int i) const {
   const std::u16string w = DisplayText.Wide();
   const size_t start = static_cast<size_t>(LineStartW[i]);
   if (start > w.size()) return {};
-  if (bStackedText && LineLength[i] == 1 && w[start] == u'\n') return u" ";
+  if (bStackedText && LineLength[i] == 1 && (w[start] == u'\n' || w[start] == u'\r')) return u" ";
   std::u16string out;
   for (size_t k = start; k < w.size() && out.size() < static_cast<size_t>(LineLength[i]); ++k) {
     if (w[k] == u'\n' || w[k] == u'\r') continue;

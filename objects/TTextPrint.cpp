@@ -43,6 +43,27 @@ int TText::CountPrintPackets(TDC* screenDc) {
   return (block4[4] | block4[5] << 8) != 0 ? 1 : 0;
 }
 
+RECT TText::GetPrintPacketRect(int packetIndex) {
+  if (Label == nullptr || !PrinterFont || Label->GetVisor().GetDriverVersion() < 3) return TObject::GetPrintPacketRect(packetIndex);
+  // One line, or the whole text for a printer that asks the value itself: the box.
+  if (NumberOfLines <= 1 || (DeskTop.LabelExportMode && Variable != nullptr)) return TObject::GetPrintPacketRect(packetIndex);
+  const int line = NonEmptyLine(*this, packetIndex);
+  if (line < 0) return Rect;
+  return LineRunRect(line, LineOffset[line], LineWidth[line]);
+}
+
+RECT TText::LineRunRect(int line, int32_t before, int32_t length) const {
+  const int32_t h = LineHeight;
+  const int32_t across = TextBlockOffset + line * (h + SpacingY);
+  const RECT& b = Rect;
+  switch (GetQuarterTurns()) {
+    case 1: return RECT{b.left + across, b.bottom - before - length, b.left + across + h, b.bottom - before};
+    case 2: return RECT{b.right - before - length, b.bottom - across - h, b.right - before, b.bottom - across};
+    case 3: return RECT{b.right - across - h, b.top + before, b.right - across, b.top + before + length};
+    default: return RECT{b.left + before, b.top + across, b.left + before + length, b.top + across + h};
+  }
+}
+
 std::u16string TText::PacketText(int packet) const {
   const int line = NonEmptyLine(*this, packet);
   return line >= 0 ? LineText(line) : std::u16string();

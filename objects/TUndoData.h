@@ -26,6 +26,15 @@ enum UndoKind : int {
   UndoChanged = UndoChange,
 };
 
+// A part of the label beside its objects and variables that a step changed (its RFID tag), kept
+// whole: applying the step trades it with the label's own, so that the entry then holds what the
+// opposite step puts back.
+class TUndoLabelPart {
+ public:
+  virtual ~TUndoLabelPart() = default;
+  virtual void Trade(TLabelCore& label) = 0;
+};
+
 class TUndoData {
  public:
   explicit TUndoData(TLabelCore* label, int kind = 0)
@@ -42,4 +51,5 @@ class TUndoData {
   // The ID of the second variable of each kept object that has one, by object ID: a copy keeps
   // one variable ID, which is that of its first variable when it has both.
   std::map<uint32_t, int32_t> SecondVariableIds;
+  std::unique_ptr<TUndoLabelPart> LabelPart;
 };

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "services/JobState.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "variables/TLabelCore.h"
 #include "variables/TFormat.h"
@@ -112,10 +114,13 @@ bool TObject::LinkVariable(TVar* variable, bool checkContents) {
       }
     }
   }
-  if ((!variable->StrictChecking && !checkContents)) return accept();
-  if (Format == nullptr || variable->Format == nullptr) return accept();
+  // While the label goes into the printer's store (an export, or a print stored for recall) the
+  // variables are the printer's to fill: their values are not the object's to judge.
+  const bool printerFills = DeskTop.LabelExportMode || (Label != nullptr && Label->IsStoringForRecall());
+  if ((!variable->StrictChecking && !checkContents) || printerFills) return accept();
+  if (Format == nullptr) return accept();
   if (!checkContents) {
-    if (!variable->Format->IsSubsetOf(*Format)) {
+    if (variable->Format != nullptr && !variable->Format->IsSubsetOf(*Format)) {
       pending.AddEntry(15010, Detail("FormatName=" + FormatName(variable->Format) + "\r\n" +
                                      "CorrectFormatName=" + FormatName(Format)));
       return false;
@@ -123,19 +128,26 @@ bool TObject::LinkVariable(TVar* variable, bool checkContents) {
     return accept();
   }
   if (variable->GetPrintText(text, this) != 0) return false;
-  if (!Format->IsValidValue(text, variable->GetOutputPicture())) {
-    pending.AddEntry(15011, Detail("FormatName=" + FormatName(Format) + "\r\n" + "Contents=" + text.Narrow()));
-    return false;
+  // A variable stored as is takes its values unchecked.
+  if (variable->InputType == VarStored || Format->IsValidValue(text, variable->GetOutputPicture())) return accept();
+  if (PrintingClearedValues && Kind == KindBarcode) {
+    // The print with emptied values: the barcode shows a sample in its own characters instead.
+    TKadroContents sample;
+    Format->MakeSampleText(sample, variable->Length, 1, false);
+    variable->Value = sample;
+    return accept();
   }
-  return accept();
+  pending.AddEntry(15011, Detail("FormatName=" + FormatName(Format) + "\r\n" + "Contents=" + text.Narrow()));
+  return false;
 }
 
 void TObject::UnlinkVariable() {
   if (Variable == nullptr) return;
   int length = std::min(Variable->Length, 30);
   if (Kind == KindBarcode) {
+    // A barcode of fixed length shows a sample of exactly its length.
     const int data = GetDataLength();
-    if (data >= 1 && data < length) length = data;
+    if (HasFixedDataLength() || (data >= 1 && data < length)) length = data;
   }
   // The sample starts at the first letter the format counts through, or, when its characters
   // wrap before one, at its third character.

@@ -180,6 +180,8 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
     auto entry = std::make_unique<TCXPrinterInfo>();
     entry->Index = KadroPrinters.Count();
     entry->Info = p;
+    // A printer declared as following contours makes the label draw its objects as outlines.
+    entry->ModelFlag = p.Outline;
     const std::optional<DEVMODE> dm = kadro::platform::GetPrinterDevMode(p);
     const TPrinterCheckRecord record{p.Name, p.Driver, DevModeSizeText(dm)};
     const bool isDefault = !defaultName.empty() && defaultName.compare(0, p.Name.size(), p.Name) == 0 &&

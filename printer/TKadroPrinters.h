@@ -31,6 +31,7 @@ struct TCXPrinterInfo {
   bool IsDefault = false;
   std::string ServerName;
   std::string ShareName;
+  // The printer follows contours: the label paints its objects' outlines (PaintOutline).
   bool ModelFlag = false;
   bool IsEpson = false;
   // The print layer's declaration, from which device contexts are made.

@@ -519,8 +519,14 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
       } else {
         // The page in the device's own pixels: the print parameters' page size is the paper's
         // in tenths of a millimetre, which at more than 254 dots an inch cuts the lower rows off.
-        const RECT page{0, 0, std::max<LONG>(pageSize_.cx, dc_->GetDeviceCaps(HORZRES)),
-                        std::max<LONG>(pageSize_.cy, dc_->GetDeviceCaps(VERTRES))};
+        // The whole sheet, margins and all: the device's origin is the corner of its printable
+        // area, and an object that lies wholly in the margin before it would otherwise be left
+        // out while one that reaches past the margin prints whole, so that a value printed or
+        // not would hang on its width. What the device cannot print it cuts off itself.
+        const LONG offsetX = dc_->GetDeviceCaps(PHYSICALOFFSETX), offsetY = dc_->GetDeviceCaps(PHYSICALOFFSETY);
+        const RECT page{-offsetX, -offsetY,
+                        std::max<LONG>({pageSize_.cx, dc_->GetDeviceCaps(HORZRES), dc_->GetDeviceCaps(PHYSICALWIDTH) - offsetX}),
+                        std::max<LONG>({pageSize_.cy, dc_->GetDeviceCaps(VERTRES), dc_->GetDeviceCaps(PHYSICALHEIGHT) - offsetY})};
         Label->Painter.Paint(*dc_, page);
       }
       // With separators only the ordinary labels count.
@@ -532,13 +538,30 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
   return true;
 }
 
-// Value records for the variables the driver asked for: prompted values of an ordinary print
-// that the printer counts on (316), and the outputs of concatenations the printer computes
-// itself when the driver asks for them (321, with the function's definition).
+namespace {
+
+// The output of a concatenation the printer computes itself needs no value from the program.
+bool NeedsValuePerLabel(TLabel* label, TVar* v) {
+  TVarFunction* function = nullptr;
+  return !(v->InputType == VarFunctionOutput && varlink::UsePrinterSideVariables(label) &&
+           v->CanPrinterCompute(function) && function != nullptr && function->OperatorKind == 1);
+}
+
+}  // namespace
+
+// Value records for the variables the driver asked for: the prompted values of an ordinary
+// print that the printer counts on (316), the values a label stored in the printer needs label by
+// label (318), and the outputs of concatenations the printer computes itself (321, with the
+// function's definition).
 void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int count, bool& failed) {
   TSVisor& visor = Label->GetVisor();
   const bool utf8 = DriverTakesUtf8Texts(visor.GetDriverInfo());
+  const bool exportPrint = DeskTop.LabelExportMode;
+  const bool storePrint = exportPrint || Label->IsStoreRecallPrint();
+  const bool asks310 = HasKind(kinds, count, 310), asks316 = HasKind(kinds, count, 316);
   const bool concatenations = HasKind(kinds, count, 321) && varlink::UsePrinterSideVariables(Label);
+  // The values of the page's first label: the printer counts on from there.
+  const int first = Production.FirstPlannedPosition();
   const auto send = [&](VariableRecordSet set) {
     int16_t reply = 0;
     if (visor.SendEscape(Channel(), DF_VariableRecord, set.Record, &reply) < 0) {
@@ -550,11 +573,24 @@ void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int cou
   for (TVar* v : *Label->GetVars()) {
     if (failed) return;
     if (!v->IsUsed(false)) continue;
-    if (v->InputType == VarPrompted && !Label->IsStoreRecallPrint()) {
-      if (v->AreAllObjectsMarked(Label)) send(MakeVariableRecord(*v, 316, utf8));
+    // A prompted value a job or a program gave for the print is still the user's prompted value.
+    const bool prompted = v->CountsAsPrompted();
+    const bool perLabel = NeedsValuePerLabel(Label, v);
+    const bool candidate = (prompted && !storePrint) || (storePrint && Label->ShowsInPrinterFont(v)) ||
+                           (!perLabel && Label->ShowsAsPicture(v)) || v->IsPromptInConcat();
+    if (!candidate) continue;
+    TVarFunction* function = nullptr;
+    if (prompted || (storePrint && perLabel && !v->CanPrinterCompute(function))) {
+      const bool marked = v->AreAllObjectsMarked(Label);
+      const bool wanted =
+          (exportPrint && ((asks310 && !marked) || (asks316 && marked))) || marked || (storePrint && perLabel);
+      if (!wanted) continue;
+      TKadroContents holder;
+      const bool held = !v->ValueSlots.empty();
+      if (held) v->GetValueAt(first, holder);
+      send(MakeVariableRecord(*v, marked ? 316 : 318, utf8, nullptr, held ? &holder : nullptr));
       continue;
     }
-    TVarFunction* function = nullptr;
     if (concatenations && v->InputType == VarFunctionOutput && v->CanPrinterCompute(function) && function != nullptr &&
         function->OperatorKind == 1)
       send(MakeVariableRecord(*v, 321, utf8, AsOperator(function)));

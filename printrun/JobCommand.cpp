@@ -126,6 +126,12 @@ class JobLineReader {
     return true;
   }
   bool CommaFollows() const { return text_.find(u',', static_cast<size_t>(pos_)) != std::u16string::npos; }
+  // Whether nothing but white space and commas (empty places) is left behind the last token read.
+  bool RestIsBlank() const {
+    for (size_t i = static_cast<size_t>(pos_); i < text_.size(); ++i)
+      if (!IsJobWhiteSpace(text_[i]) && text_[i] != u',') return false;
+    return true;
+  }
   void MoveBehindComma() { pos_ = static_cast<int>(text_.find(u',', static_cast<size_t>(pos_))) + 1; }
   void SetPosition(int pos) { pos_ = pos; }
 
@@ -138,9 +144,10 @@ class JobLineReader {
 void ParsePrint(JobLineReader& in, JobCommand& cmd, int32_t code) {
   std::u16string token;
   if (!in.Required(token, kTextBuffer, false)) return;
+  cmd.QuantityIsWord = true;
   if (EqualsAsciiNoCase(token, "UNLIMITED")) cmd.Quantity = -1;
   else if (EqualsAsciiNoCase(token, "VARIABLE")) cmd.Quantity = -2;
-  else cmd.Quantity = TokenNumber(token, &cmd.CountTooLarge);
+  else cmd.Quantity = TokenNumber(token, &cmd.CountTooLarge), cmd.QuantityIsWord = false;
   const size_t digit = !token.empty() && (token[0] == u'-' || token[0] == u'+') ? 1 : 0;
   cmd.QuantityUnreadable = cmd.Quantity == 0 && !(digit < token.size() && token[digit] >= u'0' && token[digit] <= u'9') &&
                            !EqualsAsciiNoCase(token, "UNLIMITED") && !EqualsAsciiNoCase(token, "VARIABLE");
@@ -244,7 +251,8 @@ void ParseParameters(JobLineReader& in, JobCommand& cmd, int32_t code) {
     case JobCmdSetPrintParam:
       return ParseNameEqualsText(in, cmd, code, true, JobCmdSyntaxError);
     case JobCmdTextQualifier:
-      if (!in.Required(token, kTextBuffer, true)) return;
+      // A line that fails leaves the qualifier as it was.
+      if (!in.Required(token, kTextBuffer, true) || !in.RestIsBlank()) return;
       JobTextQualifier = token.empty() ? '"' : static_cast<uint8_t>(token[0] & 0xFF);
       break;
     case JobCmdDeleteFile:
@@ -264,9 +272,24 @@ void ParseParameters(JobLineReader& in, JobCommand& cmd, int32_t code) {
       if (!ParseOneText(in, cmd.Text3, kTextBuffer, false)) return;
       break;
     default:
-      break;  // no parameters: the rest of the line is ignored
+      cmd.Code = code;
+      return;  // no parameters: the rest of the line is ignored
   }
   cmd.Code = code;
+}
+
+bool TakesParameters(int32_t code) {
+  switch (code) {
+    case JobCmdQuit:
+    case JobCmdReturn:
+    case JobCmdFileClose:
+    case JobCmdSessionStart:
+    case JobCmdSessionEnd:
+    case JobCmdClearVariableValues:
+      return false;
+    default:
+      return true;
+  }
 }
 
 }  // namespace
@@ -342,6 +365,7 @@ int NextJobToken(const std::u16string& line, int start, std::u16string& out, int
 JobCommand ParseJobCommand(const std::u16string& line) {
   JobCommand cmd;
   std::u16string text = line.substr(0, kJobLineLimit);
+  if (text.find(u'\0') != std::u16string::npos) return cmd;
   if (!text.empty() && text.front() == u'[') {
     text.erase(0, 1);
     if (!text.empty() && text.back() == u']') text.pop_back();
@@ -354,5 +378,7 @@ JobCommand ParseJobCommand(const std::u16string& line) {
   JobLineReader in(text);
   in.SetPosition(behind);
   ParseParameters(in, cmd, code);
+  // Text behind the last parameter: no command. Error codes 9 and 23 stand as they are.
+  if (cmd.Code == code && TakesParameters(code) && !in.RestIsBlank()) return JobCommand{};
   return cmd;
 }

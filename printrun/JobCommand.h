@@ -4,6 +4,8 @@
 // quote character of SET values for every later line.
 #pragma once
 
+#include "printrun/PrintCounts.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,6 +19,9 @@ struct JobCommand {
   // The quantity token was neither a number nor UNLIMITED nor VARIABLE (Quantity reads 0): the
   // executors refuse it rather than print nothing and answer success.
   bool QuantityUnreadable = false;
+  // The quantity was one of the words UNLIMITED (-1) or VARIABLE (-2). A number written below 1,
+  // -1 and -2 among them, is out of range: only the words print until stopped or by a variable.
+  bool QuantityIsWord = false;
   // A number of PRINT or SESSIONPRINT did not fit in 32 bits (it reads as the nearest end): the
   // executors refuse it rather than print a count nobody asked for.
   bool CountTooLarge = false;
@@ -59,10 +64,19 @@ enum JobCode : int32_t {
   JobCmdClearVariableValues = 31,
 };
 
+// The counts of a PRINT or SESSIONPRINT line.
+inline TPrintCounts JobPrintCounts(const JobCommand& cmd) {
+  return TPrintCounts{cmd.Quantity, cmd.QuantityIsWord, cmd.Skip, cmd.Copies, cmd.LabelSets, cmd.CountTooLarge};
+}
+
 // Lines are looked at up to this many characters.
 inline constexpr int kJobLineLimit = 4300;
 
-// Parses one line. Every problem is an error code in the record.
+// Parses one line. Every problem is an error code in the record. A line is no command (8) when it
+// holds a NUL character (a file name cut at it would name another file), or when text is left
+// behind the last parameter a command with parameters takes (a line that lost its line end, or a
+// slip, would otherwise run with part of what was written). Commands without parameters ignore
+// the rest of their line.
 JobCommand ParseJobCommand(const std::u16string& line);
 
 // Reads the token that starts at `start` (after white space) into `out`, which may hold at most

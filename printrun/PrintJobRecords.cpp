@@ -131,14 +131,17 @@ bool DriverTakesUtf8Texts(const std::array<uint8_t, 74>& driverInfo) {
   return (TSVisor::DriverFlagsOf(driverInfo) & TSVisor::TakesUtf8Texts) != 0;
 }
 
-VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function) {
+VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function,
+                                     const TKadroContents* holder) {
   VariableRecordSet set;
   std::vector<uint8_t>& b = set.Record;
   b = VariableRecordHead(var, type);
   const bool valueRecord = type == 316 || type == 318;
   if (valueRecord) {
-    // A value of 32 characters or more is cut to its first 31.
-    PutText(b, 43, 32, FirstChars(var.Value.Narrow(), 31));
+    // A value of 32 characters or more is cut to its first 31; a holder's follows whole.
+    const std::string value = holder != nullptr ? holder->Narrow() : var.Value.Narrow();
+    PutText(b, 43, 32, FirstChars(value, 31));
+    if (holder != nullptr && CharCount(value) >= 32) set.Continuations.push_back(MakeContinuationRecord(var.ID, 1, value));
     auto* prompted = dynamic_cast<TPromptVar*>(&var);
     if (var.InputType == VarPrompted) {
       const std::string prompt = prompted != nullptr && !prompted->Prompt.empty() ? prompted->Prompt : var.LongName;

@@ -37,7 +37,12 @@ struct VariableRecordSet {
   std::vector<uint8_t> Record;
   std::vector<std::vector<uint8_t>> Continuations;
 };
-VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function = nullptr);
+// The value of a 316 or 318 record is the holder's text when the variable has one (the value a
+// print run keeps for the label the record belongs to): one of 32 characters or more is cut to
+// 31 and follows whole in a part-1 continuation record. Without a holder the current value is
+// cut alike, with no continuation.
+VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, TOperator* function = nullptr,
+                                     const TKadroContents* holder = nullptr);
 // Whether the driver takes the texts of variable records as UTF-8 (bit 0x200 of the flag word of
 // its information record): their room is then counted in bytes, else in characters.
 bool DriverTakesUtf8Texts(const std::array<uint8_t, 74>& driverInfo);

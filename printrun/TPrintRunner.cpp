@@ -219,6 +219,8 @@ bool TPrintRunner::RunPrintJob(TLabel& label, TPrintOptions& options, int runMod
   if (!printFile.empty()) printer.SetOutputFile(nullptr);
   else if (appendToFile) printer.SetOutputFile(outputFile);  // the next job replaces unless told
   --PrintRuns;
+  // The window drew nothing while the run lasted: it shows the label again as it is now.
+  if (PrintRuns == 0 && label.Window != nullptr && label.Window->IsWindow()) label.Window->Invalidate(true);
   label.GetSettings().CurrentPlane = keptSide;
   label.GetSettings().CurrentSide = keptColour;
   if (label.GetSettings().VariableSizing) label.UpdateObjects();

@@ -1,6 +1,7 @@
 // Printing for programs: one print request with job options, print sessions that keep one job
 // open over many prints, and the export of a label into its printer's store.
 #include "printrun/TPrintRunner.h"
+#include "label/PrinterChecks.h"
 
 #include "functions/TSubsetOperator.h"
 #include "label/LabelGoingAway.h"
@@ -100,10 +101,13 @@ class TStoreModesKept {
 
 // A label printed only from what the printer keeps must use nothing the printer cannot keep;
 // false (reported) when it does.
-bool PrinterCanRecall(TLabel& label) {
-  if (label.UsesNoAdvancedFeatures()) return true;
+// A label whose features store and recall printing cannot print is refused: said once here, and
+// thrown without a message id, so that the program that asked learns the run printed nothing
+// without saying it again.
+void CheckPrinterCanRecall(TLabel& label) {
+  if (label.UsesNoAdvancedFeatures()) return;
   label.ReportUnsupportedFeatures();
-  return false;
+  throw TXOwl("The label uses features that store and recall printing cannot print.");
 }
 
 }  // namespace
@@ -147,6 +151,8 @@ class TPrintRunner::TSession {
     State.Append = false;
     State.TargetFile.clear();
     --PrintRuns;
+    // The window drew nothing while the session lasted: it shows the label again as it is now.
+    if (PrintRuns == 0 && Label.Window != nullptr && Label.Window->IsWindow()) Label.Window->Invalidate(true);
     Label.GetSettings().CurrentPlane = SavedSide;
     Label.GetSettings().CurrentSide = SavedColour;
     PrintOut.reset();
@@ -208,7 +214,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
   {
     const TStoreModesKept keptModes(*label);
     if (profile.ReadString("RecallPrinting", "NO") == "YES") {
-      if (!PrinterCanRecall(*label)) return;
+      CheckPrinterCanRecall(*label);
       label->CurrentStoreMode = 1;
       label->StoreRecallPhase = 2;
       const std::string location = profile.ReadString("StoreLocation", "");
@@ -220,7 +226,7 @@ void TPrintRunner::PrintWithOptions(int quantity, int skip, int copies, int labe
         }
       }
     } else if (label->GetPrinterVarMode() == 1) {
-      if (!PrinterCanRecall(*label)) return;
+      CheckPrinterCanRecall(*label);
       label->StoreRecallPhase = 2;
     }
     if (profile.ReadString("NormalPrinting", "NO") == "YES") {
@@ -391,7 +397,7 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   production.RequestedQuantity = o.Quantity;
   const int keptPrintMode = label.StoreRecallPhase;
   if (label.GetPrinterVarMode() == 1) {
-    if (!PrinterCanRecall(label)) return;
+    CheckPrinterCanRecall(label);
     label.StoreRecallPhase = 2;
   }
   TKadroPrinter& printer = label.GetPrinter();
@@ -476,6 +482,9 @@ bool TPrintRunner::ExportVariableFile(TLabel& label, int storeNumber, const std:
   }
   DeskTop.LabelExportMode = true;
   ExportStoreNumber = storeNumber;
+  // Which values the printer keeps with the stored label follows the label as it is now; a
+  // printer that cannot keep one leaves it to the program, which stops nothing here.
+  CheckLabelForPrinter(label.GetVisor(), false, false, false);
   bool taken = false;
   try {
     taken = RunPrintJob(label, options, RunFromDialog, exportFile.empty() ? nullptr : exportFile.c_str(), host);

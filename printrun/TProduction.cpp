@@ -56,6 +56,18 @@ bool IsCounter(const TVar* v) {
   return type == 1 || type == 2;
 }
 
+// A counter whose next values the printer makes itself from the value of a group's first label:
+// a prompted counter (the print-out sends the printer its record) that every object showing it
+// shows with the printer's counter mark, whose value is a plain number, and that nothing else
+// reads (a function or the RFID tag needs every label's value from the program).
+bool PrinterCountsOn(TLabel* label, const TVar* v) {
+  return IsCounter(v) && v->CountsAsPrompted() && v->VarIncrement.StepKind == 0 && v->Consumers.empty() &&
+         !varlink::RFIDUses(label, v) && v->AreAllObjectsMarked(label);
+}
+
+// No label has been printed with the counter's current value yet.
+bool IsFresh(const TVar* v) { return v->CountCounter == 0; }
+
 bool SkipsValueSteps(const TVar* v) {
   return v->InputType == VarFunctionOutput || v->InputType == VarDatabaseOutput || v->InputType == VarExternalOutput;
 }
@@ -149,6 +161,10 @@ TProduction::~TProduction() {
   Detach();
   JobLog.reset();  // writes the pending entry
 }
+
+int TProduction::QuantityKind() const { return Options != nullptr ? Options->ProdKind : 0; }
+
+int TProduction::JobQuantity() const { return Options != nullptr ? Options->Quantity : 1; }
 
 void TProduction::Detach() {
   if (!attached_) return;
@@ -256,13 +272,18 @@ void TProduction::EndRun() {
       if (p != nullptr && (Options->ClearValuesAfterPrint || IsSimulation(RunMode))) {
         v->Value = p->DefaultValue;
       } else if (IsCounter(v)) {
-        if (Rewound && planned) v->LoadValueAt(ResumeSlot);
+        if ((Rewound || CountedByPrinter.count(v)) && planned) v->LoadValueAt(ResumeSlot);
         else v->Increment(1, 1);
       }
     }
-    for (TObject* o : Label->GetObjects())
+    for (TObject* o : Label->GetObjects()) {
       if (o->Variable != nullptr) o->RestoreContents();
+      o->PrinterCounts = false;
+      o->PrinterLabelsPerValue = o->PrinterCountStep = 0;
+    }
     for (TVar* v : *Label->GetVars()) v->Length = v->SavedLength;
+    // The view shows the label as designed again, not as its last label lay.
+    Label->UpdateObjectStates();
     RunStarted = false;
     EndFunctionRun(Label);
     RememberValues();
@@ -378,9 +399,25 @@ int TProduction::AdvanceCounters(int n) {
   if (RunMode == RunWithoutTexts || PrintingClearedValues) return 0;
   CutterCounter.Advance(n);
   BatchCounter.Advance(n);
+  const int copies = std::max(1, Options->nCopies);
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false)) continue;
-    if (const int id = v->Increment(n, std::max(1, Options->nCopies)); id > 0) {
+    // The printer counted a fresh counter of its own through the group, value after value: the
+    // counter steps as often (one call would step it once), and the run's next label follows the
+    // last one the printer printed.
+    const bool printerCounted = IsFresh(v) && PrinterCountsOn(Label, v);
+    if (printerCounted) CountedByPrinter.insert(v);
+    else CountedByPrinter.erase(v);
+    const int perValue = std::max(1, v->Count) * copies;
+    int left = n;
+    if (printerCounted)
+      for (; left > perValue; left -= perValue)
+        if (const int id = v->Increment(perValue, copies); id > 0) {
+          Report(id);
+          return id;
+        }
+    if (left == 0) continue;
+    if (const int id = v->Increment(left, copies); id > 0) {
       Report(id);
       return id;
     }
@@ -470,6 +507,9 @@ int TProduction::GetCounterLimit(int n) {
   const int copies = std::max(1, Options->nCopies);
   for (TVar* v : *Label->GetVars()) {
     if (!v->IsUsed(false) || !IsCounter(v)) continue;
+    // A fresh counter the printer counts on bounds nothing: the printer steps it through the
+    // group. One begun on its current value finishes it first, so that the printer starts fresh.
+    if (IsFresh(v) && PrinterCountsOn(Label, v)) continue;
     limit = std::min(limit, std::max(1, v->Count * copies - v->CountCounter));
   }
   if (limit == INT_MAX) limit = -1;
@@ -578,6 +618,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     LabelsSinceFetch = 0;
     BatchEnded = CutDue = false;
     FetchDue = false;
+    CountedByPrinter.clear();
     LeadingPending = Label->Batch.Leading;
     if (LeadingPending) ++AddedLabels;
     FindSeparatorTotals();
@@ -585,6 +626,13 @@ int TProduction::NextLabel(bool start, TDC*) {
     for (TObject* o : Label->GetObjects()) o->AllocatePrintValues(LabelsPerPage + 1);
     if (StartValues() != 0) return NextLabelStop;
     UpdateClocks();
+    // A label recalled from the printer's store prints with the printer's own counters, which
+    // have gone one past the label they last printed.
+    if (Label->GetPrinterVarMode() == 1 && Label->GetPrintMode() == 2)
+      for (TVar* v : *Label->GetVars())
+        if (v->IsUsed(false) && v->VarIncrement.IncrementType == 3 && v->InputType != VarClock &&
+            v->InputType != VarPrinterClock)
+          v->StepForPrint();
     if (FollowValueHistory(*Label, Options->LabelSetPosition, 0) != 0) return NextLabelNoMore;
     ExtKadroError().Clear();
     FunctionResult = EvaluateFunctions();
@@ -960,13 +1008,21 @@ void TProduction::PlanSeparatorPosition(int p) {
 int TProduction::PrepareLabel(int n) {
   for (TVar* v : *Label->GetVars()) v->LoadValueAt(n);
   const int page = Produced / std::max(1, LabelsPerPage);
+  // A label kept in the printer gets its values there: only what the printer draws in its own
+  // fonts takes each label's value; the rest keeps the first label's.
+  const bool printerKeepsValues = Label->GetPrinterVarMode() == 1;
   for (TObject* o : Label->GetObjects()) {
+    PlanPrinterSide(*o);
     TVar* v = o->Variable;
-    if (v == nullptr) continue;
-    if (RunMode == RunWithoutTexts) continue;
+    if (v == nullptr || RunMode == RunWithoutTexts) continue;
+    if (printerKeepsValues && !o->IsPrinterNative() && !FirstLabel) continue;
     // A provider's output that no function of the label makes (a rich text's own variable, made
     // when the label was read) has no value to give: the object prints what it was designed with.
     if (v->InputType == VarExternalOutput && o->FindProviderFunction() == nullptr) continue;
+    if (!o->LinkVariable(v, false)) {
+      AddDescription(v);
+      return kObjectTextFailed;
+    }
     TKadroContents text;
     if (const int id = v->GetPrintText(text, o)) {
       AddDescription(v);
@@ -984,7 +1040,35 @@ int TProduction::PrepareLabel(int n) {
   // whose length follows its contents takes the length of this one's.
   if (Label->GetSettings().VariableSizing) Label->ResolveAnchorsAndSize(false);
   else if (Label->UsesAnchoring()) Label->ApplyAnchors(false);
+  // A value that grew past the label's edge makes its object invalid for this label.
+  Label->UpdateObjectStates();
   return 0;
+}
+
+// What the printer does itself for the object on this label: it counts a fresh counter of its
+// mark on through the copies of the group, and it keeps a clock or a value it can compute.
+void TProduction::PlanPrinterSide(TObject& o) const {
+  o.PrinterCounts = false;
+  o.PrinterLabelsPerValue = 0;
+  o.PrinterCountStep = 0;
+  o.PrinterSideState[0] = 0;
+  o.PrinterSideValue[0] = o.PrinterSideValue[1] = 0;
+  TVar* v = o.Variable;
+  if (v == nullptr) return;
+  if (Label->GetPrinterVarMode() == 1 && !o.IsPrinterNative() && !FirstLabel) return;
+  if (IsFresh(v) && IsCounter(v) && v->VarIncrement.StepKind == 0 && o.PrinterCounter && !IsSimulation(RunMode)) {
+    o.PrinterCounts = true;
+    o.PrinterLabelsPerValue = std::max(1, v->Count) * std::max(1, Options->nCopies);
+    o.PrinterCountStep = v->VarIncrement.IncrementType == 2 ? -v->VarIncrement.StepInt : v->VarIncrement.StepInt;
+  }
+  TVarFunction* function = nullptr;
+  const bool kept = v->CanPrinterCompute(function);
+  if (o.PrinterCounts || kept) o.PrinterSideState[0] = 1;
+  // The announcement tells the printer how it counts: labels per value, then the step.
+  if (o.PrinterCounts) {
+    o.PrinterSideValue[0] = static_cast<int16_t>(std::min(o.PrinterLabelsPerValue, 0x7FFF));
+    o.PrinterSideValue[1] = static_cast<int16_t>(std::clamp(o.PrinterCountStep, -0x8000, 0x7FFF));
+  }
 }
 
 int TProduction::GetPositionState(int n) const {

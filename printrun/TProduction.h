@@ -18,12 +18,14 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class TDC;
 class TKadroPrinter;
 class TLabel;
+class TObject;
 class TVar;
 class TWindow;
 struct TPrintOptions;
@@ -86,6 +88,8 @@ class TProduction : public TLabelRun {
   void Detach();
   TProduction(const TProduction&) = delete;
   TProduction& operator=(const TProduction&) = delete;
+  int QuantityKind() const override;
+  int JobQuantity() const override;
 
   // 2 and 3 are the modes that only simulate or preview a run.
 
@@ -172,6 +176,7 @@ class TProduction : public TLabelRun {
   bool FetchNextValues();
   int AdvanceCounters(int n);
   void UpdateClocks();
+  void PlanPrinterSide(TObject& o) const;
   // Counters that follow another variable's changes note its value at the start, and start
   // again whenever the next label's value of it differs.
   void TakeChangeReferences();
@@ -221,6 +226,8 @@ class TProduction : public TLabelRun {
   // unless the run was cut off.
   int ResumeSlot = 0;
   bool Rewound = false;
+  // The counters whose last group the printer counted through.
+  std::set<TVar*> CountedByPrinter;
   // Whether the functions were evaluated for the next group already (kept from page to page).
   bool EvaluatedAhead = true;
   struct KeptValue {

@@ -99,6 +99,8 @@ std::string Show(const TAutoVal& v) {
   }
 }
 
+constexpr const char16_t* kGoneText = u"kadro has ended the connection (it quit or was ended): the call did not run";
+
 class Session {
  public:
   explicit Session(TAutoClient& client) : client_(client) {}
@@ -170,8 +172,17 @@ class Session {
     return true;
   }
 
+  // A line after kadro ended the connection (it quit, or was ended): it cannot run, and says so,
+  // so that every call of the file has its answer line. Blank and comment lines stay silent.
+  bool Unreachable(const std::string& line) {
+    const std::vector<std::string> t = Tokens(line);
+    if (t.empty() || t[0][0] == '#') return true;
+    return Fail(RPC_E_DISCONNECTED, kGoneText);
+  }
+
  private:
-  bool Fail(int32_t hr, const std::u16string& text) {
+  bool Fail(int32_t hr, std::u16string text) {
+    if (hr == RPC_E_DISCONNECTED && text.empty()) text = kGoneText;
     std::printf("error %s%s%s\n", Hex(hr).c_str(), text.empty() ? "" : " ", Escape(Utf16ToUtf8(text)).c_str());
     std::fflush(stdout);
     return false;
@@ -269,15 +280,14 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      allOk = session.Run(line) && allOk;
-      if (!client.IsConnected()) return false;
+      if (client.IsConnected()) allOk = session.Run(line) && allOk;
+      else allOk = session.Unreachable(line) && allOk;
     }
-    return true;
   };
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
       if (std::string(argv[i]) == "-") {
-        if (!runStream(std::cin)) break;
+        runStream(std::cin);
         continue;
       }
       std::ifstream in(argv[i]);
@@ -285,7 +295,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kadro-auto: cannot read %s\n", argv[i]);
         return 2;
       }
-      if (!runStream(in)) break;
+      runStream(in);
     }
   } else {
     runStream(std::cin);

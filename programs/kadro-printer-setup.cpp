@@ -4,8 +4,8 @@
 //
 //   kadro-printer-setup --list-models
 //   kadro-printer-setup --list
-//   kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] [--machine] [--if-none]
-//   kadro-printer-setup --pdf [--name NAME] [--port FILE.pdf] [--default] [--machine]
+//   kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--outline] [--default] [--machine] [--if-none]
+//   kadro-printer-setup --pdf [--name NAME] [--port FILE.pdf] [--outline] [--default] [--machine]
 //   kadro-printer-setup --remove NAME [--machine]
 //
 // MODEL is a shipped model file name (see --list-models) or a path; PORT is a file the jobs are
@@ -14,6 +14,8 @@
 // --pictures says whether each job also writes a PNG of every page beside a file port (without
 // it: on for a file, off for a device). --list shows, per printer, its name, driver, port and, for
 // a label printer, "pictures on" or "pictures off".
+// --outline declares a printer that follows contours (a cutting plotter, an engraver): texts and
+// shapes print as their outlines; --list adds "outline" for such a printer.
 // --pdf declares a printer that writes each job as one PDF file at PORT (by default NAME.pdf in
 // the documents folder; the name "PDF" when none is given), as an office printer would print it.
 // --if-none declares nothing when any printer is installed already. "/RUN PROGRAM" (as the
@@ -75,9 +77,9 @@ int Declare(kp::PrinterInfo printer, const std::string& name, const std::string&
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--default] "
-               "[--machine] [--if-none]\n"
-               "       kadro-printer-setup --pdf [--name NAME] [--port FILE.pdf] [--default] [--machine]\n"
+               "usage: kadro-printer-setup [--name NAME] [--model MODEL] [--port PORT] [--pictures on|off] [--outline] "
+               "[--default] [--machine] [--if-none]\n"
+               "       kadro-printer-setup --pdf [--name NAME] [--port FILE.pdf] [--outline] [--default] [--machine]\n"
                "       kadro-printer-setup --list | --list-models | --remove NAME [--machine]\n");
   return 2;
 }
@@ -86,7 +88,8 @@ int Usage() {
 
 int main(int argc, char** argv) {
   std::string name, model, port, remove, run, pictures;
-  bool makeDefault = false, machine = false, ifNone = false, list = false, listModels = false, pdf = false;
+  bool makeDefault = false, machine = false, ifNone = false, list = false, listModels = false, pdf = false,
+       outline = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string& out) {
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
     else if (a == "--pictures") { if (!value(pictures) || (pictures != "on" && pictures != "off")) return Usage(); }
     else if (a == "--default") makeDefault = true;
     else if (a == "--pdf") pdf = true;
+    else if (a == "--outline") outline = true;
     else if (a == "--machine") machine = true;
     else if (a == "--if-none") ifNone = true;
     else if (a == "--list") list = true;
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
     for (const auto& p : kp::EnumPrinters()) {
       std::printf("%s\t%s\t%s", p.Name.c_str(), p.Driver.c_str(), p.Port.c_str());
       if (p.IsLabelPrinter()) std::printf("\tpictures %s", p.WritesPictures() ? "on" : "off");
+      if (p.Outline) std::printf("\toutline");
       std::printf("\n");
     }
     return 0;
@@ -142,6 +147,7 @@ int main(int argc, char** argv) {
     }
     kp::PrinterInfo printer;
     printer.Driver = kp::PdfFileDriverName;
+    printer.Outline = outline;
     return Declare(printer, name, port, machine, makeDefault, "PDF");
   }
 
@@ -169,6 +175,7 @@ int main(int argc, char** argv) {
   printer.Driver = kp::LabelDriverName;
   printer.Model = model;
   if (!pictures.empty()) printer.Pictures = pictures == "on";
+  printer.Outline = outline;
   if (const int failed = Declare(printer, name, port, machine, makeDefault, loaded->Name)) return failed;
   if (!run.empty() && !kp::StartChildProcess(run, {})) {
     std::fprintf(stderr, "kadro-printer-setup: cannot start %s\n", run.c_str());

@@ -7,6 +7,8 @@
 #include "objects/TObjectDefaults.h"
 #include "objects/TText.h"
 #include "platform/utility/DeviceScale.h"
+#include "functions/TEan128Operator.h"
+#include "platform/barcode/BarSymbol.h"
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "platform/core/TextConv.h"
@@ -132,7 +134,12 @@ int TBarcode::Encode(const std::u16string& text, SIZE& size) {
   if (engine == nullptr) return 222;
   BindEngine(*Label, *engine);
   Description.Rotation = static_cast<uint8_t>(GetQuarterTurns());
-  if (PrinterSideVariable) Description.RequestBits = BarRequestPrinterValue;
+  // The printer is asked for the value only while the label check leaves it the mark: a printer
+  // that cannot keep it gets the value from the program, and its record says so.
+  if (PrinterSideVariable) {
+    if (PrinterCounter) Description.RequestBits |= BarRequestPrinterValue;
+    else Description.RequestBits &= ~uint32_t{BarRequestPrinterValue};
+  }
   TAxisData x(true), y(false);
   const int code = engine->ProcessBarcode(Label->PrinterScale, Description, text.data(), static_cast<int>(text.size()),
                                           x, y, size);
@@ -341,6 +348,12 @@ void TBarcode::RecalcLayout() {
   SizePending = false;
 }
 
+void TBarcode::FitToNewSize() {
+  TLabelBarServer* engine = Engine();
+  if (!NeedsLayout || engine == nullptr) return;
+  engine->ResizeBarcode(Label->PrinterScale, Description, SIZE{Width(), Height()});
+}
+
 void TBarcode::RecalcSize() {
   TLabelBarServer* engine = Engine();
   if (engine == nullptr || Contents.IsEmpty()) return;
@@ -476,10 +489,7 @@ void TBarcode::RestoreContents() {
   RecalcLayout();
 }
 
-void TBarcode::ApplyPicture(bool flag) {
-  // The argument is the number of characters of the sample.
-  Contents = TKadroContents(std::string(flag ? 1u : 0u, '9'));
-}
+void TBarcode::ApplyPicture(int n) { Contents = TKadroContents(std::string(static_cast<size_t>(std::max(n, 0)), '9')); }
 
 bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slot) {
   // Print runs hand the same value label after label: nothing to encode again.
@@ -542,13 +552,38 @@ bool TBarcode::SetContents(const TKadroContents& value, int valueNumber, int slo
   return true;
 }
 
+namespace {
+
+// The readable form of a GS1-128 function's data: its bracketed text output; none for any other
+// variable.
+TVar* Gs1ReadableOutput(TLabelCore* label, const TVar* data) {
+  for (TVarFunction* f : varlink::Functions(label))
+    if (auto* ean = dynamic_cast<TEan128Operator*>(f); ean != nullptr && ean->DataOutput == data)
+      return ean->TextOutput;
+  return nullptr;
+}
+
+}  // namespace
+
 void TBarcode::RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) {
   if (Label == nullptr) return;
   auto text = std::make_unique<TText>(Label, 0, 10, 10);
-  text->Contents = Contents;
-  if (Variable != nullptr) {
-    text->Variable = Variable;
-    ++Variable->UseCount;
+  // The line reads as the engine's own would: GS1 data shows its identifiers in brackets, never
+  // its FNC1 marks, which no font has a glyph for.
+  TVar* shown = Variable;
+  if (TVar* readable = Variable != nullptr ? Gs1ReadableOutput(Label, Variable) : nullptr) {
+    shown = readable;
+    text->Contents = readable->Value;
+  } else if (TLabelBarServer* engine = Variable == nullptr ? Engine() : nullptr) {
+    const std::u16string data = EngineText(Contents);
+    const auto symbol = engine->EncodedSymbol(Description, data.data(), static_cast<int>(data.size()));
+    text->Contents = symbol && !symbol->readable.empty() ? TKadroContents(symbol->readable) : Contents;
+  } else {
+    text->Contents = Contents;
+  }
+  if (shown != nullptr) {
+    text->Variable = shown;
+    ++shown->UseCount;
   }
   const TBarFont& font = Description.TextFont;
   std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", font.Face.c_str());

@@ -23,6 +23,7 @@ class TBarcode : public TObject {
   void Paint(TDC& dc, const RECT& clip) override;
   void GetStatusText(std::string& text) override;
   int GetDataLength() override { return Description.Length; }
+  bool HasFixedDataLength() override { return Description.FixedLength; }
   bool IsPrinterNative() override { return !Description.ForcePicture; }
   // A barcode the printer draws whose readable line prints as a text object of its own (chosen in
   // the barcode's definition; a symbol without a line has none to give).
@@ -35,6 +36,7 @@ class TBarcode : public TObject {
   void RefreshEngineData(std::vector<std::unique_ptr<TObject>>& extra) override;
   RECT GetPrintPacketRect(int packetIndex) override;
   void AdjustDrag(POINT& delta) override;
+  void FitToNewSize() override;
   void Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
   void RecalcContents() override;
   void RecalcLayout() override;
@@ -46,7 +48,7 @@ class TBarcode : public TObject {
   void RestoreContents() override;
   bool IsEmpty() override { return Contents.IsEmpty(); }
   bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
-  void ApplyPicture(bool flag) override;
+  void ApplyPicture(int n) override;
   // 304 when the label-printer driver prints it from its own record, else 303 (a picture).
   uint32_t GetPrintKind() override { return IsNative() ? KindBarcode : KindPicture; }
   int Print(TDC& dc, const RECT& rect, int plane) override;

@@ -584,7 +584,7 @@ void TGraphics::MakePrinterDib() {
   // A place beyond any label a printer takes (a damaged size) is not rendered: the picture then
   // shows as it is.
   if (static_cast<int64_t>(w) * h > kMaxPrinterDibPixels) return;
-  const bool colour = Label->ColourPlaneOption && IsMultiColor();
+  const bool colour = Label->PrintsInColourPlanes() && IsMultiColor();
   TBitmap target = colour ? TBitmap(*printer, w, h) : TBitmap(w, h, 1, 1);
   target.Fill(RGB(255, 255, 255));
   TMemoryDC targetDc(*printer);

@@ -73,7 +73,7 @@ class TGraphics : public TObject {
   void RestoreContents() override;
   bool IsEmpty() override { return FileName.empty(); }
   bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
-  void ApplyPicture(bool) override {}
+  void ApplyPicture(int) override {}
   int Print(TDC& dc, const RECT& rect, int plane) override;
   // Puts what the picture holds on the clipboard: the bitmap as it is turned and mirrored, a
   // drawing with its size on the label. Nothing for a picture that holds none.
@@ -121,6 +121,8 @@ class TGraphics : public TObject {
   void LoadFromClipboard(const TClipboard& clipboard, unsigned type);
   // The name under which the picture is stored in the printer.
   std::string StoredGraphicName() const;
+  // The size the printer keeps its stored graphic at, in printer dots; 0 x 0 when it says none.
+  SIZE StoredGraphicSize() const;
   // The size steps the printer draws its stored graphic at in a place of deviceRect (dots).
   ObjectRecords::Factors MemoryGraphicFactors(const RECT& deviceRect) const;
 

@@ -2,10 +2,13 @@
 // picture out and repaints it.
 #include "variables/TLabelCore.h"
 #include "platform/core/Folders.h"
+#include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
 #include "services/MessageIds.h"
+
+#include <span>
 
 void TGraphics::SetHorzMirror(bool flag) {
   RecordUndo(false);
@@ -35,6 +38,12 @@ std::string TGraphics::StoredGraphicName() const {
   std::string name;
   for (size_t i = 4; i < StoredGraphic.size() && StoredGraphic[i] != 0; ++i) name += static_cast<char>(StoredGraphic[i]);
   return name;
+}
+
+SIZE TGraphics::StoredGraphicSize() const {
+  const std::span<const uint8_t> entry(StoredGraphic.data(), StoredGraphic.size());
+  const SIZE dots{kadro::platform::GetI16(entry, 260), kadro::platform::GetI16(entry, 262)};
+  return dots.cx > 0 && dots.cy > 0 ? dots : SIZE{0, 0};
 }
 
 void TGraphics::SetOnMemoryCard(bool flag) {

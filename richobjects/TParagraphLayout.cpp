@@ -49,6 +49,10 @@ int NearestEntry(const std::vector<int32_t>& list, int t) {
   return static_cast<int>(i);
 }
 
+// CR LF, a lone CR and a lone LF each end a line, as they do in a plain text: a value breaks
+// where its writer broke it, whichever line end it used.
+bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
+
 bool IsWrapGap(char16_t c) {
   return TParagraph::IsWrapSpace(c) || c == 11 || c == 12 || (c < 0x100 && TParagraph::IsExtraDelimiter(static_cast<int>(c)));
 }
@@ -107,9 +111,9 @@ void TParagraph::LayoutLines() {
   std::vector<INT> cum;
   while (p < n) {
     const size_t start = p;
-    // Running extents of the text from the line's start up to the next carriage return.
+    // Running extents of the text from the line's start up to the next line end.
     size_t stop = start;
-    while (stop < n && w[stop] != u'\r') ++stop;
+    while (stop < n && !IsLineEnd(w[stop])) ++stop;
     if (stop < n) ++stop;
     const std::u16string_view rest(w.data() + start, stop - start);
     cum.assign(rest.size() + 1, 0);
@@ -127,7 +131,7 @@ void TParagraph::LayoutLines() {
       const char16_t c = w[p];
       const bool gap = IsWrapGap(c);
       const int extent = cum[static_cast<size_t>(count)] + count * sp;
-      if (extent > availW && c != u'\r') {
+      if (extent > availW && !IsLineEnd(c)) {
         if (inGap && !gap) {
           next = p + 1 < n ? p + 1 : p;
           if (count == 0 && next == p) {
@@ -142,19 +146,18 @@ void TParagraph::LayoutLines() {
             next = p + 1;
           }
         } else {
+          // A blank that does not fit ends the line (a line end never gets here).
           trailing = 0;
           next = p + 1;
-          if (c == u'\r') hard = true;
-          if (next < n && c == u'\r' && w[next] == u'\n') ++next;
         }
         break;
       }
-      if (c == u'\r') {
+      if (IsLineEnd(c)) {
         hard = true;
         next = p + 1;
         lastBreak = p;
         ++trailing;
-        if (next < n && w[next] == u'\n') {
+        if (c == u'\r' && next < n && w[next] == u'\n') {
           lastBreak = next;
           ++next;
           ++trailing;
@@ -537,20 +540,10 @@ RECT TParagraph::GetPrintPacketRect(int packetIndex) {
   if (Label == nullptr || !PrinterFont || Label->GetVisor().GetDriverVersion() < 3) return TObject::GetPrintPacketRect(packetIndex);
   const Packet p = FindPacket(packetIndex);
   if (p.line < 0) return Rect;
-  const int q = GetQuarterTurns();
-  const int32_t h = LineHeight;
-  const int32_t pitch = h + SpacingY;
   const auto& adv = LineAdvances[p.line];
   int32_t before = LineOffset[p.line], length = 0;
   for (int j = 0; j < p.first && j < static_cast<int>(adv.size()); ++j) before += adv[static_cast<size_t>(j)];
   for (int j = p.first; j < p.first + p.length && j < static_cast<int>(adv.size()); ++j) length += adv[static_cast<size_t>(j)];
   if (p.length == static_cast<int>(adv.size()) && p.first == 0) length = LineWidth[p.line];
-  const int32_t across = TextBlockOffset + p.line * pitch;
-  const RECT& b = Rect;
-  switch (q) {
-    case 1: return RECT{b.left + across, b.bottom - before - length, b.left + across + h, b.bottom - before};
-    case 2: return RECT{b.right - before - length, b.bottom - across - h, b.right - before, b.bottom - across};
-    case 3: return RECT{b.right - across - h, b.top + before, b.right - across, b.top + before + length};
-    default: return RECT{b.left + before, b.top + across, b.left + before + length, b.top + across + h};
-  }
+  return LineRunRect(p.line, before, length);
 }

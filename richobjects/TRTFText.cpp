@@ -114,6 +114,10 @@ void TRTFText::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   VariableHeight = io.ReadSubStream(kRichHeightStream, [&] { io.ReadBool(grow); }) && grow;
 }
 
+bool TRTFText::TakesNameOfVariable(const TVar* variable) const {
+  return TText::TakesNameOfVariable(variable) && variable->InputType != VarExternalOutput;
+}
+
 void TRTFText::LinkRtfVariable() {
   TVars* vars = Label->GetVars();
   if (vars == nullptr) return;

@@ -32,6 +32,9 @@ class TRTFText : public TText {
   void RecalcContents() override;
   void RecalcLayout() override;
   void Load(TIO& io, bool defaultsOnly, bool keepNames) override;
+  // The variable a rich text makes to carry its own words ("RTF") never renames it: the user's
+  // name for the object stays through every save and open.
+  bool TakesNameOfVariable(const TVar* variable) const override;
   void Save(TIO& io, bool defaultsOnly) override;
   bool UpdateHint() override;
   void RestoreContents() override;

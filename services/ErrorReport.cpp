@@ -47,11 +47,11 @@ long reportsMade = 0;
 // run code that closes the window.
 HWND RememberActiveLabelWindow() { return labelWindowHooks.Active ? labelWindowHooks.Active() : 0; }
 
+}  // namespace
+
 void ActivateLabelWindow(HWND child) {
   if (child && labelWindowHooks.Activate) labelWindowHooks.Activate(child);
 }
-
-}  // namespace
 
 void SetLabelWindowHooks(TLabelWindowHooks hooks) { labelWindowHooks = std::move(hooks); }
 

@@ -49,6 +49,9 @@ struct TLabelWindowHooks {
   std::function<void(HWND)> Activate;
 };
 void SetLabelWindowHooks(TLabelWindowHooks hooks);
+// Makes a label window (an MDI child's handle) the active one again, through the installed hook:
+// after a window of its own (a dialog, a report) took the activation.
+void ActivateLabelWindow(HWND child);
 
 // The main window's handle, used when a report names no window (0 before it exists).
 HWND MainWindowHandle();

@@ -76,6 +76,7 @@ inline constexpr int PrinterCannotChangedWhilePrints = 1663;
 inline constexpr int PrinterReportedError = 4104;
 inline constexpr int ObjectsNoLongerShowRfid = 5509;
 inline constexpr int PrinterReportedLabelProblems = 5510;
+inline constexpr int LabelShrunkForPrinter = 5519;
 inline constexpr int DeleteConnectionQuestion = 6502;
 inline constexpr int RemoveUnchosenFieldInUse = 6512;
 inline constexpr int DeleteConnectionsQuestion = 6524;

@@ -17,6 +17,11 @@ inline bool IsSimulation(int mode) { return mode == RunSimulate || mode == RunSi
 // The run a label is in, as the label and its parts see it. The print runner's production is
 // one; a label outside a run has none.
 struct TLabelRun {
+  virtual ~TLabelRun() = default;
   int RunMode = RunFromDialog;
   int GetRunMode() const { return RunMode; }
+  // The run's job settings as the label's variables read them: how the quantity is given (2: a
+  // variable gives it) and the quantity asked for.
+  virtual int QuantityKind() const { return 0; }
+  virtual int JobQuantity() const { return 1; }
 };

@@ -278,6 +278,7 @@ void TDeskTop::Load() {
   VariableLabelSizingEnabled = ReadFlag(special, "VariableLabelSizingEnabled", 0);
   PrintTimesFileLog = ReadText(special, "PrintTimesFileLog", 260);
   UseFormOnLabelCreate = ReadText(special, "UseFormOnLabelCreate", 260);
+  OpenOnPlane = static_cast<int>(special.GetInt("OpenOnPlane", 0));
   RunFormInsteadOfDesign = ReadFlag(special, "RunFormInsteadOfDesign", 0);
   StoreLabelNameForForm = ReadFlag(special, "StoreLabelNameForForm", 0);
   GraphicsCutFolder = ReadText(special, "GraphicsCutFolder", 260);

@@ -175,6 +175,9 @@ class TDeskTop {
   bool VariableLabelSizingEnabled = false;
   std::string PrintTimesFileLog;
   std::string UseFormOnLabelCreate;
+  // The page a label with colour planes opens on: 1 its second plane, 2 its third (when the
+  // label has that plane); any other value its first page.
+  int OpenOnPlane = 0;
   bool RunFormInsteadOfDesign = false;
   bool StoreLabelNameForForm = false;
   std::string GraphicsCutFolder;

@@ -53,7 +53,7 @@ int TBinaryPicture::Convert(const TKadroContents& in, TKadroContents& out, TPict
   return 0;
 }
 
-int TBinaryPicture::AttachValidator(TEdit* edit) {
+std::unique_ptr<TValidator> TBinaryPicture::MakeValidator() {
   // A code above 255 would print as its low eight bits, not as typed.
   auto printable = [](const std::string& text) {
     long code = 0;
@@ -67,5 +67,5 @@ int TBinaryPicture::AttachValidator(TEdit* edit) {
     }
     return true;
   };
-  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>("0-9,", printable));
+  return std::make_unique<TKadroFilterValidator>("0-9,", printable);
 }

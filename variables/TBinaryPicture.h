@@ -11,7 +11,7 @@ class TBinaryPicture : public TPicture {
   std::unique_ptr<TPicture> Clone() const override;
 
   bool IsValid(const TKadroContents& value) override;
-  int AttachValidator(TEdit* edit) override;
+  std::unique_ptr<TValidator> MakeValidator() override;
   int CompareValues(const TKadroContents& a, const TKadroContents& b) override;
   int AddStep(TKadroContents& value, const TVarIncrement& increment, int incrementType) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;

@@ -1,5 +1,6 @@
 #include "variables/TDatePicture.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -10,6 +11,12 @@
 #include "variables/TIntlFormat.h"
 
 namespace {
+
+// Whether a text may be a date or a time at all: empty (no value yet), or holding a digit.
+bool HoldsNumber(const TKadroContents& value) {
+  const std::string text = value.Narrow();
+  return text.empty() || std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 int StepOf(int incrementType) {
   if (incrementType == 1 || incrementType == 3) return 1;
@@ -296,11 +303,12 @@ bool TDatePicture::IsValidPicture(const std::string& picture, bool strict) {
          seen.find('Y') != std::string::npos;
 }
 
-int TDatePicture::AttachValidator(TEdit* edit) {
-  return AttachValidatorTo(edit, std::make_unique<TDateValidator>(this));
-}
+std::unique_ptr<TValidator> TDatePicture::MakeValidator() { return std::make_unique<TDateValidator>(this); }
 
 bool TDatePicture::IsValid(const TKadroContents& value) {
+  // Reading fills what a text leaves out with today's: a text without a single number names no
+  // date at all and is no value of the picture (given from outside it printed as today's date).
+  if (!HoldsNumber(value)) return false;
   ParseDate(value.Narrow());
   if (IsValidDate(Day, Month, Year)) return true;
   Month = Month < 1 ? 1 : (Month > 12 ? 12 : Month);
@@ -556,11 +564,10 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
   return seen.find('H') != std::string::npos && seen.find('M') != std::string::npos;
 }
 
-int TTimePicture::AttachValidator(TEdit* edit) {
-  return AttachValidatorTo(edit, std::make_unique<TTimeValidator>(this));
-}
+std::unique_ptr<TValidator> TTimePicture::MakeValidator() { return std::make_unique<TTimeValidator>(this); }
 
 bool TTimePicture::IsValid(const TKadroContents& value) {
+  if (!HoldsNumber(value)) return false;
   ParseTime(value.Narrow());
   return Hour >= 0 && Hour < 24 && Minute >= 0 && Minute < 60 && Second >= 0 && Second < 60;
 }

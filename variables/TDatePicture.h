@@ -39,7 +39,7 @@ class TDatePicture : public TCalendarPicture {
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
   bool IsValidPicture(const std::string& picture, bool strict) override;
-  int AttachValidator(TEdit* edit) override;
+  std::unique_ptr<TValidator> MakeValidator() override;
 
   // Reads a text through the picture into the current fields (a missing part is today's).
   void ParseDate(const std::string& text);
@@ -66,7 +66,7 @@ class TTimePicture : public TCalendarPicture {
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
   bool IsValidPicture(const std::string& picture, bool strict) override;
-  int AttachValidator(TEdit* edit) override;
+  std::unique_ptr<TValidator> MakeValidator() override;
   void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                         bool includeOutputOnly) override;
 

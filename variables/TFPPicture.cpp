@@ -243,11 +243,11 @@ bool TFPPicture::PrintsAsTyped(const std::string& text) const {
   return true;
 }
 
-int TFPPicture::AttachValidator(TEdit* edit) {
+std::unique_ptr<TValidator> TFPPicture::MakeValidator() {
   // Beyond the characters, the completed entry must read as it was typed: "1.2.3" or "1,5"
   // through 9.99 would print as something else.
   auto printable = [this](const std::string& text) { return PrintsAsTyped(text); };
-  return AttachValidatorTo(edit, std::make_unique<TKadroFilterValidator>(ValidatorSet(), printable));
+  return std::make_unique<TKadroFilterValidator>(ValidatorSet(), printable);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,7 +25,7 @@ class TFPPicture : public TPicture {
   int FormatValue(TKadroContents& out, const TPictureValue& value) override;
   int Normalize(TKadroContents value, TKadroContents& out) override;
   int Convert(const TKadroContents& in, TKadroContents& out, TPicture* inputPicture) override;
-  int AttachValidator(TEdit* edit) override;
+  std::unique_ptr<TValidator> MakeValidator() override;
 
   // The picture's separators, decimals and leading-zero rule written into the record.
   static void ApplyNumberPicture(const std::string& picture, TIntlFormat& record);

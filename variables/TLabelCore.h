@@ -74,8 +74,9 @@ class TLabelCore : public TAutoServed {
   // it is handed back to the caller.
   virtual std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy) = 0;
   virtual TObject* FindObjectByName(const std::string& name) const = 0;
-  // Adds a name to the label's object name list unless it is there.
-  virtual void AddObjectName(const std::string& name) = 0;
+  // Adds a name to the label's list of object names met (the anchored objects a deletion meets,
+  // the objects a file could not place) unless it is there.
+  virtual void AddAnchorName(const std::string& name) = 0;
   // Asks the design view to repaint an object's area (nothing without a view).
   virtual void InvalidateObject(TObject* object) = 0;
   // The refresh after value or layout changes: anchors, layouts, measurement values, statuses.
@@ -115,6 +116,9 @@ class TLabelCore : public TAutoServed {
   POINT GetPrintExtent() const { return PrintExtent; }
 
   // --- the run and the drawing -------------------------------------------------------------------
+  // Whether the label prints in colour planes: two colours on a label printer whose ribbons
+  // print the colours of its colour table, one plane each.
+  virtual bool PrintsInColourPlanes() const = 0;
   // The run the label is in (the print runner's production), or none.
   TLabelRun* GetProduction() const { return Production; }
   // The mode of the run the label is in (RunFromDialog without one).
@@ -149,7 +153,6 @@ class TLabelCore : public TAutoServed {
   // Options the objects read when they render for the printer; no operation of the label sets
   // them yet, so they stay off.
   bool HalftoneOption = false;
-  bool ColourPlaneOption = false;
   bool PicturesOffPrint = false;
   // Set while a position renders for a driver that works in raster mode but does not take
   // pictures into its raster (no raster flag on its picture kind): the pictures then print as

@@ -54,6 +54,6 @@ bool TListPicture::IsValidPicture(const std::string& picture, bool strict) {
   return !(picture.empty() && strict);
 }
 
-int TListPicture::AttachValidator(TEdit* edit) {
-  return AttachValidatorTo(edit, std::make_unique<TListValidator>("[" + Text + "]", AutoFill));
+std::unique_ptr<TValidator> TListPicture::MakeValidator() {
+  return std::make_unique<TListValidator>("[" + Text + "]", AutoFill);
 }

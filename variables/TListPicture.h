@@ -12,7 +12,7 @@ class TListPicture : public TPicture {
   std::unique_ptr<TPicture> Clone() const override;
 
   bool IsValid(const TKadroContents& value) override;
-  int AttachValidator(TEdit* edit) override;
+  std::unique_ptr<TValidator> MakeValidator() override;
   bool IsValidPicture(const std::string& picture, bool strict) override;
 };
 

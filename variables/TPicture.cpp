@@ -1,5 +1,7 @@
 #include "variables/TPicture.h"
 
+#include "variables/TKadroFilterValidator.h"
+
 #include <algorithm>
 
 #include "services/DefaultPictures.h"
@@ -65,7 +67,12 @@ int TPicture::Convert(const TKadroContents& in, TKadroContents& out, TPicture*) 
   return 0;
 }
 
-int TPicture::AttachValidator(TEdit*) { return -2; }
+int TPicture::AttachValidator(TEdit* edit) {
+  std::unique_ptr<TValidator> validator = MakeValidator();
+  return validator ? AttachValidatorTo(edit, std::move(validator)) : -2;
+}
+
+std::unique_ptr<TValidator> TPicture::MakeValidator() { return nullptr; }
 
 std::vector<std::string> TPicture::CandidatePictures(bool printerPictures, TLabelCore* label,
                                                      bool includeOutputOnly) const {

@@ -19,6 +19,7 @@
 class TIO;
 class TLabelCore;
 class TEdit;
+class TValidator;
 
 enum PictureType : int32_t {
   PicturePlain = 0,
@@ -68,7 +69,10 @@ class TPicture {
   virtual int Normalize(TKadroContents value, TKadroContents& out);
   virtual int Convert(const TKadroContents& in, TKadroContents& out,
                       TPicture* inputPicture);                                  // 12
+  // Gives the edit the validator of the picture's values: 0, or -2 when the picture has none.
   virtual int AttachValidator(TEdit* edit);
+  // The validator of typed values; none for a picture that takes any text.
+  virtual std::unique_ptr<TValidator> MakeValidator();
   virtual void FillPictureCombo(TPictureCombo& combo, bool printerPictures, TLabelCore* label,
                                 bool includeOutputOnly);                        // 14
   virtual bool FillPictureComboForFormat(TPictureCombo& combo, bool printerPictures,

@@ -496,6 +496,11 @@ int TVar::AttachEditValidator(TEdit* edit) {
   return 0;
 }
 
+std::unique_ptr<TValidator> TVar::MakeInputValidator(TEdit* edit) const {
+  if (std::unique_ptr<TValidator> own = InputPicture->MakeValidator()) return own;
+  return MakeEditValidator(edit, false);
+}
+
 void TVar::SetupEditValidator(TEdit* edit) {
   if (edit == nullptr || InputPicture->AttachValidator(edit) != -2) return;
   edit->SetValidator(MakeEditValidator(edit, true));

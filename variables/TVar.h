@@ -112,6 +112,9 @@ class TVar : public TAutoServed {
   // The validator of the variable's rules for an edit of its value (null edit: the caller checks
   // a text of its own, as the label view's in-place editor does).
   std::unique_ptr<TValidator> MakeEditValidator(TEdit* edit, bool wide) const;
+  // The whole check of a typed value, as AttachEditValidator gives it: the input picture's
+  // validator (list, date, time, number, money, binary), else MakeEditValidator's.
+  std::unique_ptr<TValidator> MakeInputValidator(TEdit* edit) const;
   virtual std::string GetProperty(const std::string& key) const;
   // Tells every function of the label about this variable shown by an object (outside providers
   // prepare its contents); both answers are cleared.
@@ -316,6 +319,10 @@ class TVar : public TAutoServed {
   bool ZeroFill = false;
   // Evaluation level: 0 for a given value, -1 for a computed one until its function is placed.
   int32_t Level = 0;
+  // The value holds a value the label printer fills in itself (a printer clock's in-band
+  // command): objects take it as it stands instead of testing it against their format. Set by
+  // the function that gives the value; not stored.
+  bool HasPrinterCommands = false;
 
  protected:
   // Adds the description (1095) and one detail entry to the pending error.

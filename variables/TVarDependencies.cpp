@@ -138,8 +138,7 @@ bool TVar::IsPromptInConcat() const { return InputType == VarPrompted && IsInput
 bool TVar::IsValueReady() const {
   if (InputType == VarStored) return true;
   if (TVarFunction* source = GetSourceFunction()) return source->InputsReady();
-  const int quantity = 1;  // the print run's quantity once runs carry job settings here
-  if (GetLifetimeLabels(quantity) > 0) return false;
+  if (GetLifetimeLabels(varlink::RunQuantity(Label)) > 0) return false;
   // A counter's value moves on from label to label, also one whose value was set from outside
   // (a job file's SET, automation's SetValue): never known in advance, so a lookup keyed by it
   // reads anew for each label instead of ending after the first.

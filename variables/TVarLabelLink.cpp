@@ -69,6 +69,8 @@ std::vector<std::string> PrinterClockPictures(TLabelCore* label, bool datePictur
   return Ask(VarLabelLink().PrinterClockPictures, std::vector<std::string>{}, label, datePictures);
 }
 bool HasPrintRun(TLabelCore* label) { return Ask(VarLabelLink().HasPrintRun, false, label); }
+int RunQuantityKind(TLabelCore* label) { return Ask(VarLabelLink().RunQuantityKind, 0, label); }
+int RunQuantity(TLabelCore* label) { return Ask(VarLabelLink().RunQuantity, 1, label); }
 int LabelsPerPage(TLabelCore* label) { return Ask(VarLabelLink().LabelsPerPage, 0, label); }
 std::vector<TVarObjectView> Objects(TLabelCore* label) {
   return Ask(VarLabelLink().Objects, std::vector<TVarObjectView>{}, label);

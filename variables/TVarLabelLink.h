@@ -31,6 +31,7 @@ struct TVarObjectView {
   bool VariableOption = false;  // the object's variable option
   int AnchorPoint = 0;          // 0 to 8
   std::string Name = {};        // the object's name
+  bool PrinterCounterMark = false;  // the last label check left the printer counting its value
 };
 
 struct TVarLabelLink {
@@ -62,6 +63,9 @@ struct TVarLabelLink {
   std::function<std::vector<std::string>(TLabelCore*, bool datePictures)> PrinterClockPictures;
   // --- the print run
   std::function<bool(TLabelCore*)> HasPrintRun;
+  // How the run's job settings give the quantity (2: a variable gives it), and the quantity.
+  std::function<int(TLabelCore*)> RunQuantityKind;
+  std::function<int(TLabelCore*)> RunQuantity;
   std::function<int(TLabelCore*)> LabelsPerPage;
   // --- objects and the RFID tag
   std::function<std::vector<TVarObjectView>(TLabelCore*)> Objects;
@@ -100,6 +104,8 @@ uint16_t VariableSupport(TLabelCore* label);
 bool UsePrinterSideVariables(TLabelCore* label);
 std::vector<std::string> PrinterClockPictures(TLabelCore* label, bool datePictures);
 bool HasPrintRun(TLabelCore* label);
+int RunQuantityKind(TLabelCore* label);
+int RunQuantity(TLabelCore* label);
 int LabelsPerPage(TLabelCore* label);
 std::vector<TVarObjectView> Objects(TLabelCore* label);
 bool RFIDUses(TLabelCore* label, const TVar* var);

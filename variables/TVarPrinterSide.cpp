@@ -98,7 +98,7 @@ bool TVar::AreAllObjectsMarked(TLabelCore* label) const {
   bool any = false;
   for (const TVarObjectView& o : varlink::Objects(label)) {
     if (o.FirstVariable != this && o.SecondVariable != this) continue;
-    if (!o.VariableOption) return false;
+    if (!o.PrinterCounterMark) return false;
     any = true;
   }
   return any;

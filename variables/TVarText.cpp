@@ -20,6 +20,8 @@ constexpr uint32_t kDriverKeepsPrefixSuffix = 0x20;
 constexpr uint32_t kDriverKeepsMultiLine = 0x80;
 constexpr int kConcatenation = 1;
 constexpr int kExternalFunction = 9;
+// The run's quantity kind when a variable gives the quantity.
+constexpr int kQuantityFromVariable = 2;
 
 std::string Placeholder(int width) { return width > 0 ? std::string(static_cast<size_t>(width), '?') : std::string(); }
 
@@ -33,7 +35,9 @@ bool SameVar(const TVar* a, const TVar* b) { return a && b && (a == b || a->ID =
 bool TVar::IsUsed(bool flag) const {
   if (UseCount > 0) return true;
   if (varlink::RFIDUses(Label, this)) return true;
-  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label))) return true;
+  if (VarQuantity && (SilentMode || varlink::FillingPreview(Label) || varlink::CollectingPrompts(Label) ||
+                      varlink::RunQuantityKind(Label) == kQuantityFromVariable))
+    return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
   // A used function makes its inputs used, a lookup too: its key must step and be asked for
@@ -259,11 +263,16 @@ void TVar::BreakIntoLines(TKadroContents& textInOut) const {
   std::vector<uint32_t> t = vartext::Decode(textInOut.Narrow());
   const int lineLength = LineLength > 0 ? LineLength : 1;
   const auto isWrap = [](uint32_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+  // CR LF, a lone CR and a lone LF each end a line, as they do in the texts that show the value.
+  const auto breakLength = [&](size_t at) -> size_t {
+    if (at >= t.size() || (t[at] != '\r' && t[at] != '\n')) return 0;
+    return t[at] == '\r' && at + 1 < t.size() && t[at + 1] == '\n' ? 2 : 1;
+  };
   size_t start = 0;
   while (start <= t.size()) {
-    // The end of this line: the next "\r\n".
+    // The end of this line: the next line end.
     size_t end = start;
-    while (end < t.size() && !(t[end] == '\r' && end + 1 < t.size() && t[end + 1] == '\n')) ++end;
+    while (end < t.size() && breakLength(end) == 0) ++end;
     const size_t length = end - start;
     if (length > static_cast<size_t>(lineLength)) {
       size_t breakAt = 0;
@@ -288,16 +297,22 @@ void TVar::BreakIntoLines(TKadroContents& textInOut) const {
       continue;
     }
     if (end >= t.size()) break;
-    start = end + 2;
+    start = end + breakLength(end);
   }
   // Only nLines lines are kept; the break that ends the last kept line stays.
   if (nLines > 0) {
     int breaks = 0;
-    for (size_t i = 0; i + 1 < t.size(); ++i) {
-      if (t[i] == '\r' && t[i + 1] == '\n' && ++breaks == nLines) {
-        t.resize(i + 2);
+    for (size_t i = 0; i < t.size();) {
+      const size_t b = breakLength(i);
+      if (b == 0) {
+        ++i;
+        continue;
+      }
+      if (++breaks == nLines) {
+        t.resize(i + b);
         break;
       }
+      i += b;
     }
   }
   textInOut = TKadroContents(vartext::Encode(t));

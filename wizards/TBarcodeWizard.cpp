@@ -308,6 +308,7 @@ void TBarcodeWizard::SetupWindow() {
     if (startPage_ > SourcePage) CheckPresetSource(b, PresetSource());
   } else {
     LoadFromVariable(var);
+    KeepValuesTo(*var);
   }
   if (gs1Flag_) LoadGs1Function();
   FillDatabaseFields();
@@ -1305,8 +1306,16 @@ bool TBarcodeWizard::CanClose() {
   barcode_->Name = b.ObjectName;
   barcode_->Status = b.Is(b.Status) ? StatusHidden : StatusNormal;
 
-  // The readable text of a GS1-128 barcode (the EAN-14 types carry their own).
-  if (gs1Function_ && gs1 && data_.Type != bc::TypeEan14 && data_.Type != bc::TypeGs1_128Unchecked) {
+  // The readable text of a GS1-128 barcode (the EAN-14 types carry their own, and so does a
+  // barcode whose readable line prints as a text object of its own: a second would print the
+  // line twice, and one made before goes).
+  const bool ownReadableText = data_.SeparateText && data_.TextPosition != BarTextNone;
+  if (ownReadableText && gs1Text_) {
+    label->RemoveObject(gs1Text_, true);
+    gs1Text_ = nullptr;
+  }
+  if (gs1Function_ && gs1 && !ownReadableText && data_.Type != bc::TypeEan14 &&
+      data_.Type != bc::TypeGs1_128Unchecked) {
     TVar* human = gs1Function_->TextOutput;
     if (gs1Text_) {
       gs1Text_->LinkVariable(human, false);

@@ -43,6 +43,8 @@ constexpr unsigned kGraphCaption = 9197, kGraphFileMissing = 15030, kGraphNoName
 constexpr unsigned kGraphNotStored = 1176, kGraphNotLoaded = 1013;
 // Longest stored-graphic name the list shows unshortened.
 constexpr std::size_t kGraphShortLimit = 40;
+// The side of a stored graphic whose size the printer does not say (label units: 10 mm).
+constexpr LONG kUnsizedStoredGraphic = 1000;
 
 bool GraphSameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -238,10 +240,21 @@ bool TDeGraphWizard::FitPicture(long w, long h, int rotation, long paperW, long 
   return true;
 }
 
+SIZE TDeGraphWizard::StoredGraphicSize(const TGraphics& g) const {
+  // A graphic the printer keeps has no picture here: it takes the size the printer keeps it at,
+  // or a square of 10 mm when the printer does not say (the printer fits its steps into it).
+  const SIZE dots = g.StoredGraphicSize();
+  return dots.cx > 0 ? ToLogicalSize(label_->PrinterScale, dots.cx, dots.cy) : SIZE{kUnsizedStoredGraphic, kUnsizedStoredGraphic};
+}
+
 bool TDeGraphWizard::FitOnLabel(TGraphics& g, RECT& box, POINT& offset) const {
-  const TDib* dib = g.GetDib();
-  if (!dib) return false;
-  const SIZE natural = ToLogicalSize(label_->PrinterScale, dib->Width(), dib->Height());
+  SIZE natural{};
+  if (g.OnMemoryCard)
+    natural = StoredGraphicSize(g);
+  else if (const TDib* dib = g.GetDib())
+    natural = ToLogicalSize(label_->PrinterScale, dib->Width(), dib->Height());
+  else
+    return false;
   const TXY& view = label_->ScreenScale;
   const POINT one{ToLogical(view, 1, true), ToLogical(view, 1, false)};
   const POINT two{ToLogical(view, 2, true), ToLogical(view, 2, false)};
@@ -313,6 +326,10 @@ bool TDeGraphWizard::ChangeExisting(const std::string& name) {
     label_->SaveUndo(UndoSelection);
     label_->DeselectAll();
     g.RecalcContents();
+    if (stored) {
+      const SIZE size = StoredGraphicSize(g);
+      g.Rect = RECT{g.Rect.left, g.Rect.top, g.Rect.left + size.cx, g.Rect.top + size.cy};
+    }
     RECT box{};
     POINT offset{};
     if (FitOnLabel(g, box, offset)) g.Rect = box;
@@ -356,6 +373,10 @@ bool TDeGraphWizard::AddNew(const std::string& name) {
   label_->SaveUndo(UndoSelection);
   label_->DeselectAll();
   g->RecalcContents();
+  if (stored) {
+    const SIZE size = StoredGraphicSize(*g);
+    g->Rect = RECT{at.x, at.y, at.x + size.cx, at.y + size.cy};
+  }
   RECT box{};
   POINT offset{};
   if (FitOnLabel(*g, box, offset))

@@ -60,6 +60,8 @@ class TDeGraphWizard : public TWizzard {
   // shift that centres the fitted picture.
   static bool FitPicture(long w, long h, int rotation, long paperW, long paperH, long labelW, long labelH,
                          POINT onePixel, POINT twoPixels, RECT& box, POINT& offset);
+  // The size a graphic the printer keeps takes on the label.
+  SIZE StoredGraphicSize(const TGraphics& g) const;
 
   POINT InsertionPoint{0, 0};
 

@@ -91,6 +91,11 @@ void TSourcePageSet::MakeSourceHead(TSourcePagesXfer& b) {
   contents_ = make.Wide(TextId, &b.Text, kContentsLimit, false);
 }
 
+void TSourcePageSet::KeepValuesTo(const TVar& variable) {
+  for (TEdit* edit : {startValue_, rollOverValue_})
+    if (edit != nullptr) variable.InputPicture->AttachValidator(edit);
+}
+
 void TSourcePageSet::MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTextWizardXfer* textRecord) {
   const TSourcePageControls make(wizard_);
   counter_ = make.Radio(CounterId, &b.Counter);

@@ -52,6 +52,10 @@ class TSourcePageSet {
   // wizard offers; without it those controls stay unbound.
   void MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTextWizardXfer* textRecord);
 
+  // The start and roll-over values of an object's variable are values of it: when its picture
+  // checks what is typed (a date, a time, a list, a number), those edits keep to it.
+  void KeepValuesTo(const TVar& variable);
+
   // A refused finish: the control takes the focus and its page comes to the front, then the
   // message is reported.
   void Refuse(TWindow* focus, int message);

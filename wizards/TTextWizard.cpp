@@ -927,6 +927,7 @@ void TTextWizard::SetupWindow() {
     }
   } else {
     FillFromVariable(var);
+    KeepValuesTo(*var);
   }
   if (!tagTypes && b.Is(b.Rfid)) {
     b.Rfid = 0;

@@ -268,7 +268,8 @@ bool TextBackend::ReadLayout(const std::string& file, TextTableLayout& layout, s
     auto it = section->find(key);
     return it == section->end() ? std::string() : it->second;
   };
-  layout.header = false;
+  // A schema written from field definitions whose first line names the fields says so.
+  layout.header = ToUpperAscii(get("FIRSTLINE")) == "NAMES";
   layout.delimited = ToUpperAscii(get("FILETYPE")) != "FIXED";
   layout.separator = SchemaChar(get("SEPARATOR"), ',');
   layout.delimiter = SchemaChar(get("DELIMITER"), '"');

@@ -6,7 +6,8 @@
 // is the file name in upper case with the first ".TXT" (else ".CSV") removed and ".SCH" added,
 // in the same folder; the section is the upper-case file name, or that name without ".TXT" /
 // ".CSV". Keys: Field1.. "name,type,width,decimals,offset", FileType (VARYING or FIXED),
-// Delimiter, Separator ("\t" tab, "\s" blank), CharSet. A file without a schema is read as
+// Delimiter, Separator ("\t" tab, "\s" blank), CharSet, FirstLine (NAMES: the first line names
+// the fields and is no record; DATA or none: it is a record). A file without a schema is read as
 // delimited with the connection's Separator and Delimiter, its first line naming the fields,
 // unless field definitions were given for it (TextFieldDefs.h).
 #pragma once

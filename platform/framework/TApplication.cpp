@@ -149,7 +149,10 @@ bool DialogKey(const TMsg& msg) {
 
 bool TApplication::ProcessAppMsg(TMsg& msg) {
   if (DialogKey(msg)) return true;
-  // Accelerators of the main window turn key presses into commands.
+  // Accelerators of the main window turn key presses into commands. While a modal dialog runs
+  // the keys are the dialog's alone, as a system dialog box keeps them: Ctrl+W typed into an
+  // object's properties must not close the label the dialog is editing.
+  if (modalDepth_ > 0) return false;
   if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && mainWindow_ && mainWindow_->IsWindow())
     return mainWindow_->TranslateAccelerator(msg);
   return false;

@@ -266,20 +266,29 @@ void TListBox::Paint(TDC& dc, bool erase, const RECT& rect) {
 }
 
 LRESULT TListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (IsOwnerDrawn() && IsWindowEnabled()) {
+  if (IsWindowEnabled() && (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)) {
     const POINT p{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
                   static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))};
-    if (msg == WM_LBUTTONDOWN) {
+    if (msg == WM_LBUTTONDOWN && IsOwnerDrawn()) {
       SetFocus();
       if (const int index = ItemFromPoint(p); index >= 0 && index != sel_) Pick(index);
       return 0;
     }
+    // A double click on an item, in any list: its parent hears it (a display's own list tells it
+    // through DoubleClick).
     if (msg == WM_LBUTTONDBLCLK) {
       if (ItemFromPoint(p) >= 0) Notify(LBN_DBLCLK);
       return 0;
     }
   }
   return TControl::HandleMessage(msg, wParam, lParam);
+}
+
+void TListBox::DoubleClick(int index) {
+  if (index < 0 || index >= GetCount() || !IsWindowEnabled()) return;
+  // A list of several selections keeps what its clicks chose.
+  if (!SelectsSeveral() && !IsRowSelected(index)) Pick(index);
+  Notify(LBN_DBLCLK);
 }
 
 int TListBox::FindExactString(const std::string& text) const {

@@ -163,6 +163,9 @@ class TListBox : public TControl {
   int FindExactString(const std::string& text) const;
   // The user picks an item: selection and LBN_SELCHANGE.
   void Pick(int index);
+  // The user double-clicks an item: it is picked (when it was not, in a list of one selection)
+  // and the parent hears LBN_DBLCLK.
+  void DoubleClick(int index);
   // Lists in which the user selects several rows at once (LBS_EXTENDEDSEL, LBS_MULTIPLESEL): a
   // display shows every selected row and hands the user's choice over as a whole. A list class
   // that keeps several selected rows answers for them; this one keeps only its current row.

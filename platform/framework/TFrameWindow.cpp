@@ -446,6 +446,21 @@ TMDIChild::~TMDIChild() {
   if (auto* client = dynamic_cast<TMDIClient*>(GetParent())) client->ChildGoing(this);
 }
 
+bool TMDIChild::Create() {
+  auto* client = dynamic_cast<TMDIClient*>(GetParent());
+  if (!GetHandle() && client && (Attr.W <= 0 || Attr.H <= 0)) {
+    const RECT area = client->GetClientRect();
+    if (area.Width() > 0 && area.Height() > 0) {
+      // After the children already shown, one caption further down the stack.
+      const int shown = static_cast<int>(client->ArrangedChildren().size());
+      const RECT place = TMDIClient::CascadeRects(area, shown + 1).back();
+      Attr.X = place.left, Attr.Y = place.top;
+      Attr.W = place.Width(), Attr.H = place.Height();
+    }
+  }
+  return TFrameWindow::Create();
+}
+
 void TMDIChild::SetupWindow() {
   TFrameWindow::SetupWindow();
   if (auto* client = dynamic_cast<TMDIClient*>(GetParent())) client->ActivateChild(this);

@@ -49,6 +49,9 @@ class TMDIChild : public TFrameWindow {
   TMDIChild(TMDIClient& parent, const std::string& title = std::string(), TWindow* clientWnd = nullptr,
             TModule* module = nullptr);
   ~TMDIChild() override;
+  // A child given no place or size takes the next place of the cascade in its client, as a
+  // system MDI child made with the default place does: never a window of no size.
+  bool Create() override;
   void Destroy(int retVal = 0) override;
   bool ShowWindow(int cmdShow) override;
 

@@ -4,6 +4,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TCursor.h"
+#include "platform/framework/TMenu.h"
 #include "platform/framework/TModule.h"
 #include "platform/framework/TDropFiles.h"
 #include "platform/framework/TScroller.h"
@@ -240,8 +241,17 @@ void TWindow::DragAcceptFiles(bool accept) {
   NotifyBackend(static_cast<int>(TWindowChange::Style));
 }
 
-void TWindow::SetIcon(TModule*, unsigned iconId, bool big) {
+void TWindow::SetIcon(TModule* module, unsigned iconId, bool big) {
   (big ? bigIcon_ : smallIcon_) = iconId;
+  if (module != nullptr) iconModule_ = module;
+}
+
+std::shared_ptr<const TBitmap> TWindow::GetIconPicture() const {
+  if (iconModule_ == nullptr) return nullptr;
+  for (unsigned id : {smallIcon_, bigIcon_})
+    if (id != 0)
+      if (std::shared_ptr<const TBitmap> picture = iconModule_->LoadBitmap(id)) return picture;
+  return nullptr;
 }
 
 void TWindow::SetWindowFont(const std::string& face, int height, int, bool redraw) {
@@ -539,6 +549,25 @@ bool TWindow::RouteCommandEnable(TCommandEnabler& ce) {
   ce.Enable(hasHandler);
   ce.Handled = false;
   return false;
+}
+
+void TWindow::EnableMenuItems(TMenu& menu) {
+  for (TMenu::TItem& item : menu.Items()) {
+    if (item.kind == TMenu::TItem::Popup && item.popup) EnableMenuItems(*item.popup);
+    if (item.kind != TMenu::TItem::Command || item.id == 0) continue;
+    TCommandEnabler ce(item.id, GetHandle());
+    bool answered = false, hasHandler = false;
+    for (TWindow* w = this; w != nullptr && !answered; w = w->parent_) {
+      answered = w->DispatchCommandEnable(ce);
+      hasHandler = hasHandler || w->HasCommand(item.id);
+    }
+    if (TApplication* app = GetApplication(); app != nullptr && !answered) {
+      answered = app->DispatchCommandEnable(ce);
+      hasHandler = hasHandler || app->HasCommand(item.id);
+    }
+    item.enabled = answered ? ce.Enabled : hasHandler;
+    item.checked = ce.Checked;
+  }
 }
 
 bool TWindow::CanClose() {

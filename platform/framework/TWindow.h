@@ -19,6 +19,7 @@
 class TApplication;
 class TBitmap;
 class TDC;
+class TMenu;
 class TModule;
 class TScroller;
 
@@ -104,9 +105,13 @@ class TWindow : public TEventHandler {
   void DragAcceptFiles(bool accept);
   bool AcceptsFiles() const { return (Attr.ExStyle & WS_EX_ACCEPTFILES) != 0; }
 
-  // Icons and fonts are kept by resource id / face; drawing them is the back end's concern.
+  // Icons (resource ids of the module's pictures, set before the window shows) and fonts (a
+  // face) are kept here; drawing them is the back end's concern.
   void SetIcon(TModule* module, unsigned iconId, bool big = true);
   unsigned GetIconId(bool big = true) const { return big ? bigIcon_ : smallIcon_; }
+  // The picture a caption shows for the window: its small icon, else its big one; null when it
+  // has none or its module has no such picture.
+  std::shared_ptr<const TBitmap> GetIconPicture() const;
   void SetWindowFont(const std::string& face, int height, int weight, bool redraw = true);
   const std::string& GetFontFace() const { return fontFace_; }
   int GetFontHeight() const { return fontHeight_; }
@@ -182,6 +187,10 @@ class TWindow : public TEventHandler {
   // Routes an enabler along the command route; answers whether anyone answered it and, when
   // nobody did, whether some window on the route has a handler (the command is then enabled).
   bool RouteCommandEnable(TCommandEnabler& ce);
+  // Sets each command item of a popup menu (its popups too) enabled and checked as its enabler
+  // answers, asked along this window, its parents and the application, as the framework does
+  // for the popup a window shows: a command nobody on the way handles is greyed.
+  void EnableMenuItems(TMenu& menu);
 
   // Closing.
   virtual bool CanClose();
@@ -229,6 +238,7 @@ class TWindow : public TEventHandler {
   std::unique_ptr<TScroller> scroller_;
   int paintCount_ = 0;
   unsigned bigIcon_ = 0, smallIcon_ = 0;
+  const TModule* iconModule_ = nullptr;
   std::string fontFace_;
   int fontHeight_ = 0;
 };

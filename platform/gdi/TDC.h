@@ -49,6 +49,10 @@ struct TDeviceCaps {
   int technology = DT_RASDISPLAY;
   int rasterCaps = RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT | RC_STRETCHDIB;
   int driverVersion = 0x400;
+  // The paper's exact size in points where it is known (0: the pixel size at the resolution
+  // stands for it). A page in whole pixels is up to a pixel short: A4 at 300 dpi would be 595.2
+  // points wide instead of 595.28.
+  double paperWidthPt = 0, paperHeightPt = 0;
 
   bool Monochrome() const { return bitsPixel * planes == 1; }
   static TDeviceCaps Screen();

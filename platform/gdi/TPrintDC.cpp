@@ -14,10 +14,17 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+// A page's size in points: the paper's own where it is known, else its pixels at the resolution.
+std::pair<double, double> PagePoints(const TDeviceCaps& caps) {
+  return {caps.paperWidthPt > 0 ? caps.paperWidthPt : caps.width * 72.0 / caps.dpiX,
+          caps.paperHeightPt > 0 ? caps.paperHeightPt : caps.height * 72.0 / caps.dpiY};
+}
 
 TPrintDriverFactory& Factory() {
   static TPrintDriverFactory factory;
@@ -40,7 +47,7 @@ class PageStreamDriver : public TPrintDriver {
   bool ResizePages(const TDeviceCaps& caps) override {
     caps_ = caps;
     if (!surface_) return true;
-    const double w = caps_.width * 72.0 / caps_.dpiX, h = caps_.height * 72.0 / caps_.dpiY;
+    const auto [w, h] = PagePoints(caps_);
     if (format_ == TPageFormat::Pdf) cairo_pdf_surface_set_size(surface_, w, h);
     else cairo_ps_surface_set_size(surface_, w, h);
     return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
@@ -76,7 +83,7 @@ class PageStreamDriver : public TPrintDriver {
       buffer_->clear();
     }
     pagesEnded_ = 0;
-    const double w = caps_.width * 72.0 / caps_.dpiX, h = caps_.height * 72.0 / caps_.dpiY;
+    const auto [w, h] = PagePoints(caps_);
     surface_ = format_ == TPageFormat::Pdf ? cairo_pdf_surface_create_for_stream(&PageStreamDriver::Write, this, w, h)
                                            : cairo_ps_surface_create_for_stream(&PageStreamDriver::Write, this, w, h);
     if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
@@ -268,6 +275,8 @@ int TPrintDC::StartPage() {
   if (!driver_ || !inDoc_ || inPage_) return SP_ERROR;
   if (driver_->StartPage() <= 0) return SP_ERROR;
   inPage_ = true;
+  static std::atomic<uint64_t> pages{0};
+  pageSerial_ = ++pages;
   if (!driver_->Surface()) {
     const TDeviceCaps& c = Caps();
     const int bits = c.Monochrome() ? 1 : 32;
@@ -364,13 +373,44 @@ std::vector<TDeviceFont> TPrintDC::DeviceFonts() const { return driver_ ? driver
 class TDrawingStamp {
  public:
   explicit TDrawingStamp(cairo_surface_t* recording) : recording_(recording) {}
-  ~TDrawingStamp() { cairo_surface_destroy(recording_); }
+  ~TDrawingStamp() {
+    for (cairo_surface_t* w : wrappers_) cairo_surface_destroy(w);
+    cairo_surface_destroy(recording_);
+  }
   TDrawingStamp(const TDrawingStamp&) = delete;
   TDrawingStamp& operator=(const TDrawingStamp&) = delete;
-  cairo_surface_t* Recording() const { return recording_; }
+
+  // What the next placement on the page of the given serial paints. The PDF writer lists a form
+  // in the page's resources once for every time it is painted there, and a dictionary that holds
+  // a key twice is no valid PDF. So only a page's first placement paints the recording itself;
+  // each further one paints a wrapper of its own, a form that paints the recording once. The
+  // recording stays one form in the document, the wrappers are a few bytes each, and the n-th
+  // wrapper serves the n-th placement of every page.
+  cairo_surface_t* NextPlacement(uint64_t pageSerial) const {
+    if (pageSerial != pageSerial_) {
+      pageSerial_ = pageSerial;
+      placed_ = 0;
+    }
+    const size_t n = placed_++;
+    if (n == 0) return recording_;
+    while (wrappers_.size() < n) {
+      cairo_rectangle_t extents{};
+      cairo_recording_surface_get_extents(recording_, &extents);
+      cairo_surface_t* wrapper = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+      cairo_t* cr = cairo_create(wrapper);
+      cairo_set_source_surface(cr, recording_, 0, 0);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      wrappers_.push_back(wrapper);
+    }
+    return wrappers_[n - 1];
+  }
 
  private:
   cairo_surface_t* recording_;
+  mutable std::vector<cairo_surface_t*> wrappers_;
+  mutable uint64_t pageSerial_ = 0;
+  mutable size_t placed_ = 0;
 };
 
 void TPrintDC::SetStamping(bool on) { Stamping() = on; }
@@ -419,7 +459,7 @@ bool TPrintDC::PlaceStamp(const TDrawingStamp& stamp, int dx, int dy) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_translate(cr, (dx + Caps().offsetX) * 72.0 / Caps().dpiX, (dy + Caps().offsetY) * 72.0 / Caps().dpiY);
-  cairo_set_source_surface(cr, stamp.Recording(), 0, 0);
+  cairo_set_source_surface(cr, stamp.NextPlacement(pageSerial_), 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
   return cairo_status(cr) == CAIRO_STATUS_SUCCESS;

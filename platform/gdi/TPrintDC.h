@@ -111,4 +111,5 @@ class TPrintDC : public TDC {
   unsigned stampBlends_ = 0;
   bool inDoc_ = false;
   bool inPage_ = false;
+  uint64_t pageSerial_ = 0;  // tells a page's stamp placements from an earlier page's
 };

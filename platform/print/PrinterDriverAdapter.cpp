@@ -48,8 +48,14 @@ TDeviceCaps PlainCaps(const DEVMODE& dm) {
   const int dpi = dm.dmPrintQuality() > 0 ? dm.dmPrintQuality() : 300;
   const auto [paperWidth, paperLength] = PlainPaperOf(dm);
   int width = static_cast<int>(paperWidth * dpi / 254), length = static_cast<int>(paperLength * dpi / 254);
-  if (dm.dmOrientation() == DMORIENT_LANDSCAPE) std::swap(width, length);
+  double widthPt = paperWidth * 72.0 / 254, lengthPt = paperLength * 72.0 / 254;
+  if (dm.dmOrientation() == DMORIENT_LANDSCAPE) {
+    std::swap(width, length);
+    std::swap(widthPt, lengthPt);
+  }
   TDeviceCaps caps = TDeviceCaps::Printer(width, length, dpi, dpi, false);
+  caps.paperWidthPt = widthPt;
+  caps.paperHeightPt = lengthPt;
   // A quarter inch of margin, as the escape channel reports it.
   caps.offsetX = caps.offsetY = dpi / 4;
   return caps;

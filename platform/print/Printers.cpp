@@ -22,6 +22,7 @@ std::optional<PrinterInfo> ReadPrinter(HKEY root, const std::string& name) {
   RegGetString(key, "Port", &p.Port);
   RegGetString(key, "Model", &p.Model);
   if (DWORD pictures = 0; RegGetDword(key, "Pictures", &pictures)) p.Pictures = pictures != 0;
+  if (DWORD outline = 0; RegGetDword(key, "Outline", &outline)) p.Outline = outline != 0;
   RegCloseKey(key);
   return p;
 }
@@ -104,6 +105,10 @@ LONG AddPrinter(const PrinterInfo& printer) {
   if (rc == ERROR_SUCCESS) {
     if (printer.Pictures) rc = RegSetDword(key, "Pictures", *printer.Pictures ? 1 : 0);
     else RegDeleteValue(key, "Pictures");
+  }
+  if (rc == ERROR_SUCCESS) {
+    if (printer.Outline) rc = RegSetDword(key, "Outline", 1);
+    else RegDeleteValue(key, "Outline");
   }
   RegCloseKey(key);
   return rc;

@@ -10,6 +10,8 @@
 //   "DevMode"  REG_BINARY: the printer's settings, when they were changed
 //   "Pictures" REG_DWORD, label printers: 1 when each job also writes a PNG of every page beside
 //              a file port, 0 when not; without it, on for a file port and off for a device
+//   "Outline"  REG_DWORD: 1 for a printer that follows contours (a cutting plotter, an engraver):
+//              texts and shapes print as their outlines instead of filled
 //
 // and the printers key itself may name the default printer in its value "Default". A user's
 // printer hides a machine printer of the same name.
@@ -46,6 +48,7 @@ struct PrinterInfo {
   bool IsCupsQueue = false;  // Port is then the queue's device
   bool Shared = false;
   std::optional<bool> Pictures = std::nullopt;  // as declared; see WritesPictures()
+  bool Outline = false;
 
   bool IsLabelPrinter() const { return Driver == LabelDriverName; }
   // Whether a job writes the pictures of its pages: as declared, else only on a file port (a

@@ -7,6 +7,9 @@
 #include "platform/resources/ResourceModule.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kadro::platform {
 
@@ -85,6 +88,45 @@ int32_t AnswerCode(int pressed) {
   }
 }
 
+namespace {
+
+// A detail whose message is a pattern ("%s %s %s") takes the values of the detail's lines
+// ("MaxLen=up to", "Length=14", "Characters=digits") in their order, and reads as a sentence
+// ("up to 14 digits") instead of the pattern and the lines; blanks left by an empty value go.
+// Nothing when the values and the places do not match one for one.
+std::optional<std::string> FilledPattern(const std::string& pattern, const std::string& detail) {
+  size_t places = 0;
+  for (size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s", at + 2)) ++places;
+  if (places == 0) return std::nullopt;
+  std::vector<std::string> values;
+  size_t from = 0;
+  while (from <= detail.size()) {
+    size_t end = detail.find("\r\n", from);
+    if (end == std::string::npos) end = detail.size();
+    const std::string line = detail.substr(from, end - from);
+    if (line.empty() && end == detail.size() && !values.empty()) break;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) return std::nullopt;
+    values.push_back(line.substr(eq + 1));
+    from = end + 2;
+  }
+  if (values.size() != places) return std::nullopt;
+  std::string text;
+  size_t next = 0, value = 0;
+  for (size_t at = pattern.find("%s"); at != std::string::npos; at = pattern.find("%s", next)) {
+    text += pattern.substr(next, at - next) + values[value++];
+    next = at + 2;
+  }
+  text += pattern.substr(next);
+  std::string tidy;
+  for (char c : text)
+    if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
+  while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+  return tidy;
+}
+
+}  // namespace
+
 void ComposeError(ShownError& e) {
   if (const UINT buttons = QuestionButtons(e.id); buttons != MB_OK) e.style = buttons | MB_ICONQUESTION;
   std::string text = MessageText(static_cast<unsigned>(e.id)).value_or("Error " + std::to_string(e.id) + ".");
@@ -102,6 +144,8 @@ void ComposeError(ShownError& e) {
     const std::optional<std::string> caption = id > 0 ? MessageText(static_cast<unsigned>(id)) : std::nullopt;
     if (!caption || caption->empty()) {
       e.detailedMessage += "\r\n" + std::to_string(id) + ": " + detail;
+    } else if (const std::optional<std::string> filled = FilledPattern(*caption, detail)) {
+      e.detailedMessage += "\r\n" + *filled;
     } else {
       e.detailedMessage += "\r\n" + *caption;
       if (!detail.empty()) e.detailedMessage += (caption->back() == ':' ? " " : "\r\n") + detail;

@@ -28,6 +28,8 @@ constexpr int IdQuantity = 110, IdCopies = 111, IdSkip = 112, IdSets = 113;
 constexpr int IdToFile = 120, IdClose = 121, IdClear = 122, IdProdKind = 123, IdProdKindVariable = 124;
 constexpr int IdPromptGroup = 130, IdPromptLabel = 199, IdPromptBase = 200;
 constexpr int kMaxPrompts = 50;
+// Members of the prompt list the dialog calls besides its count, names and values.
+constexpr int32_t kPromptSetValue = 4, kPromptAttachValidator = 5;
 // SetupFlags bit of settings that ask for the prompted values alone, and the answer of their OK.
 constexpr long kValuesOnly = 0x80;
 constexpr int kValuesTaken = 3;
@@ -170,6 +172,9 @@ class QuickPrintWindow : public TDialog {
   }
   void SetupWindow() override {
     TDialog::SetupWindow();
+    // Each prompted value's edit keeps to its variable's rules while it is typed.
+    for (size_t i = 0; i < promptEdits_.size(); ++i)
+      Member(kPromptAttachValidator, {int32_t(i), static_cast<int32_t>(promptEdits_[i]->GetHandle())});
     for (auto& [box, key] : checks_) box->SetCheck(std::atoi(settings_.Get(key, "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
     if (prodKindBox_ != nullptr) {
       prodKindBox_->SetCheck(std::atoi(settings_.Get("ProdKind", "0").c_str()) != 0 ? BF_CHECKED : BF_UNCHECKED);
@@ -183,6 +188,8 @@ class QuickPrintWindow : public TDialog {
       return;
     }
     if (id == IDOK || id == IdSimulate || id == IdStore) {
+      // A prompted value that its variable refuses keeps the dialog open on its field.
+      if (!TakePrompts()) return;
       Take();
       code_ = id == IDOK ? (valuesOnly_ ? kValuesTaken : 1) : id == IdSimulate ? 2 : 5;
       Destroy(IDOK);
@@ -195,7 +202,26 @@ class QuickPrintWindow : public TDialog {
  private:
   TAutoVal Member(int32_t id, std::vector<TAutoVal> args) {
     bool ok = false;
-    return prompts_->Invoke(id, id == 4 ? TDispatchKind::Method : TDispatchKind::PropertyGet, args, ok);
+    return prompts_->Invoke(id, id >= kPromptSetValue ? TDispatchKind::Method : TDispatchKind::PropertyGet, args, ok);
+  }
+  // The typed values: each must be complete by its validator, then taken by its variable. The
+  // first that is not says why (the validator, or the list for its variable) and takes the focus.
+  bool TakePrompts() {
+    for (TEdit* e : promptEdits_)
+      if (!e->IsValid(true)) {
+        e->SetFocus();
+        return false;
+      }
+    for (size_t i = 0; i < promptEdits_.size(); ++i) {
+      TEdit* e = promptEdits_[i];
+      const TAutoVal refused =
+          Member(kPromptSetValue, {int32_t(i), Utf8ToUtf16(e->GetText()), static_cast<int32_t>(GetHandle())});
+      if (refused.AsLong() != 0) {
+        e->SetFocus();
+        return false;
+      }
+    }
+    return true;
   }
   void GreyQuantity() {
     const bool typed = prodKindBox_ == nullptr || prodKindBox_->GetCheck() != BF_CHECKED;
@@ -212,8 +238,6 @@ class QuickPrintWindow : public TDialog {
     }
     for (auto& [box, key] : checks_) settings_.Set(key, box->GetCheck() == BF_CHECKED ? "1" : "0");
     if (prodKindBox_ != nullptr) settings_.Set("ProdKind", std::to_string(prodKindBox_->GetCheck() == BF_CHECKED ? prodKindValue_ : 0));
-    for (size_t i = 0; i < promptEdits_.size(); ++i)
-      Member(4, {int32_t(i), Utf8ToUtf16(promptEdits_[i]->GetText())});
   }
 
   QuickPrintSettings& settings_;

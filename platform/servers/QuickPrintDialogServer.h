@@ -35,8 +35,11 @@ class QuickPrintDialogServer : public TAutoDispatch {
   //     Settings whose SetupFlags hold 0x80 ask for the prompted values alone: OK answers 3
   // 201 GetReplyText(text by reference): the settings as chosen
   // 202 PutVarList1(list), 204 PutVarList2(list) -> 1; 203, 205 -> 1 (the lists are let go)
-  // The prompt list answers 1 (count), 2 (name of an index), 3 (value of an index) and takes
-  // 4 (index, value): the dialog shows each prompted value and hands the edited ones back.
+  // The prompt list answers 1 (count), 2 (name of an index), 3 (value of an index), and takes
+  // 4 (index, value, window) -> 0, or the id of a value its variable refused (the list says why,
+  // over that window), and 5 (index, edit's window handle): that edit gets the value's
+  // validator. The dialog shows each prompted value, checks it and hands the edited ones back;
+  // a value its validator or its variable refuses keeps the dialog open on that field.
   TAutoVal Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) override;
 
   // Whether the program runs where no one may be asked (job files, automation, silent runs):

@@ -5,6 +5,7 @@
 #include "platform/servers/EpcCodec.h"
 #include "platform/servers/ServerDialogTemplates.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -107,7 +108,7 @@ void ExchangeIni::Set(const std::string& section, const std::string& key, const 
 
 // --- the dialog --------------------------------------------------------------------------------
 
-TRFIDDialogWindow::TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini, std::vector<std::string> variables)
+TRFIDDialogWindow::TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini, std::vector<TLabelVariableEntry> variables)
     : TDialog(parent, RfidTagTemplate, ServerDialogModule(RfidTagTemplate)),
       mode_(mode),
       ini_(ini),
@@ -121,31 +122,126 @@ TRFIDDialogWindow::TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini
   new TButton(this, IDCANCEL);
 }
 
+std::vector<std::string> TRFIDDialogWindow::Variables() const {
+  std::vector<std::string> names;
+  for (const TLabelVariableEntry& v : variables_) names.push_back(v.Name);
+  return names;
+}
+
 void TRFIDDialogWindow::SetupWindow() {
   TDialog::SetupWindow();
   // The printer's tag types, the current one selected.
   const int count = std::atoi(ini_.Get("GENERAL", "nRFIDs", "0").c_str());
   const std::string current = ini_.Get("RFIDData", "nID", "-1");
+  typeSections_.clear();
   for (int i = 0; i < count && i < 256; ++i) {
     const std::string section = "kdmRFID" + std::to_string(i);
     const int at = typeList_->AddString(ini_.Get(section, "szName"));
+    if (at < 0) continue;
+    if (static_cast<size_t>(at) >= typeSections_.size()) typeSections_.resize(static_cast<size_t>(at) + 1, -1);
+    typeSections_[static_cast<size_t>(at)] = i;
     if (ini_.Get(section, "nID") == current) typeList_->SetSelIndex(at);
   }
-  for (const std::string& name : variables_) variableList_->AddString(name);
+  shownType_ = typeList_->GetSelIndex();
+  for (const TLabelVariableEntry& v : variables_) variableList_->AddString(v.Name);
+}
+
+int TRFIDDialogWindow::TypeSectionAt(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= typeSections_.size()) return -1;
+  return typeSections_[static_cast<size_t>(row)];
+}
+
+void TRFIDDialogWindow::CloseWindow(int retVal) {
+  if (retVal == IDOK && mode_ == 0 && typeList_ != nullptr && variableList_ != nullptr) {
+    const int typeRow = typeList_->GetSelIndex();
+    const int variableRow = variableList_->GetSelIndex();
+    if (typeRow != shownType_ && TypeSectionAt(typeRow) >= 0) WriteChosenType(TypeSectionAt(typeRow));
+    if (variableRow >= 0 && static_cast<size_t>(variableRow) < variables_.size())
+      WriteChosenVariable(variables_[static_cast<size_t>(variableRow)]);
+    // A tag the user set up is a tag the label uses.
+    if (typeRow != shownType_ || variableRow >= 0) ini_.Set("GENERAL", "bUseRFTagInLabel", "1");
+  }
+  TDialog::CloseWindow(retVal);
+}
+
+int TRFIDDialogWindow::BlocksOfField(uint32_t fieldType) const {
+  // A field type names its own blocks; a tag type without field types has one memory.
+  int blocks = 0;
+  if (fieldType != 0) {
+    const int fieldTypes = std::atoi(ini_.Get("GENERAL", "nRFIDFieldTypes", "0").c_str());
+    for (int j = 0; j < fieldTypes && j < 256; ++j) {
+      const std::string section = "kdmRfidFieldType" + std::to_string(j);
+      if (std::strtoul(ini_.Get(section, "FieldTypeID", "0").c_str(), nullptr, 10) == fieldType)
+        blocks = std::atoi(ini_.Get(section, "nBlocks", "0").c_str());
+    }
+  } else {
+    const std::string current = ini_.Get("RFIDData", "nID", "-1");
+    const int count = std::atoi(ini_.Get("GENERAL", "nRFIDs", "0").c_str());
+    for (int i = 0; i < count && i < 256; ++i) {
+      const std::string section = "kdmRFID" + std::to_string(i);
+      if (ini_.Get(section, "nID") == current) blocks = std::atoi(ini_.Get(section, "nBlocks", "0").c_str());
+    }
+  }
+  return std::clamp(blocks, 1, 4096);
+}
+
+void TRFIDDialogWindow::WriteChosenType(int section) {
+  const std::string type = "kdmRFID" + std::to_string(section);
+  ini_.Set("RFIDData", "nID", ini_.Get(type, "nID", "-1"));
+  // Another type brings its own memory: one data field of the first field type it offers
+  // (SupportedDataFields holds their bits), without blocks until data is given.
+  const uint32_t offered = static_cast<uint32_t>(std::strtoul(ini_.Get(type, "SupportedDataFields", "0").c_str(), nullptr, 10));
+  uint32_t fieldType = 0;
+  const int fieldTypes = std::atoi(ini_.Get("GENERAL", "nRFIDFieldTypes", "0").c_str());
+  for (int j = 0; j < fieldTypes && j < 256; ++j) {
+    const std::string id = ini_.Get("kdmRfidFieldType" + std::to_string(j), "FieldTypeID", "0");
+    const uint32_t bit = static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+    if (bit != 0 && (bit & offered) == bit) {
+      fieldType = bit;
+      break;
+    }
+  }
+  ini_.Set("RFIDData", "NumOfDataFields", "1");
+  static const char* const kFreshField[][2] = {
+      {"nBlocks", "0"}, {"bIsEPC", "0"}, {"EPCHeader", "0"}, {"EPCEncodingID", "0"}, {"IsReadStoreRequired", "0"},
+      {"nBlockStart", "0"}, {"nBlockLockStart", "0"}, {"nBlockLockNumber", "0"}, {"bHasUnifiedBlocks", "0"}};
+  for (const auto& [key, value] : kFreshField) ini_.Set("RFIDDataField0", key, value);
+  ini_.Set("RFIDDataField0", "FieldTypeID", std::to_string(fieldType));
+}
+
+void TRFIDDialogWindow::WriteChosenVariable(const TLabelVariableEntry& variable) {
+  // The first data field takes the variable's value as text, over all its blocks as one: a value
+  // longer than one block fills the blocks after it.
+  if (std::atoi(ini_.Get("RFIDData", "NumOfDataFields", "0").c_str()) < 1) {
+    ini_.Set("RFIDData", "NumOfDataFields", "1");
+    ini_.Set("RFIDDataField0", "FieldTypeID", "0");
+  }
+  if (std::atoi(ini_.Get("RFIDDataField0", "nBlocks", "0").c_str()) < 1) {
+    const uint32_t fieldType =
+        static_cast<uint32_t>(std::strtoul(ini_.Get("RFIDDataField0", "FieldTypeID", "0").c_str(), nullptr, 10));
+    const int blocks = BlocksOfField(fieldType);
+    ini_.Set("RFIDDataField0", "nBlocks", std::to_string(blocks));
+    ini_.Set("RFIDDataField0", "bHasUnifiedBlocks", blocks > 1 ? "1" : "0");
+  }
+  ini_.Set("0RFIDBlockData0", "nNum", "1");
+  ini_.Set("0RFIDBlockData0", "nType", "4");
+  ini_.Set("0RFIDBlockData0", "Data", "");
+  ini_.Set("0RFIDBlockData0", "VarID", std::to_string(variable.Id));
 }
 
 // --- the server --------------------------------------------------------------------------------
 
-std::vector<std::string> ListLabelVariables(const std::shared_ptr<TAutoDispatch>& label) {
-  std::vector<std::string> names;
+std::vector<TLabelVariableEntry> ListLabelVariables(const std::shared_ptr<TAutoDispatch>& label) {
+  std::vector<TLabelVariableEntry> found;
   const auto vars = CallByName(label, "Variables", TDispatchKind::PropertyGet).AsDispatch();
   const int count = CallByName(vars, "Count", TDispatchKind::PropertyGet).AsLong();
   for (int i = 1; i <= count && i <= 100000; ++i) {
     const auto var = CallByName(vars, "Item", TDispatchKind::Method, {int32_t(i)}).AsDispatch();
     const std::string name = Utf16ToUtf8(CallByName(var, "Name", TDispatchKind::PropertyGet).AsText());
-    if (!name.empty()) names.push_back(name);
+    const TAutoVal id = CallByName(var, "ID", TDispatchKind::PropertyGet);
+    if (!name.empty()) found.push_back({name, id.IsEmpty() ? -1 : static_cast<int32_t>(id.AsLong())});
   }
-  return names;
+  return found;
 }
 
 long RFIDDialogServer::RunDialog(int mode, intptr_t parent, const std::string& file,

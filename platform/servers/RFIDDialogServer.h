@@ -47,9 +47,15 @@ class ExchangeIni {
   std::vector<Section> sections_;
 };
 
+// A variable of the label, as the dialog offers it for the tag's data.
+struct TLabelVariableEntry {
+  std::string Name;
+  int32_t Id = -1;
+};
+
 class TRFIDDialogWindow : public TDialog {
  public:
-  TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini, std::vector<std::string> variables);
+  TRFIDDialogWindow(TWindow* parent, int mode, ExchangeIni& ini, std::vector<TLabelVariableEntry> variables);
 
   int GetMode() const { return mode_; }
   // What the dialog shows and edits.
@@ -58,15 +64,30 @@ class TRFIDDialogWindow : public TDialog {
     ini_.Set(section, key, value);
   }
   // The label's variables, by name, offered for binding blocks.
-  const std::vector<std::string>& Variables() const { return variables_; }
+  std::vector<std::string> Variables() const;
+  // Pressing OK: a tag type the user picked becomes the tag's type (put to use in the label, with
+  // one data field of the type's first field type when it changed), and a variable the user
+  // picked fills the first block of the tag's first data field. What the user did not touch
+  // stays as the exchange file holds it.
+  void CloseWindow(int retVal = IDOK) override;
 
  protected:
   void SetupWindow() override;
 
  private:
+  // The index of the printer's tag type section ("kdmRFID<i>") the type list shows at row.
+  int TypeSectionAt(int row) const;
+  // The blocks of a data field of that field type (0: the tag type's own memory) on the tag type
+  // the exchange file names now; at least 1.
+  int BlocksOfField(uint32_t fieldType) const;
+  void WriteChosenType(int section);
+  void WriteChosenVariable(const TLabelVariableEntry& variable);
+
   int mode_;
   ExchangeIni& ini_;
-  std::vector<std::string> variables_;
+  std::vector<TLabelVariableEntry> variables_;
+  std::vector<int> typeSections_;
+  int shownType_ = -1;
   TListBox* variableList_ = nullptr;
   TListBox* typeList_ = nullptr;
 };
@@ -83,8 +104,8 @@ class RFIDDialogServer : public TAutoDispatch {
   long Convert(int mode, const std::string& input, std::string& out);
 };
 
-// The names of the variables a label's automation object lists ("Variables": "Count", "Item",
-// "Name" by name); empty without an object.
-std::vector<std::string> ListLabelVariables(const std::shared_ptr<TAutoDispatch>& label);
+// The variables a label's automation object lists ("Variables": "Count", "Item", then "Name"
+// and "ID" by name); empty without an object.
+std::vector<TLabelVariableEntry> ListLabelVariables(const std::shared_ptr<TAutoDispatch>& label);
 
 }  // namespace kadro::platform

@@ -218,11 +218,14 @@ TKBarWindow::TKBarWindow(TWindow* parent, int position, HWND frame)
 }
 
 RECT TKBarWindow::ButtonRect(size_t index) const {
-  // Displays are three buttons wide.
+  // Displays are three buttons wide; the zoom display four, for its field and its list's button.
+  const auto width = [this](size_t i) {
+    const B& b = buttons_[i];
+    return b.Action != B::Display ? 1 : b.Id == 0 ? 4 : 3;
+  };
   int at = 2;
-  for (size_t i = 0; i < index && i < buttons_.size(); ++i)
-    at += (buttons_[i].Action == B::Display ? 3 : 1) * ButtonSize + 2;
-  const int len = (index < buttons_.size() && buttons_[index].Action == B::Display ? 3 : 1) * ButtonSize;
+  for (size_t i = 0; i < index && i < buttons_.size(); ++i) at += width(i) * ButtonSize + 2;
+  const int len = (index < buttons_.size() ? width(index) : 1) * ButtonSize;
   return Horizontal() ? RECT{at, 2, at + len, 2 + ButtonSize} : RECT{2, at, 2 + ButtonSize, at + len};
 }
 
@@ -265,6 +268,10 @@ void TKBarWindow::SetDisplay(const std::string& zoomText, const std::string& lay
     } else if (b.Action == B::Zoom) {
       b.Enabled = !zoomText.empty();
     }
+  if (zoomCombo_ != nullptr) {
+    zoomCombo_->SetCaption(zoomText);
+    zoomCombo_->EnableWindow(!zoomText.empty());
+  }
   if (IsWindow()) Invalidate(false);
 }
 
@@ -395,9 +402,63 @@ class TKBarSizeCombo : public TComboBox {
   }
 };
 
+// The zoom display takes a typed zoom too: Return in its field zooms the active label window.
+class TKBarZoomCombo : public TComboBox {
+ public:
+  TKBarZoomCombo(TWindow* parent, int id) : TComboBox(parent, id) { Attr.Style |= CBS_DROPDOWN; }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
+      if (auto* bar = dynamic_cast<TKBarWindow*>(GetParent())) bar->TypeZoom(GetCaption());
+      return 0;
+    }
+    return TComboBox::HandleMessage(msg, wParam, lParam);
+  }
+};
+
+// The zooms the zoom display lists.
+constexpr int kListedZooms[] = {25, 50, 75, 100, 150, 200, 300, 400};
+
 }  // namespace
 
+bool TKBarWindow::TypeZoom(const std::string& text) {
+  // A number, with its percent sign and blanks around it or without.
+  long zoom = -1;
+  const size_t at = text.find_first_not_of(' ');
+  size_t end = at;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && end - at < 5) ++end;
+  if (at != std::string::npos && end > at && text.find_first_not_of(" %", end) == std::string::npos)
+    zoom = std::stol(text.substr(at, end - at));
+  const HWND child = KBarsState().activeChild;
+  const bool taken = zoom >= MinZoom && zoom <= MaxZoom && child != 0;
+  if (taken) kadro::platform::SendMessage(child, KBM_ZOOM, static_cast<WPARAM>(zoom), 0);
+  // The field shows the zoom taken; a text that is no zoom gives way to the zoom shown before.
+  if (zoomCombo_ != nullptr) {
+    if (taken) zoomCombo_->SetCaption(std::to_string(zoom) + "%");
+    else
+      for (const B& b : buttons_)
+        if (b.Action == B::Display && b.Id == 0) zoomCombo_->SetCaption(b.Caption);
+  }
+  // The keys go back to the label window.
+  if (auto* frame = dynamic_cast<TFrameWindow*>(TWindow::FromHandle(child)))
+    if (TWindow* view = frame->GetClientWindow(); view != nullptr && view->IsWindow()) view->SetFocus();
+  return taken;
+}
+
 void TKBarWindow::SetupWindow() {
+  if (position_ == 3 && zoomCombo_ == nullptr) {
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+      if (buttons_[i].Action != B::Display || buttons_[i].Id != 0) continue;
+      const RECT r = ButtonRect(i);
+      zoomCombo_ = new TKBarZoomCombo(this, ZoomComboId);
+      zoomCombo_->Attr.X = r.left;
+      zoomCombo_->Attr.Y = r.top;
+      zoomCombo_->Attr.W = r.right - r.left;
+      zoomCombo_->Attr.H = r.bottom - r.top;
+      for (int zoom : kListedZooms) zoomCombo_->AddString(std::to_string(zoom) + "%");
+      zoomCombo_->SetCaption(buttons_[i].Caption);
+      if (buttons_[i].Caption.empty()) zoomCombo_->Attr.Style |= WS_DISABLED;
+    }
+  }
   if (position_ == 0 && fontCombo_ == nullptr) {
     // The lists follow the buttons.
     const RECT last = ButtonRect(buttons_.size());
@@ -457,6 +518,11 @@ void TKBarWindow::ShowTextLists(const std::vector<std::string>& fonts, int fontS
 }
 
 void TKBarWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (notifyCode == CBN_SELCHANGE && zoomCombo_ != nullptr && control == zoomCombo_->GetHandle() &&
+      zoomCombo_->GetSelIndex() >= 0) {
+    TypeZoom(zoomCombo_->GetString(zoomCombo_->GetSelIndex()));
+    return;
+  }
   if (!showingLists_ && notifyCode == CBN_SELCHANGE && control != 0) {
     if (fontCombo_ != nullptr && control == fontCombo_->GetHandle() && fontCombo_->GetSelIndex() >= 0) {
       KBarsTextBarChooseFont(fontCombo_->GetSelIndex());
@@ -482,6 +548,8 @@ void TKBarWindow::Paint(TDC& dc, bool, const RECT&) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     B b = buttons_[i];
     if (paintedModal_) b.Enabled = false;
+    // The zoom display's field shows it.
+    if (zoomCombo_ != nullptr && b.Action == B::Display && b.Id == 0) continue;
     const RECT r = ButtonRect(i);
     if (b.Action == B::Colour) dc.FillRect(RECT{r.left + 3, r.top + 3, r.right - 3, r.bottom - 3}, TBrush(static_cast<COLORREF>(b.Id)));
     else if (b.Checked) dc.FillRect(r, TBrush(GetSysColor(COLOR_3DLIGHT)));

@@ -87,6 +87,13 @@ class TKBarWindow : public TWindow {
   static constexpr int FontComboWidth = 160, MinFontComboWidth = 96, SizeComboWidth = 88;
   // Places the two lists after the buttons of a bar that wide.
   void PlaceTextLists(int barWidth);
+  // The bottom bar's zoom display is a field with a list of zooms: a zoom typed there (a number,
+  // its percent sign optional) or picked zooms the active label window, which gets the keys back.
+  // Answers whether the window was zoomed; a text that is no zoom leaves the display as it was.
+  TComboBox* ZoomCombo() const { return zoomCombo_; }
+  bool TypeZoom(const std::string& text);
+  static constexpr int ZoomComboId = 3;
+  static constexpr int MinZoom = 5, MaxZoom = 3000;
 
  protected:
   void SetupWindow() override;
@@ -101,6 +108,7 @@ class TKBarWindow : public TWindow {
   std::vector<TButton> buttons_;
   TComboBox* fontCombo_ = nullptr;
   TComboBox* sizeCombo_ = nullptr;
+  TComboBox* zoomCombo_ = nullptr;
   bool showingLists_ = false;
   // While a modal dialog runs (the welcome wizard, a message) the program takes no command
   // from the bars: they show every button greyed. What the last paint showed.

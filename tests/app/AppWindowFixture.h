@@ -73,6 +73,8 @@ class AppWindowTest : public KadroTest {
     kadroDocument doc(nullptr, &other);
     doc.SetDocPath(path);
     doc.GetLabel()->GetSettings().Title = title;
+    // Laid out on its printer as its first window lays it out, so that it opens at its size.
+    doc.GetLabel()->Binding.ChangePrinter(false, false, true);
     EXPECT_TRUE(doc.Commit(true));
     return path;
   }

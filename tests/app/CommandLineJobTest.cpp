@@ -17,6 +17,7 @@
 #include "app/AppMain.h"
 #include "labelfile/TStockDocument.h"
 #include "app/ExampleLabel.h"
+#include "label/TLabel.h"
 #include "app/ModuleRegistration.h"
 #include "app/StartFlags.h"
 #include "platform/framework/ModalResponder.h"
@@ -400,6 +401,42 @@ TEST_F(CommandLineJobTest, AFailingJobSaysItsMessageOnStandardErrorWithTheProgra
   }
 }
 
+// The print switch with a name that is there but no label, and a job switch with a folder for its
+// job file: each says what the name is and ends with 1, never as if it had printed.
+TEST_F(CommandLineJobTest, NamesThatAreNoLabelOrNoJobFileFailAndSaySo) {
+  const std::string text = WriteFile(InHome("notes/README.md"), "# not a label\n");
+  const std::string folder = InHome("notes");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    std::string said;  // in a message shown; "" for none
+  } cases[] = {
+      {{"-p", text}, 1, "The file is not a label."},
+      {{"-p", "/dev/null"}, 1, "The file is not a label."},
+      {{"-p", folder}, 1, "It is a folder, not a label file."},
+      {{"-p", label}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    ResetProcessState();
+    kadro::platform::InstallPrintDriverFactory();
+    boxes.clear();
+    EXPECT_EQ(Start(c.args), c.code) << c.args.back();
+    std::string shown;
+    for (const std::string& b : boxes) shown += b + "\n";
+    if (c.said.empty()) {
+      EXPECT_TRUE(boxes.empty()) << shown;
+    } else {
+      EXPECT_NE(shown.find(c.said), std::string::npos) << c.args.back() << "\n" << shown;
+    }
+  }
+  // A job switch with a folder: said on standard error before any window is looked for.
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = kadro::test::StartChild({kadro::test::BuildDir() + "/bin/kadro", "-x", folder}, std::string(), errors);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(kadro::test::ExitCodeOf(child, 60), 1);
+  EXPECT_NE(ReadFile(errors).find("kadro: " + folder + ": the job file is a folder"), std::string::npos) << ReadFile(errors);
+}
+
 // Two programs print to one port at once: the second waits for the first, and the port's file
 // ends as one job's whole output with that job's pictures, never pages of both.
 TEST_F(CommandLineJobTest, TwoJobsToOnePortLeaveOneJobsWholeOutput) {
@@ -584,6 +621,8 @@ TEST_F(CommandLineJobTest, AStockNamedOnTheCommandLineOpensAsAStock) {
   {
     TStockDocument doc;
     doc.SetDocPath(stock);
+    // Laid out on its printer as its first window lays it out, so that it opens at its size.
+    doc.GetLabel()->Binding.ChangePrinter(false, false, true);
     ASSERT_TRUE(doc.Commit(true));
   }
   EXPECT_EQ(Start({stock}), 0) << ::testing::PrintToString(boxes);

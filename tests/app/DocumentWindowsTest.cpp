@@ -26,6 +26,7 @@
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TScroller.h"
 #include "platform/utility/DeviceScale.h"
+#include "platform/gdi/TBitmap.h"
 #include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
@@ -101,6 +102,45 @@ TEST_F(DocumentWindowsTest, FileNewMakesUntitledLabelsInMaximisedChildrenAndClos
   EXPECT_EQ(manager->GetCurrentDoc(), first);
 }
 
+// Once the windows are arranged (not maximised), a new label's window takes the next place of
+// the cascade: a window of a real size inside the client, not one of no size at its corner.
+TEST_F(DocumentWindowsTest, ANewLabelAfterCascadeGetsAWindowOfItsOwnPlaceAndSize) {
+  main->MoveWindow(0, 0, 1000, 800, true);
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  client->SendMessage(WM_COMMAND, Cmd::CascadeChildren, 0);
+  ASSERT_FALSE(client->IsChildMaximized());
+  TMDIChild* first = client->GetActiveMDIChild();
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  TMDIChild* second = client->GetActiveMDIChild();
+  ASSERT_NE(second, first);
+  const RECT area = client->GetClientRect();
+  const RECT r = second->GetWindowRect();
+  EXPECT_GT(r.Width(), area.Width() / 2);
+  EXPECT_GT(r.Height(), area.Height() / 2);
+  EXPECT_GE(r.left, area.left);
+  EXPECT_LE(r.right, area.right);
+  EXPECT_LE(r.bottom, area.bottom);
+  EXPECT_NE(r.left, first->GetWindowRect().left) << "the new window lies exactly over the first";
+  EXPECT_FALSE(second->IsZoomed());
+}
+
+// A label window and a stock window each show a picture of their own in their captions: the
+// small one, shipped in the program's pictures.
+TEST_F(DocumentWindowsTest, LabelAndStockWindowsShowPicturesOfTheirOwn) {
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  const std::shared_ptr<const TBitmap> label = client->GetActiveMDIChild()->GetIconPicture();
+  Command(Cmd::FileNewStock);
+  const std::shared_ptr<const TBitmap> stock = client->GetActiveMDIChild()->GetIconPicture();
+  ASSERT_TRUE(label && stock);
+  EXPECT_EQ(label->Width(), 16);
+  EXPECT_EQ(stock->Width(), 16);
+  EXPECT_NE(label->GetBitmapBits(), stock->GetBitmapBits());
+}
+
 TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   namespace tb = kadro::platform::toolbars;
   tb::KBarsReset();
@@ -143,7 +183,7 @@ TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   tb::KBarsReset();
 
   // A command of the view reaches it through the frame, and marks the document.
-  doc->GetLabel()->SnapPreferences.GuidelinesVisible = true;
+  DeskTop.GuidelinesVisible = true;
   SetDialogResponder([](TWindow&) { return IDOK; });
   main->SendMessage(WM_COMMAND, 809, 0);
   SetDialogResponder(nullptr);
@@ -392,7 +432,9 @@ TEST_F(DocumentWindowsTest, SaveWritesTheCurrentLabelAndAModifiedOneAsksBeforeIt
   EXPECT_EQ(TitleOf(reopened), "Shelf, closed");
 }
 
-TEST_F(DocumentWindowsTest, TextLabelsAreSavedOnlyWhileTheSettingAllowsThem) {
+// A modified text label saves into its own file in its own form, as automation's Save does,
+// whatever the setting that decides whether Save As offers the text form.
+TEST_F(DocumentWindowsTest, AModifiedTextLabelSavesIntoItsOwnFile) {
   const std::string path = InHome("plain.lbt");
   {
     kadroDocManager other(dmMDI, nullptr, {});
@@ -408,10 +450,16 @@ TEST_F(DocumentWindowsTest, TextLabelsAreSavedOnlyWhileTheSettingAllowsThem) {
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
   EXPECT_EQ(TitleOf(doc), "Plain");
+  EXPECT_FALSE(Enabled(CM_FILESAVE));  // nothing changed yet
+  dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Changed";
   dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
-  EXPECT_FALSE(Enabled(CM_FILESAVE));
-  DeskTop.EnableLBTFiles = true;
-  EXPECT_TRUE(Enabled(CM_FILESAVE));
+  ASSERT_FALSE(DeskTop.EnableLBTFiles);
+  ASSERT_TRUE(Enabled(CM_FILESAVE));
+  Command(CM_FILESAVE);
+  EXPECT_FALSE(doc->IsDirty());
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(path));
+  EXPECT_NE(ReadFile(path).find("Changed"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(InHome("plain.lbl")));
 }
 
 TEST_F(DocumentWindowsTest, SavingALabelOpenedReadOnlyAsksAndNoLeavesItAsItWas) {
@@ -609,6 +657,25 @@ TEST_F(ClosingTheProgramTest, AChangedLabelAsksAndCancelKeepsEverythingOpen) {
   EXPECT_EQ(manager->GetDocuments().size(), 2u);
   EXPECT_TRUE(doc->IsDirty());
   EXPECT_EQ(client->GetMDIChildren().size(), 2u);
+}
+
+// The changed label lies under another one: its window comes to the front for its question, so
+// that the question is asked over the label it is about.
+TEST_F(ClosingTheProgramTest, TheQuestionIsAskedOverTheLabelItIsAbout) {
+  TDocument* changed = manager->OpenDocument(WriteLabel("shelf.lbl", "Shelf"));
+  TDocument* front = manager->OpenDocument(WriteLabel("other.lbl", "Other"));
+  ASSERT_NE(changed, nullptr);
+  ASSERT_NE(front, nullptr);
+  dynamic_cast<kadroDocument&>(*changed).SetDirty(true);
+  const auto windowOf = [](TDocument* doc) { return doc->GetFirstView()->GetWindow()->GetParent(); };
+  ASSERT_EQ(client->GetActiveMDIChild(), windowOf(front));
+  TWindow* activeWhenAsked = nullptr;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    activeWhenAsked = client->GetActiveMDIChild();
+    return IDCANCEL;
+  });
+  CloseProgram();
+  EXPECT_EQ(activeWhenAsked, windowOf(changed));
 }
 
 TEST_F(ClosingTheProgramTest, SaveWritesTheChangedLabelBeforeTheProgramEnds) {

@@ -459,6 +459,22 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {label + "SESSIONSTART\nSESSIONPRINT 0\n", "out of range", false, true},
       {label + "SESSIONSTART\nSESSIONPRINT -4\n", "out of range", false, true},
       {label + "SESSIONSTART\nSESSIONPRINT 1,2147483647\n", "out of range", false, true},
+      // Only the word prints until stopped: -1 is a number below 1, like every other.
+      {label + "PRINT -1\n", "The quantity must be 1 or more", false, true},
+      {label + "PRINT -2\n", "out of range", false, true},
+      {label + "SESSIONSTART\nSESSIONPRINT -1\n", "out of range", false, true},
+      // Counts that each fit, but not multiplied: 2^62 labels are no print.
+      {label + "PRINT 1,0,2147483647,2147483647\n", "must not exceed 2147483647", false, true},
+      {label + "PRINT 65536,0,32768\n", "must not exceed 2147483647", false, true},
+      // Text behind a command's parameters, or a NUL in one, is no command: the line is refused.
+      {LabelLine("Shelf").substr(0, LabelLine("Shelf").size() - 1) + " garbage\n", "not a command", false, true},
+      {label + "PRINT 1 copy\n", "PRINT 1 copy", false, true},
+      {label + std::string("PORT out.prn\0/etc/x\n", 20), "PORT out.prn<NUL>/etc/x", false, true},
+      // Under IGNOREERROR a line that fails all the same still names itself.
+      {"IGNOREERROR ON\nBOGUS\n", "Line 2: BOGUS", false, true},
+      // The print file may be neither the running job file nor the label the job has open.
+      {label + "PORT test.job\n", "would overwrite it", false, true},
+      {label + "PORT \"" + labelPath + "\"\n", "would overwrite it", false, true},
       {label + "SESSIONSTART\nSESSIONSTART\n", "while a print session is open", false, true},
       {label + "PORT jobs-folder\n", "folder", false, true},
       {label + "PORT jobs-folder,APPEND\n", "folder", false, true},
@@ -467,12 +483,11 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {label + "SESSIONSTART\nSESSIONPRINT many\n", "neither a number", false, true},
       {label + "SET NoSuchVariable=1\n", "variable", false, true},
       {"IGNOREERROR ON\n" + label + "SET NoSuchVariable=1\n", "", true, false},
-      {"IGNOREERROR ON\nBOGUS\n", "", false, true},
       {label + "SESSIONPRINT 1\n", "No print session is open", false, true},
       {label + "SESSIONEND\n", "No print session is open", false, true},
       {label + "SESSIONSTART\nLABEL other.lbl\n", "while a print session is open", false, true},
       {label + "PRINTER \"No such printer\"\n", "printer cannot be selected", false, true},
-      {"IGNOREERROR ON\n" + label + "PRINTER \"No such printer\"\n", "", false, true},
+      {"IGNOREERROR ON\n" + label + "PRINTER \"No such printer\"\n", "Line 3: PRINTER", false, true},
       {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
       {"LABEL missing.lbl\n", "The file does not exist.", false, true},
       {"LABEL \"" + damaged + "\"\n", "damaged or is not a label", false, true},
@@ -709,6 +724,39 @@ TEST_F(JobFileRunnerTest, JobFilesAreReadInEveryEncoding) {
   EXPECT_TRUE(fs::exists(jobs + "/cp-" + name));
 }
 
+// A line ends at LF, CR LF or a CR alone, in either encoding: a file whose lines end in CR alone
+// is not one long first line whose rest is dropped.
+TEST_F(JobFileRunnerTest, LinesEndAtLineFeedsCarriageReturnsOrBoth) {
+  const auto wide = [](const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t c : text) bytes += std::string{static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+    return bytes;
+  };
+  const struct {
+    std::string bytes;
+    std::vector<std::u16string> lines;
+  } cases[] = {
+      {"A\nB", {u"A\n", u"B"}},
+      {"A\r\nB\r\n", {u"A\n", u"B\n"}},
+      {"A\rB\r", {u"A\n", u"B\n"}},
+      {"A\r\r\nB", {u"A\n", u"\n", u"B"}},
+      {"A\n\rB", {u"A\n", u"\n", u"B"}},
+      {"A\r", {u"A\n"}},
+      {wide(u"A\rB\r\nC\n"), {u"A\n", u"B\n", u"C\n"}},
+      {wide(u"A\r"), {u"A\n"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::u16string> lines;
+    SplitJobText(c.bytes, lines);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+  }
+  // The job a system that ends lines with CR alone writes prints what it says.
+  const std::string job = "LABEL \"" + labelPath + "\", \"Office\"\rPORT cr.pdf\rPRINT 3\rCREATEFILE after.txt\r";
+  ASSERT_TRUE(Run(job, "cr.job")) << Boxes();
+  EXPECT_EQ(CountPageObjects(ReadFile(jobs + "/cr.pdf")), 3);
+  EXPECT_TRUE(fs::exists(jobs + "/after.txt"));
+}
+
 TEST_F(JobFileRunnerTest, OversizedFilesAndSecretsAreKeptOut) {
   // Too large: not run at all.
   {
@@ -829,6 +877,29 @@ TEST_F(ClientJobPrintTest, APreviewDataFileComputesTheLabelsWithoutPrinting) {
   AutoPreviewDataFile.clear();
   EXPECT_FALSE(fs::exists(Out("never.pdf")));
   EXPECT_TRUE(fs::exists(Out("preview.txt")));
+}
+
+// A store-and-recall print of a label whose features store and recall printing cannot print is
+// refused with one report, and no road takes it for a print: the runner throws, and the job
+// line, the print switch and automation (which all catch that) fail.
+TEST_F(ClientJobPrintTest, ARecallPrintTheLabelsFeaturesRefuseFailsWithOneReport) {
+  UseSheets(2, 1);
+  try {
+    TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, Out("recall.pdf").c_str(), 1, doc, "RecallPrinting=YES\r\n");
+    ADD_FAILURE() << "the print answered as if it printed";
+  } catch (const TXOwl& e) {
+    EXPECT_EQ(e.ResId(), 0u) << "reported once, where it was found";
+  }
+  EXPECT_FALSE(fs::exists(Out("recall.pdf")));
+  ASSERT_EQ(boxes.size(), 1u) << Boxes();
+  // A job line on a label the printer keeps for recall: the line fails, the job with it.
+  boxes.clear();
+  doc->GetLabel()->CurrentStoreMode = 1;
+  EXPECT_FALSE(Run(LabelLine("Office") + "PORT recall.pdf\nPRINT 1\n"));
+  EXPECT_EQ(runner->JobDocument, doc);
+  doc->GetLabel()->CurrentStoreMode = 0;
+  EXPECT_EQ(boxes.size(), 1u) << Boxes();
+  EXPECT_FALSE(fs::exists(Out("recall.pdf")));
 }
 
 TEST_F(ClientJobPrintTest, ABrokenRunIsThrownAfterTheLabelIsSetBack) {

@@ -173,6 +173,49 @@ TEST_F(MenuBarTest, TheAcceleratorsSaveAndCloseTheLabelWindow) {
   EXPECT_EQ(TitleOf(reopened), "Shelf, saved by key");
 }
 
+// A modal dialog over a label (an object's properties take the object out of the label while
+// they run) keeps the label open: Ctrl+W typed into the dialog is the dialog's, and neither File
+// Close, the window's close button nor Exit closes the label under it. Once the dialog is
+// answered, the same key closes the label.
+TEST_F(MenuBarTest, AModalDialogKeepsItsLabelOpenWhateverAsksToCloseIt) {
+  main->SetAcceleratorTable(std::make_unique<TAccelerators>(*ResModule->LoadAccelerators(100)));
+  TDocument* doc = manager->OpenDocument(WriteLabelAt(InHome("shelf.lbl"), "Shelf"));
+  ASSERT_NE(doc, nullptr);
+  TView* view = doc->GetFirstView();
+  ASSERT_NE(view, nullptr);
+  auto* child = dynamic_cast<TMDIChild*>(view->GetWindow()->GetParent());
+  ASSERT_NE(child, nullptr);
+  const auto ctrlW = [&](TWindow& to) {
+    kadro::platform::SetKeyState(VK_CONTROL, true);
+    app.Post(TMsg{to.GetHandle(), WM_KEYDOWN, 'W', 1});
+    app.PumpWaitingMessages();
+    kadro::platform::SetKeyState(VK_CONTROL, false);
+  };
+  std::vector<std::string> stillOpen;
+  SetDialogResponder([&](TWindow& dialog) {
+    const auto open = [&](const char* road) {
+      if (manager->GetDocuments().size() == 1) stillOpen.push_back(road);
+    };
+    ctrlW(dialog);
+    open("Ctrl+W");
+    Command(CM_FILECLOSE);
+    open("File Close");
+    child->SendMessage(WM_CLOSE);
+    app.PumpWaitingMessages();
+    open("close button");
+    EXPECT_FALSE(app.CanClose());
+    open("Exit");
+    return IDCANCEL;
+  });
+  TDialog dialog(main, 26);
+  dialog.Execute();
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(stillOpen, (std::vector<std::string>{"Ctrl+W", "File Close", "close button", "Exit"}));
+  ASSERT_EQ(manager->GetDocuments().size(), 1u);
+  ctrlW(*view->GetWindow());
+  EXPECT_TRUE(manager->GetDocuments().empty()) << "Ctrl+W closes the label once no dialog is up";
+}
+
 }  // namespace
 
 namespace {
@@ -230,7 +273,7 @@ TEST_F(MenuBarTest, KeysThatEditAFieldStayWithTheField) {
   EXPECT_TRUE(main->TranslateAccelerator(key(main, VK_DELETE)));
   EXPECT_FALSE(main->TranslateAccelerator(key(field, VK_DELETE)));
   EXPECT_FALSE(main->TranslateAccelerator(key(dialogField, VK_DELETE)));
-  // Elsewhere in a dialog the frame's keys still work (Ctrl+O from the start wizard).
+  // Elsewhere in a dialog the frame's keys still work (while no modal dialog holds the keys).
   EXPECT_TRUE(main->TranslateAccelerator(key(dialog, VK_F1 + 2)));
   // A key no field edits keeps its command in a field too.
   EXPECT_TRUE(main->TranslateAccelerator(key(field, VK_F1 + 2)));

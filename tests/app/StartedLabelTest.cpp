@@ -77,8 +77,8 @@ TEST_F(StartedLabelTest, ANewLabelStandsOnWhatTheStartBuilt) {
   TLabel label(false);
   EXPECT_EQ(label.GetUnit(), TUnit::In);
   EXPECT_EQ(label.Settings.LabelDimensionsUnit, TUnit::In);
-  EXPECT_EQ(label.SnapPreferences.GridSizeX, 635);   // 0.25 in
-  EXPECT_EQ(label.SnapPreferences.GridSizeY, 1270);  // 0.5 in
+  EXPECT_EQ(label.CurrentSnapPreferences().GridSizeX, 635);   // 0.25 in
+  EXPECT_EQ(label.CurrentSnapPreferences().GridSizeY, 1270);  // 0.5 in
   EXPECT_TRUE(label.CurrentSnapPreferences().SnapToGrid);
 
   // The label's printer is the declared one, at its model's resolution, with our driver's data.

@@ -224,6 +224,12 @@ TEST_F(DocumentAutomationTest, MacroLinesActOnTheDocumentOrAreRefusedWithTheirMe
       {u"QUIT", true, 0, 1275},
       {u"SESSIONEND", false, 0, 1276},
       {u"SESSIONPRINT 2", false, 0, 1276},
+      // The bounds of job files: refused at once, never clamped into a print without end.
+      {u"PRINT 99999999999", false, 0, 1278},
+      {u"PRINT -1", false, 0, 1278},
+      {u"SESSIONPRINT 99999999999", true, 0, 1278},
+      {u"PRINT 1 more", false, 0, 0},
+      {u"PRINTER \"No such printer\"", false, 0, 1289},
   };
   for (const Case& c : cases) {
     SilentError = TSilentError{};
@@ -233,6 +239,8 @@ TEST_F(DocumentAutomationTest, MacroLinesActOnTheDocumentOrAreRefusedWithTheirMe
     if (c.error >= 0) EXPECT_EQ(SilentError.ErrorID, c.error) << kadro::platform::Utf16ToUtf8(c.line);
     else EXPECT_NE(SilentError.ErrorID, 0) << kadro::platform::Utf16ToUtf8(c.line);
   }
+  // The refused printer's name is in the detailed message the client reads.
+  EXPECT_NE(SilentError.detailedMessage.find("No such printer"), std::string::npos) << SilentError.detailedMessage;
   doc->SessionRunning = false;
   EXPECT_EQ(doc->PrintPort, "labels.prn");
   EXPECT_EQ(TPrintRunner::PrintJobName, "Nightly");

@@ -237,6 +237,84 @@ TEST_F(EndToEndTest, APrintOfVariableQuantityWithoutAQuantityVariableFails) {
             "ok obj 1\nok obj 2\nok i4 0\nok i4 91083\nok bool -1\nok bool 0\nok i4 91083\nok empty\n");
 }
 
+// Requests that would print nothing, or without end, answer failure at once with their ErrorID
+// and a detailed message that says why; a request in range prints. After the client's Quit every
+// call still to come prints why it did not run.
+TEST_F(EndToEndTest, RequestsOutOfRangeOrRefusedAnswerFailureWithTheirReason) {
+  // A text anchored to the label's right edge: store and recall printing cannot print it.
+  const std::string label = MakeLabel([](TLabel& l) {
+    TObject* text = *l.GetObjects().begin();
+    text->Anchor.HMode = AnchorToLabel;
+    text->Anchor.HEdge = EdgeRight;
+    text->Anchor.HOffsetLogical = -1000;
+    text->Anchor.SetupUnits();
+  });
+  const struct {
+    std::string call;
+    std::string answer;
+    int errorId;  // -1: not looked at
+    std::string detail;
+  } cases[] = {
+      {"call $doc Print s:-1", "ok i4 0", 1278, "The quantity must be 1 or more"},
+      {"call $doc Print s:99999999999", "ok i4 0", 1278, "does not fit in 32 bits"},
+      {"call $doc Print s:1,0,2147483647,2147483647", "ok i4 0", 1278, "must not exceed 2147483647"},
+      {"call $doc Print s:1,0,1,1,RECALLPRINTING", "ok i4 0", 1606, "store and recall printing cannot print"},
+      {"call $doc ExecuteMacro \"s:PRINT 99999999999\"", "ok i4 0", 1278, "does not fit in 32 bits"},
+      {"call $doc ExecuteMacro \"s:PRINT -1\"", "ok i4 0", 1278, "The quantity must be 1 or more"},
+      {"call $doc ExecuteMacro \"s:PRINTER \"\"No such printer\"\"\"", "ok i4 0", 1289, "No such printer"},
+      {"call $doc ExecuteMacro \"s:SESSIONSTART\"", "ok i4 1", -1, ""},
+      {"call $doc ExecuteMacro \"s:SESSIONPRINT 99999999999\"", "ok i4 0", 1278, "does not fit in 32 bits"},
+      {"call $doc ExecuteMacro \"s:SESSIONEND\"", "ok i4 1", -1, ""},
+      {"call $doc SessionStart", "ok bool -1", 0, ""},
+      {"call $doc SessionPrint s:-1", "ok bool 0", 1278, "The quantity must be 1 or more"},
+      {"call $doc SessionEnd", "ok bool 0", -1, ""},  // the refused part ended the session
+      {"call $doc Print s:2", "ok i4 1", 0, ""},
+  };
+  std::string calls = "$app = create Tessaly2.Application\n$doc = open \"" + label + "\"\n";
+  for (const auto& c : cases) calls += c.call + "\nget $app ErrorID\nget $app DetailedMessage\n";
+  calls += "call $app Quit\n";
+  // The calls go through a pipe: the last two only once the server has ended.
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t client = StartChild({kadro::test::BuildDir() + "/bin/kadro-auto", "-"}, InHome("client.out"), "", [&] {
+    ::dup2(pipeEnds[0], 0);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+  });
+  ::close(pipeEnds[0]);
+  ASSERT_GT(client, 0);
+  const auto send = [&](const std::string& text) {
+    EXPECT_EQ(::write(pipeEnds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  };
+  send(calls);
+  EXPECT_EQ(ExitCodeOf(server, 60), 0);
+  send("get $app ErrorID\ncall $doc Print s:1\n");
+  ::close(pipeEnds[1]);
+  EXPECT_EQ(ExitCodeOf(client, 60), 1);
+  const std::string out = ReadFile(InHome("client.out"));
+  std::vector<std::string> lines;
+  std::istringstream answers(out);
+  for (std::string line; std::getline(answers, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 2 + 3 * std::size(cases) + 3) << out;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(lines[2 + 3 * i], c.answer) << c.call;
+    if (c.errorId >= 0) {
+      EXPECT_EQ(lines[3 + 3 * i], "ok i4 " + std::to_string(c.errorId)) << c.call;
+    }
+    EXPECT_NE(lines[4 + 3 * i].find(c.detail), std::string::npos) << c.call << "\n" << lines[4 + 3 * i];
+  }
+  // Two labels of the one request in range, and nothing of the others.
+  EXPECT_TRUE(std::filesystem::exists(InHome("shelf-0002.png")));
+  EXPECT_FALSE(std::filesystem::exists(InHome("shelf-0003.png")));
+  // Quit answered; the calls after it say that they did not run.
+  EXPECT_EQ(lines[lines.size() - 3], "ok empty");
+  for (size_t i = lines.size() - 2; i < lines.size(); ++i)
+    EXPECT_EQ(lines[i].rfind("error 0x80010108 kadro has ended the connection", 0), 0u) << lines[i];
+}
+
 TEST_F(EndToEndTest, TheClientStartsAServerWhenNoneAnswersAndItEndsWithItsClient) {
   const std::string bin = kadro::test::BuildDir() + "/bin/";
   const std::string script = WriteFile(InHome("calls.txt"),
@@ -402,7 +480,8 @@ TEST_F(EndToEndTest, APrintWhoseRecordIsRefusedAnswersFalseWithItsErrorId) {
 }
 
 // Each face of a label's functions and database lookups once through the socket: the lists,
-// a function, an external function made by the client, a lookup with its definition, a condition
+// a function, an external function made by the client (found again by its name with its own
+// members), a lookup with its definition, a condition
 // and a field copy the client releases.
 TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
   const std::string label = MakeLabel([](TLabel& l) {
@@ -433,6 +512,9 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
                                        "get $ext ID\n"
                                        "put $ext Definition \"s:x = \xc3\xa4\"\n"
                                        "get $ext Definition\n"
+                                       "$named = call $funcs FindByName \"s:ContentsProvider 3\"\n"
+                                       "get $named Definition\n"
+                                       "get $named IsContentsProvider\n"
                                        "$dbs = get $doc Databases\n"
                                        "get $dbs Count\n"
                                        "$db = call $dbs FindByName s:Orders\n"
@@ -457,7 +539,7 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
   EXPECT_EQ(ExitCodeOf(server, 60), 0);
   // Object handles are numbered by the connection; the values are the faces' answers.
   EXPECT_EQ(Answers(true), (std::vector<std::string>{"ok i4 1", "ok str Join", "ok i4 3", "ok empty", "ok str x = \xc3\xa4",
-                                              "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
+                                              "ok str x = \xc3\xa4", "ok i4 0", "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
                                               "ok str Code", "ok i4 0", "ok empty", "ok str Code", "ok empty",
                                               "ok str Orders", "ok empty"}));
 }

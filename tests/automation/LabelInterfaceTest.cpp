@@ -21,6 +21,7 @@
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "platform/core/SharedMemory.h"
 #include "platform/core/TextConv.h"
@@ -259,6 +260,31 @@ TEST_F(LabelInterfaceTest, PreviewPagesAndSidesFollowTheLabelsPages) {
   EXPECT_EQ(preview(60, 60, 3, 0), "60x60");
   EXPECT_EQ(s.CurrentPlane, 1);
   EXPECT_EQ(s.CurrentSide, 0);
+}
+
+// The client's picture is in full colour (the label file's previews keep sixteen), its margins
+// beside the centred label black.
+TEST_F(LabelInterfaceTest, TheClientsPreviewIsInFullColour) {
+  TLabelSettings& s = label->GetSettings();
+  s.LabelSizeX = s.PageSizeX = s.PaperSizeX = 6000;
+  s.LabelSizeY = s.PageSizeY = s.PaperSizeY = 3000;
+  s.SetupUnitValues(label.get());
+  auto* box = new TRectangle(label.get(), label->NewObjectId());
+  box->Rect = RECT{0, 0, 6000, 3000};
+  box->LineStyle = 0;
+  box->FillStyle = 2;
+  box->FillColor = TColor(RGB(200, 100, 50));
+  box->SetupUnits();
+  label->AddObject(std::unique_ptr<TObject>(box), false);
+  const std::string file = InHome("colour.png");
+  ASSERT_TRUE(Call("GetLabelPreviewEx", akMethod,
+                   {TAutoVal(Utf8ToUtf16(file)), TAutoVal(int32_t{120}), TAutoVal(int32_t{120}), TAutoVal(int32_t{1}),
+                    TAutoVal(int32_t{0}), TAutoVal(true)})
+                  .Get<bool>());
+  const auto picture = kadro::platform::imaging::ReadImageFile(file);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->GetPixel(60, 60), RGB(200, 100, 50));
+  EXPECT_EQ(picture->GetPixel(60, 2), RGB(0, 0, 0));
 }
 
 TEST_F(LabelInterfaceTest, TextsKeptForTheClient) {

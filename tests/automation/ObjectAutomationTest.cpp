@@ -9,10 +9,12 @@
 #include "objects/TGroup.h"
 #include "objects/TOleObject.h"
 #include "objects/TRectangle.h"
+#include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/ole/TAutoConnection.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
+#include "variables/TFormat.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
 #include "tests/automation/LabelAutomationTest.h"
@@ -81,7 +83,7 @@ TEST_F(ObjectAutomationTest, TheListServesEachObjectUnderTheFaceOfItsKind) {
     TObject* expected = order[static_cast<size_t>(std::max(index, 1) - 1)];
     EXPECT_EQ(d.Object, static_cast<TAutoServed*>(expected)) << index;
     EXPECT_EQ(d.Mode, 0);
-    EXPECT_EQ(d.Class, expected == ole ? kadroObjectClass : kadroRectangleClass) << index;
+    EXPECT_EQ(d.Class, expected == ole ? kadroOleObjectClass : kadroRectangleClass) << index;
   }
   EXPECT_NE(box, line);
   // An OLE object's own face answers exactly the object members.
@@ -274,6 +276,114 @@ TEST_F(ObjectAutomationTest, NamesAndVariablesRefuseWithoutChangingTheObject) {
   TAutoVal var;
   ASSERT_EQ(Call(d, "Variable", akGet, {}, &var), S_OK_);
   EXPECT_EQ(var.Get<TAutoDescriptor>().Object, nullptr);
+}
+
+// A renamed object keeps what refers to it: an object anchored to it stays anchored under the
+// new name, a group lists the new name, and the undo of the rename takes all of it back.
+TEST_F(ObjectAutomationTest, ARenameTakesAnchorsAndGroupListsAlongAndUndoTakesThemBack) {
+  TRectangle* frame = Shape(KindRectangle, 0, 0, 4000, 1000);
+  frame->Name = "Frame";
+  TRectangle* box = Shape(KindRectangle, 0, 5000, 2000, 6000);
+  box->Name = "Box";
+  box->Anchor.VMode = AnchorToObject;
+  box->Anchor.VTarget = "frame";
+  box->Anchor.VEdge = EdgeBottom;
+  box->Anchor.VOffsetLogical = 200;
+  box->Anchor.SetupUnits();
+  auto* group = new TGroup(label.get(), label->NewObjectId());
+  group->MemberNames = {"Other", "FRAME"};
+  label->AddObject(std::unique_ptr<TObject>(group), false);
+
+  ASSERT_EQ(Call(TObjectAutomation::Describe(frame), "Name", akPut, {TAutoVal(u"Border")}), S_OK_);
+  EXPECT_EQ(frame->Name, "Border");
+  EXPECT_EQ(box->Anchor.VTarget, "Border");
+  EXPECT_EQ(group->MemberNames, (std::vector<std::string>{"Other", "Border"}));
+  // The anchor works under the new name: moved down, the frame takes the box along.
+  ASSERT_EQ(Call(TObjectAutomation::Describe(frame), "Move", akMethod, {TAutoVal(int32_t{0}), TAutoVal(int32_t{3000})}),
+            S_OK_);
+  label->ApplyAnchors(false);
+  EXPECT_EQ(box->Rect.top, 4000 + 200);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));  // the move
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));  // the rename
+  TObject* back = label->FindObjectByName("Frame");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(box->Anchor.VTarget, "Frame");
+  EXPECT_EQ(group->MemberNames, (std::vector<std::string>{"Other", "Frame"}));
+  EXPECT_EQ(box->Anchor.GetTargetY(), back);
+}
+
+// SetVariable gives the object the variable's text at once: its contents, and so the view and
+// every preview, show the variable as the label shows it, before any print.
+TEST_F(ObjectAutomationTest, ALinkedVariablesValueReachesTheObjectAtOnce) {
+  auto* text = new TText(label.get(), label->NewObjectId());
+  text->Rect = RECT{0, 0, 4000, 1000};
+  text->Contents = TKadroContents("before");
+  label->AddObject(std::unique_ptr<TObject>(text), false);
+  auto variable = std::make_unique<TVar>(label.get(), 7);
+  variable->LongName = "Lot";
+  variable->Length = 10;
+  ASSERT_EQ(variable->SetValue(TKadroContents("L-4711")), 0);
+  label->GetVars()->Append(variable.release());
+  TAutoVal r;
+  ASSERT_EQ(Call(TObjectAutomation::Describe(text), "SetVariable", akMethod, {TAutoVal(int32_t{7})}, &r), S_OK_);
+  EXPECT_TRUE(r == TAutoVal(int32_t{0}));
+  // It shows what the label shows for the variable: a refresh of the label changes nothing more.
+  const std::string shown = text->Contents.Narrow();
+  EXPECT_NE(shown, "before");
+  label->PropagateVariable(nullptr, false, false);
+  EXPECT_EQ(text->Contents.Narrow(), shown);
+  EXPECT_TRUE(Get(TObjectAutomation::Describe(text), "Variable").Get<TAutoDescriptor>().Object != nullptr);
+}
+
+// A line that a mouse drag turned keeps that turn only for the drag: a client's Resize takes the
+// line as it lies, gets the asked size and leaves no turn behind for the next drag.
+TEST_F(ObjectAutomationTest, AResizedLineForgetsTheTurnOfADrag) {
+  TRectangle* line = Shape(KindLine, 0, 0, 3000, 50);
+  line->TurnedOnDrag = true;
+  line->TurnOriginRect = RECT{0, 0, 50, 3000};
+  ASSERT_EQ(Call(TObjectAutomation::Describe(line), "Resize", akMethod, {TAutoVal(int32_t{2000}), TAutoVal(int32_t{50})}),
+            S_OK_);
+  EXPECT_FALSE(line->TurnedOnDrag);
+  EXPECT_EQ(line->Width(), 2000);
+  EXPECT_EQ(line->Height(), 50);
+}
+
+// An object given a variable shows what the variable shows at once; where its format refuses
+// that, a sample as long as the variable in the object's own characters.
+TEST_F(ObjectAutomationTest, AnObjectGivenAVariableShowsItsValueOrASampleOfItsFormat) {
+  TFormat digits;
+  digits.Name = TKadroContents("Digits");
+  digits.Codes.fill(0);
+  for (int c = '0'; c <= '9'; ++c) digits.Codes[static_cast<size_t>(c / 8)] |= static_cast<uint8_t>(0x80 >> (c % 8));
+  // The value the design view shows: the variable's preview value, else its placeholder.
+  struct Case {
+    const char* preview;
+    bool digitsOnly;
+    const char* shown;
+  };
+  const Case cases[] = {{"0042", false, "0042"}, {"0042", true, "0042"}, {"AB12", true, "9999"},
+                        {"AB12", false, "AB12"}, {"", false, "????"}, {"", true, "9999"}};
+  int32_t id = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.preview) + (c.digitsOnly ? " on digits" : ""));
+    auto* v = new TVar(label.get(), ++id);
+    v->LongName = "V" + std::to_string(id);
+    v->Length = 4;
+    v->PreviewValue = TKadroContents(std::string(c.preview));
+    label->GetVars()->Add(v);
+    auto* t = new TText(label.get(), label->NewObjectId());
+    t->Contents = TKadroContents(std::string("Hello"));
+    t->Rect = RECT{0, 0, 3000, 800};
+    label->AddObject(std::unique_ptr<TObject>(t), false);
+    if (c.digitsOnly) t->Format = &digits;
+    TAutoVal r;
+    ASSERT_EQ(Call(TObjectAutomation::Describe(t), "SetVariable", akMethod, {TAutoVal(id)}, &r), S_OK_);
+    EXPECT_TRUE(r == TAutoVal(int32_t{0}));
+    EXPECT_EQ(t->Variable, v);
+    EXPECT_EQ(t->Contents.Narrow(), c.shown);
+    label->RemoveObject(t, true);
+  }
 }
 
 TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {

@@ -52,6 +52,24 @@ TEST(TPrintRequest, PrintRequestsBecomeTheRunsValuesAndJobLines) {
   }
 }
 
+// A request's counts have the bounds of a job line: the words print until stopped or by a
+// variable, a number must be 1 or more, and no count (nor all the labels asked for) may pass 32
+// bits.
+TEST(TPrintRequest, CountsHaveTheBoundsOfJobLines) {
+  const struct {
+    const char* text;
+    bool inRange;
+  } cases[] = {{"UNLIMITED", true}, {"variable,0,4,2", true}, {"5,0,3,2", true}, {"-1", false}, {"-2", false},
+               {"99999999999", false}, {"1,0,2147483647,2147483647", false}, {"2,0,1073741824", false},
+               {"1,99999999999", false}, {"2147483647", true}};
+  for (const auto& c : cases) {
+    const TPrintRequest r = TPrintRequest::ParsePrint(c.text);
+    EXPECT_EQ(PrintCountsOutOfRange(r.Counts(), 0).empty(), c.inRange) << c.text;
+  }
+  EXPECT_FALSE(PrintCountsOutOfRange(TPrintRequest::ParseSession("-1,0").Counts(), 0).empty());
+  EXPECT_FALSE(PrintCountsOutOfRange(TPrintRequest::ParseSession("7,99999999999").Counts(), 0).empty());
+}
+
 TEST(TPrintRequest, SessionRequestsTakeAQuantityAndASkip) {
   struct Case {
     const char* text;

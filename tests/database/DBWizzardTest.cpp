@@ -841,3 +841,63 @@ TEST_F(DBWizzardTest, TheRecordSelectionIsSavedWithTheLabelFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text table whose field definitions the label holds, the first line naming the fields: the
+// schema that reading the label writes beside it says so too, so that the label opened again
+// reads the first customer, not the column titles, and the schema read back names the same.
+TEST_F(DBWizzardTest, ALabelReopenedOnItsTablesNewSchemaStillSkipsTheTitleLine) {
+  kadro::platform::PrinterInfo office;
+  office.Name = "Office";
+  office.Driver = "Office Laser";
+  office.Port = InHome("office.pdf");
+  ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
+  kadro::platform::SetDefaultPrinter(office.Name);
+  VerifyPrinters(nullptr, false);
+  struct KeepUsage {
+    int bits = DeskTop.WizardUsage;
+    ~KeepUsage() { DeskTop.WizardUsage = bits; }
+  } keep;
+  DeskTop.WizardUsage &= ~TDeskTop::WizardDatabase;
+  const std::string table = InHome("plain/customers.csv");
+  dbtest::WriteText(table, CsvRows(true));
+  kadroDocManager manager{dmMDI, nullptr, {}};
+  const std::string file = InHome("customers.lbl");
+  {
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(file);
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TDBWizzard*>(&w)) {
+        TypePath(*this, *wizard, table);
+        wizard->NextButton()->Click();  // the engine's editor proposes the definitions
+        wizard->FinishButton()->Click();
+        return IDCANCEL;
+      }
+      if (auto* editor = dynamic_cast<TFieldDefDialog*>(&w)) {
+        EXPECT_TRUE(editor->Definitions().FirstLineNames);
+        return IDOK;
+      }
+      return w.GetDefaultAnswer();
+    });
+    TDBSelDialog dialog(nullptr, doc.GetLabel());
+    ASSERT_TRUE(dialog.CreateDatabaseConnection()) << (messages.empty() ? "" : messages.back());
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Commit(true)) << (messages.empty() ? "" : messages.back());
+  }
+  for (int opening = 1; opening <= 2; ++opening) {
+    kadroDocument reopened(nullptr, &manager);
+    reopened.SetDocPath(file);
+    ASSERT_TRUE(reopened.InitDoc() && reopened.Open(0));
+    EXPECT_NE(dbtest::ReadText(InHome("plain/CUSTOMERS.SCH")).find("FirstLine=NAMES\r\n"), std::string::npos)
+        << dbtest::ReadText(InHome("plain/CUSTOMERS.SCH"));
+    TSeekOperator* f = nullptr;
+    for (TOperator* g : reopened.GetLabel()->Functions.All())
+      if (auto* s = dynamic_cast<TSeekOperator*>(g)) f = s;
+    ASSERT_NE(f, nullptr);
+    reopened.GetLabel()->EvaluateAllFunctions();
+    EXPECT_EQ(f->Fields[1].Variable->Value.Narrow(), "Smith") << "opening " << opening << Details();
+  }
+}
+
+}  // namespace

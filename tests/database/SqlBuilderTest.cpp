@@ -166,6 +166,8 @@ TEST_F(SubstituteTest, PlaceholdersBecomeMarkersWithTypedValues) {
   TVar* born = AddInput(*f_, "Born", "2020-01-02");
   TVar* number = AddInput(*f_, "Num", "0 OR 1=1", 1);
   TVar* mixed = AddInput(*f_, "Mixed", "7");
+  TVar* zip = AddInput(*f_, "Zip", "08123", 1);
+  TVar* zero = AddInput(*f_, "Zero", "0", 1);
   Condition("Name", 0, name);
   Condition("Name", 6, pattern);
   Condition("Born", 0, born);
@@ -173,6 +175,8 @@ TEST_F(SubstituteTest, PlaceholdersBecomeMarkersWithTypedValues) {
   Condition("Born", 0, mixed);
   (void)name2;
   (void)number;
+  (void)zip;
+  (void)zero;
   using V = TBoundValue;
   struct Case {
     const char* driver;
@@ -187,6 +191,9 @@ TEST_F(SubstituteTest, PlaceholdersBecomeMarkersWithTypedValues) {
       {"MSACCESS", "WHERE Born = :Born", "WHERE Born = ?", {{V::Text, "2020-01-02"}}},
       {"", "WHERE x = :Num", "WHERE x = ?", {{V::Number, "0 OR 1=1"}}},
       {"", "WHERE x = :Mixed", "WHERE x = ?", {{V::Text, "7"}}},
+      // A numeric value with a leading zero is a text key: as the number 8123 it matches no "08123".
+      {"", "WHERE zip = :Zip", "WHERE zip = ?", {{V::Text, "08123"}}},
+      {"", "WHERE x = :Zero", "WHERE x = ?", {{V::Number, "0"}}},
       {"", "WHERE a = ':Name' AND [x::y] = :Name", "WHERE a = ':Name' AND [x:y] = ?", {{V::Text, "O'Neil"}}},
       {"", "WHERE \"a\"\"::b\" = 1 AND c::d = 'it''s :Name'", "WHERE \"a\"\":b\" = 1 AND c:d = 'it''s :Name'", {}},
       {"", "WHERE t = '12:30' AND u = :Name", "WHERE t = '12:30' AND u = ?", {{V::Text, "O'Neil"}}},

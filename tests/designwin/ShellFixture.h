@@ -17,8 +17,10 @@
 #include "services/StartState.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/KeptSnapPreferences.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kadro::test {
@@ -33,6 +35,7 @@ class ShellTest : public KadroTest {
  protected:
   void SetUp() override {
     KadroTest::SetUp();
+    keptSnap_.emplace();
     platform::toolbars::KBarsReset();
     platform::toolbars::KBarsInit(6, 9, "", 0, "", "");
     client = new kadroClient();
@@ -50,6 +53,7 @@ class ShellTest : public KadroTest {
     AutomationStart = false;
     JobFileRunning = false;
     platform::toolbars::KBarsReset();
+    keptSnap_.reset();
     KadroTest::TearDown();
   }
   // A label window over a new document, made as the application makes one.
@@ -73,6 +77,9 @@ class ShellTest : public KadroTest {
   TDecoratedMDIFrame* frame_ = nullptr;
   TKadroStatusBar* bar = nullptr;
   std::vector<std::unique_ptr<kadroDocument>> docs;
+
+ private:
+  std::optional<KeptSnapPreferences> keptSnap_;
 };
 
 }  // namespace kadro::test

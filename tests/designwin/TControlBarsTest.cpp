@@ -3,9 +3,11 @@
 #include "database/TSeekOperator.h"
 #include "designwin/TTextControlBar.h"
 #include "designwin/TKadroFrame.h"
+#include "designwin/kadroView.h"
 #include "richobjects/CreateObjectOfKind.h"
 #include "objects/TObject.h"
 #include "platform/framework/ModalResponder.h"
+#include "services/ErrorReport.h"
 #include "tests/designwin/ShellFixture.h"
 #include "variables/TVar.h"
 
@@ -40,15 +42,19 @@ class ControlBarTest : public kadro::test::KadroTest {
     tb::KBarsReset();
     KadroTest::TearDown();
   }
+  // A label window as the program makes one: its client is the label's view.
   kadroChild* Open() {
     docs.push_back(std::make_unique<kadroDocument>());
     auto* child = new kadroChild(*client, "label");
+    child->Attr.W = 900, child->Attr.H = 600;
     child->Create();
-    child->SetClientWindow(new kadro::test::TStandInView(docs.back().get()));
-    child->SetLabel(docs.back()->GetLabel());
+    auto* view = new kadroView(*docs.back(), child);
+    view->Create();
+    child->AttachLabelView(*view);
     client->ActivateChild(child);
     return child;
   }
+  static kadroView* ViewOf(kadroChild* child) { return dynamic_cast<kadroView*>(child->GetClientWindow()); }
   // A 100 x 50 mm label with two rectangles, offset across and down, both selected.
   static std::vector<TObject*> SelectTwoRectangles(TLabel& label) {
     label.GetSettings().LabelSizeX = 10000;
@@ -137,6 +143,59 @@ TEST_F(ControlBarTest, AlignButtonsNeedASelection) {
   child->Label->GetSelection().Add(o);
   EXPECT_TRUE(Query(frame->AlignBar, 170).Enabled);
   EXPECT_TRUE(Query(frame->AlignBar, 173).Enabled);
+}
+
+// A label window that refuses editing (layout mode, an edit-locked label) gets nothing from the
+// bars: the Align bar neither offers nor runs its commands, the Database bar offers no new
+// connection and runs none, and the Text bar offers and lists no fonts for it.
+TEST_F(ControlBarTest, TheBarsLeaveAWindowThatRefusesEditingAlone) {
+  kadroChild* child = Open();
+  TLabel& label = *child->Label;
+  const std::vector<TObject*> objects = SelectTwoRectangles(label);
+  struct Case {
+    const char* name;
+    std::function<void(bool)> refuse;
+  } const cases[] = {
+      {"layout mode", [&](bool on) { ViewOf(child)->LayoutMode = on ? 1 : 0; }},
+      {"edit lock", [&](bool on) { label.GetSettings().Locked = on; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The text bar follows the window and lists fonts for it.
+    ASSERT_TRUE(Query(frame->TextBar, 301).Enabled);
+    ASSERT_EQ(frame->TextBar->CurrentView, child);
+    tb::KBarsTextBarAddFont("Stand-in face", 0);
+    c.refuse(true);
+    EXPECT_FALSE(Query(frame->AlignBar, 170).Enabled);
+    EXPECT_FALSE(Query(frame->AlignBar, 173).Enabled);
+    const RECT before = objects[1]->Rect;
+    frame->AlignBar->SendMessage(WM_COMMAND, 173, 0);
+    EXPECT_EQ(objects[1]->Rect, before) << "Align moved an object";
+    EXPECT_FALSE(Query(frame->DBBar, 506).Enabled);
+    frame->DBBar->SendMessage(WM_COMMAND, 506, 0);
+    EXPECT_EQ(label.Functions.Size(), 0u) << "a connection was made";
+    EXPECT_FALSE(Query(frame->TextBar, 301).Enabled);
+    EXPECT_EQ(frame->TextBar->CurrentView, nullptr);
+    EXPECT_TRUE(tb::KBarsState().fonts.empty()) << "the text bar kept its fonts";
+    c.refuse(false);
+    EXPECT_TRUE(Query(frame->AlignBar, 170).Enabled);
+    EXPECT_TRUE(Query(frame->DBBar, 506).Enabled);
+    EXPECT_TRUE(Query(frame->TextBar, 301).Enabled);
+  }
+}
+
+// A new database connection runs windows of its own (its wizard); answered, the label window it
+// was made for is made active again.
+TEST_F(ControlBarTest, ANewConnectionGivesTheLabelWindowBackItsActivation) {
+  kadroChild* child = Open();
+  std::vector<HWND> activated;
+  SetLabelWindowHooks(TLabelWindowHooks{nullptr, [&](HWND w) { activated.push_back(w); }});
+  SetDialogResponder([](TWindow&) { return IDCANCEL; });
+  ASSERT_TRUE(Query(frame->DBBar, 506).Enabled);
+  frame->DBBar->SendMessage(WM_COMMAND, 506, 0);
+  SetDialogResponder(nullptr);
+  SetLabelWindowHooks({});
+  EXPECT_EQ(activated, std::vector<HWND>{child->GetHandle()});
 }
 
 TEST_F(ControlBarTest, ABarsButtonPassSendsItsOwnRecords) {

@@ -3,6 +3,11 @@
 #include "designwin/TKadroFrame.h"
 #include "designwin/TSideBarWindow.h"
 #include "designwin/TWindowRunHost.h"
+#include "label/TLabel.h"
+#include "objects/TRectangle.h"
+#include "designwin/kadroClient.h"
+#include "designwin/kadroChild.h"
+#include "designwin/kadroView.h"
 #include "platform/core/Folders.h"
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/TKBarWindow.h"
@@ -183,6 +188,33 @@ TEST_F(FrameTest, RestartSaveWritesTheLabelsAndTheirCopies) {
   EXPECT_FALSE(docs[0]->IsDirty());
   EXPECT_TRUE(docs[1]->IsDirty());
   EXPECT_TRUE(docs[2]->IsDirty());
+}
+
+// A change made without the view (an automation client's Move) is drawn by the next idle pass of
+// the window: the areas the label marked reach the view's update region, not only when the user
+// next works in the window.
+TEST_F(FrameTest, AnIdlePassDrawsWhatChangedALabelOutsideItsView) {
+  docs.push_back(std::make_unique<kadroDocument>());
+  kadroDocument* doc = docs.back().get();
+  auto* child = new kadroChild(*client, "");
+  child->Create();
+  auto* view = new kadroView(*doc, child);
+  child->SetClientWindow(view);
+  child->SetLabel(doc->GetLabel());
+  TLabel* label = doc->GetLabel();
+  auto* box = new TRectangle(label, label->NewObjectId(), 500, 500, 1000, 1000, false, false, false);
+  label->AddObject(std::unique_ptr<TObject>(box), false);
+  for (const int round : {1, 2}) {
+    SCOPED_TRACE(round);
+    frame->IdleAction(0);
+    view->ValidateRect();
+    box->Move(500 + 1000 * round, 500);
+    ASSERT_FALSE(label->InvalidAreas.empty());
+    EXPECT_FALSE(view->IsInvalid());
+    frame->IdleAction(0);
+    EXPECT_TRUE(view->IsInvalid());
+    EXPECT_TRUE(label->InvalidAreas.empty());
+  }
 }
 
 TEST_F(FrameTest, OnlyLabelWindowsAreCountedAndNumbered) {

@@ -164,6 +164,34 @@ TEST_F(EditTest, CharactersOutsideTheBasicPlaneAndAccentsAreSteppedAndDeletedWho
   EXPECT_EQ(t->Contents.Narrow(), "é€");
 }
 
+// A right-aligned line moves under the caret when a character goes or comes: the caret shows at
+// the new place of its column, also when the column stays (Delete).
+TEST_F(EditTest, TheCaretFollowsTheLineItsColumnStaysOnAfterADelete) {
+  TText* t = Text(1000, 1000, u"abc\r\nwxyz");
+  t->SetJustification(3);
+  t->RecalcLayout();
+  TOnScreenEdit* e = Edit(t);
+  Key(VK_HOME);
+  const auto shownAt = [&] {
+    const POINT logical = e->CaretPoint(e->CaretLine(), e->CaretColumn(), nullptr);
+    const POINT d = ToDevicePoint(label->ScreenScale, logical.x, logical.y);
+    const POINT origin = label->GetOrigin();
+    return POINT{d.x - origin.x, d.y - origin.y};
+  };
+  ASSERT_EQ(e->CaretColumn(), 0);
+  const POINT before = kadro::platform::Caret().pos;
+  ASSERT_EQ(before, shownAt());
+  Key(VK_DELETE);
+  ASSERT_EQ(Contents(t), u"bc\r\nwxyz");
+  EXPECT_EQ(e->CaretColumn(), 0);
+  EXPECT_GT(kadro::platform::Caret().pos.x, before.x) << "the caret stayed where the deleted letter was";
+  EXPECT_EQ(kadro::platform::Caret().pos, shownAt());
+  EXPECT_TRUE(kadro::platform::Caret().Visible());
+  Type(u"a");
+  EXPECT_EQ(kadro::platform::Caret().pos, shownAt());
+  EXPECT_TRUE(kadro::platform::Caret().Visible());
+}
+
 TEST_F(EditTest, LineBreaksJoinWholeAndNextLineNeverReadsPastTheEnd) {
   TText* t = Text(1000, 1000, u"ab\r\ncd");
   TOnScreenEdit* e = Edit(t);

@@ -145,3 +145,26 @@ TEST_F(TStockViewTest, PositionsAreShownInTheChosenUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The workspace around the sheet is painted in the "Background" preference, as a label window's
+// is: the colour of the preferences when the window opens, and the colour it is given anew.
+TEST_F(TStockViewTest, TheWorkspaceAroundTheSheetTakesTheBackgroundPreference) {
+  const COLORREF saved = DeskTop.BackgroundColor;
+  DeskTop.BackgroundColor = RGB(10, 120, 40);
+  TStockView painted(*doc, nullptr);
+  painted.Attr.W = 640;
+  painted.Attr.H = 400;
+  painted.Create();
+  DeskTop.BackgroundColor = saved;
+  painted.Invalidate(true);
+  painted.UpdateWindow();
+  // The sheet starts at (100, 100): the corner left of and above it is workspace.
+  EXPECT_EQ(painted.GetBacking().GetPixel(20, 20), RGB(10, 120, 40));
+  painted.SetBackground(RGB(200, 30, 30));
+  painted.UpdateWindow();
+  EXPECT_EQ(painted.GetBacking().GetPixel(20, 20), RGB(200, 30, 30));
+}
+
+}  // namespace

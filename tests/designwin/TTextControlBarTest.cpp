@@ -163,7 +163,7 @@ class TextBarTest : public kadro::test::KadroTest {
     KadroTest::TearDown();
   }
   // A label window whose label prints on a printer of the shipped model.
-  kadroChild* Open(const std::string& model = "kadro-tl300r.model", bool labelView = false) {
+  kadroChild* Open(const std::string& model = "kadro-tl300r.model", bool labelView = true) {
     doc = std::make_unique<kadroDocument>();
     label = doc->GetLabel();
     kadro::platform::PrinterInfo p;

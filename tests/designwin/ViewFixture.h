@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "designwin/kadroView.h"
 #include "label/TLabel.h"
@@ -14,6 +15,7 @@
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/KeptSnapPreferences.h"
 
 class ViewTest : public kadro::test::KadroTest {
  protected:
@@ -21,7 +23,7 @@ class ViewTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
-    savedSnap_ = DeskTop.SnapToGrid;
+    keptSnap_.emplace();
     DeskTop.SnapToGrid = false;
     doc = std::make_unique<kadroDocument>();
     label = doc->GetLabel();
@@ -33,7 +35,6 @@ class ViewTest : public kadro::test::KadroTest {
     s.LabelSizeY = 4000;
     s.CurrentPlane = 1;
     label->DrawOrigin = POINT{100, 100};
-    label->SnapPreferences.SnapToGrid = false;
     view = MakeView(*doc);
   }
   void TearDown() override {
@@ -41,7 +42,7 @@ class ViewTest : public kadro::test::KadroTest {
     if (TWindow::GetCapture()) TWindow::ReleaseCapture();
     view.reset();
     doc.reset();
-    DeskTop.SnapToGrid = savedSnap_;
+    keptSnap_.reset();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -89,5 +90,5 @@ class ViewTest : public kadro::test::KadroTest {
   std::unique_ptr<kadroView> view;
 
  private:
-  bool savedSnap_ = false;
+  std::optional<kadro::test::KeptSnapPreferences> keptSnap_;
 };

@@ -41,6 +41,23 @@ TEST_F(LabelWindowTest, LayoutPlacesViewRulersButtonAndPanel) {
   EXPECT_EQ(child->VerticalRuler->GetLabel(), child->Label);
 }
 
+// A stock window's panel (or a label's in the sheet layout) is not drawn over the window put in
+// front of it: it steps back while another window is active and comes back with its own; a
+// panel hidden on purpose stays hidden.
+TEST_F(LabelWindowTest, ThePanelStepsBackWhileAnotherWindowIsActive) {
+  kadroChild* stock = OpenLabelWindow("stock");
+  stock->SetDimensionsLabel(stock->Label);
+  ASSERT_TRUE(stock->DimensionsPanel->IsWindowVisible());
+  kadroChild* label = OpenLabelWindow("label");
+  EXPECT_FALSE(stock->DimensionsPanel->IsWindowVisible()) << "the panel shows over the label in front";
+  client->ActivateChild(stock);
+  EXPECT_TRUE(stock->DimensionsPanel->IsWindowVisible());
+  stock->HideDimensions();
+  client->ActivateChild(label);
+  client->ActivateChild(stock);
+  EXPECT_FALSE(stock->DimensionsPanel->IsWindowVisible());
+}
+
 TEST_F(LabelWindowTest, WithoutAViewNothingMovesButTheLibraryLearnsTheActiveWindow) {
   auto* child = new kadroChild(*client, "bare");
   child->Attr.W = 300, child->Attr.H = 200;

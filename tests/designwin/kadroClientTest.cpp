@@ -5,6 +5,7 @@
 #include "objects/TObject.h"
 #include "platform/print/Printers.h"
 #include "printer/TKadroPrinters.h"
+#include "services/CommandIds.h"
 #include "services/TRegProfile.h"
 #include "tests/designwin/ShellFixture.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -67,6 +68,31 @@ TEST_F(ClientTest, TogglesSaveTheirKeysAndShowChecks) {
   EXPECT_EQ(Query(166).Checked, 1);
   EXPECT_EQ(Query(165).Checked, 0);
   EXPECT_EQ(TRegProfile("Production", true, false).GetInt("Variable View Mode", -1), 1);
+}
+
+// The View menu's switches and the grid of the Options reach every open label at once, the
+// labels opened before them as well as after: two labels snap alike.
+TEST_F(ClientTest, TheSnappingSwitchesReachEveryOpenLabel) {
+  TLabel* older = LabelOf(OpenLabelWindow("older"));
+  TLabel* newer = LabelOf(OpenLabelWindow("newer"));
+  older->AddGuideLine(false, POINT{1000, 0});
+  newer->AddGuideLine(false, POINT{1000, 0});
+  const auto snapped = [](TLabel* label) {
+    POINT p{1020, 1480};
+    label->SnapToGuideLines(p);
+    if (label->CurrentSnapPreferences().SnapToGrid) label->SnapToGrid(p, false, false);
+    return p;
+  };
+  for (TLabel* label : {older, newer}) EXPECT_EQ(snapped(label), (POINT{1000, 1480}));
+  Command(Cmd::SnapToGrid);
+  DeskTop.GridXSize.SetIntValue(500);
+  DeskTop.GridYSize.SetIntValue(500);
+  for (TLabel* label : {older, newer}) EXPECT_EQ(snapped(label), (POINT{1000, 1500}));
+  Command(Cmd::ShowGuideLines);
+  for (TLabel* label : {older, newer}) {
+    EXPECT_EQ(label->FindGuideLineNear(POINT{1000, 0}, true, false, false), -1);
+    EXPECT_EQ(snapped(label), (POINT{1000, 1500})) << "the grid alone";
+  }
 }
 
 TEST_F(ClientTest, LabelViewModesFollowThePagesOfTheLabel) {
@@ -302,6 +328,33 @@ TEST_F(BoundLabelTest, TheDisplaysAreEmptyWithoutALabel) {
   child->Destroy();
   Query(650);
   for (const auto& [text, enabled] : shown()) EXPECT_EQ(text, "") << "the closed label's display stays";
+}
+
+// A zoom typed into the zoom field zooms the label in front and gives it the keys back; a text
+// that is no zoom (or one beyond the zoom's range) leaves it as it was.
+TEST_F(BoundLabelTest, TheZoomFieldTakesATypedZoom) {
+  const HWND made = tb::KBarsCreateBottomBar(frame_->GetHandle(), frame_->GetHandle());
+  auto* bottom = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(made));
+  ASSERT_NE(bottom, nullptr);
+  ASSERT_NE(bottom->ZoomCombo(), nullptr);
+  kadroChild* child = OpenBound("Dock 203");
+  child->Label->SetZoom(100);
+  kadroClient::SentZoom = -999;
+  Query(650);
+  const struct {
+    const char* typed;
+    bool taken;
+    int zoom;
+  } cases[] = {{"150", true, 150}, {" 75 % ", true, 75}, {"abc", false, 75}, {"4", false, 75},
+               {"3001%", false, 75}, {"120x", false, 75}, {"", false, 75}, {"3000", true, 3000}};
+  for (const auto& c : cases) {
+    bottom->ZoomCombo()->SetFocus();
+    EXPECT_EQ(bottom->TypeZoom(c.typed), c.taken) << c.typed;
+    EXPECT_EQ(child->Label->Zoom, c.zoom) << c.typed;
+    EXPECT_EQ(bottom->ZoomCombo()->GetCaption(), std::to_string(c.zoom) + "%") << c.typed;
+    EXPECT_EQ(TWindow::GetFocus(), child->GetClientWindow()) << c.typed;
+    Query(650);
+  }
 }
 
 TEST_F(ClientTest, InsertingALabelFileNeedsAnUnlockedLabel) {

@@ -2,6 +2,7 @@
 // grouping, locking, layout mode, the OLE container events and the view's own services.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@
 #include "services/Help.h"
 #include "services/StartState.h"
 #include "tests/designwin/ViewFixture.h"
+#include "labelfile/kadroDocManager.h"
+#include "platform/print/PrinterDriverAdapter.h"
+#include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
+#include "platform/servers/OutsideServers.h"
+#include "automation/AutomationServer.h"
+#include "platform/core/Folders.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TControl.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -419,6 +429,81 @@ TEST_F(CommandsTest, PrinterModelEnablersAndClientCommandsWithoutAClient) {
   Command(800);
   EXPECT_EQ(label->GetRFIDTag().GetTagType(), -1);
   EXPECT_FALSE(doc->IsDirty());
+}
+
+// Edit > RFID tag...: the tag type and the variable the user picks in the dialog become the
+// label's tag (put to use, the variable's value in its first block), one Undo takes them back and
+// Redo brings them again, and the label file keeps them.
+TEST_F(CommandsTest, TheRfidDialogsChoicesReachTheLabelItsUndoAndItsFile) {
+  kadro::platform::RegisterOutsideServers();
+  MakeAutomationClasses();
+  kadro::platform::InstallPrintDriverFactory();
+  kadro::platform::PrinterInfo dock;
+  dock.Name = "Dock";
+  dock.Driver = kadro::platform::LabelDriverName;
+  dock.Model = "kadro-tl300r.model";
+  dock.Port = InHome("dock.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(dock), ERROR_SUCCESS);
+  VerifyPrinters(nullptr, false);
+  ASSERT_TRUE(label->Binding.SetPrinterByName("Dock"));
+  ASSERT_TRUE(label->GetVisor().SupportsRfid());
+  auto* serial = new TVar(label, 3);
+  serial->LongName = "Serial";
+  serial->Length = 12;
+  label->GetVars()->Add(serial);
+  const auto pick = [](TWindow& dialog, int id, const std::string& entry) {
+    auto* list = dynamic_cast<TListBox*>(dialog.ChildWithId(id));
+    ASSERT_NE(list, nullptr) << id;
+    for (int row = 0; row < list->GetCount(); ++row)
+      if (list->GetString(row) == entry) return list->Pick(row);
+    ADD_FAILURE() << entry;
+  };
+  SetDialogResponder([&](TWindow& w) {
+    pick(w, 101, "HF ISO 15693");
+    pick(w, 102, "Serial");
+    return IDOK;
+  });
+  doc->SetDirty(false);
+  Command(195);
+  SetDialogResponder(nullptr);
+  TRFIDTag& tag = label->GetRFIDTag();
+  const auto chosen = [&] {
+    // The tag's 28 blocks of 4 bytes as one, so that a value longer than a block fits.
+    return label->RfidUseTag && tag.GetTagType() == 201 && tag.GetDataFieldCount() == 1 &&
+           tag.DataFields[0].GetBlockCount() == 28 && tag.DataFields[0].bHasUnifiedBlocks &&
+           tag.DataFields[0].Blocks[0].Var == serial;
+  };
+  EXPECT_TRUE(chosen());
+  EXPECT_TRUE(doc->IsDirty());
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(tag.GetTagType(), -1);
+  EXPECT_FALSE(label->RfidUseTag);
+  ASSERT_TRUE(label->Redo(nullptr));
+  EXPECT_TRUE(chosen());
+  // The printer gets the variable's value for the tag, though it is longer than one block.
+  ASSERT_EQ(serial->SetValue(TKadroContents("SN-0042-XY")), 0);
+  const std::string prn = InHome("tag.prn");
+  TPrintRunner::Program().PrintWithOptions(1, 0, 1, 1, prn.c_str(), 1, doc.get(), std::string());
+  EXPECT_NE(ReadFile(prn).find("SN-0042-XY"), std::string::npos);
+
+  const std::string path = InHome("tagged.lbl");
+  ASSERT_TRUE(doc->SetDocPath(path));
+  ASSERT_TRUE(doc->Commit(true));
+  // Read from a copy: the view's document keeps its own file open.
+  const std::string copy = InHome("tagged copy.lbl");
+  std::filesystem::copy_file(path, copy);
+  kadroDocManager manager(dmMDI, nullptr, {});
+  kadroDocument again(nullptr, &manager);
+  again.SetDocPath(copy);
+  ASSERT_TRUE(again.InitDoc());
+  ASSERT_TRUE(again.Open(0));
+  const TRFIDTag& read = again.GetLabel()->GetRFIDTag();
+  EXPECT_EQ(read.GetTagType(), 201);
+  EXPECT_TRUE(again.GetLabel()->RfidUseTag);
+  ASSERT_EQ(read.GetDataFieldCount(), 1);
+  ASSERT_EQ(read.DataFields[0].GetBlockCount(), 28);
+  EXPECT_EQ(read.DataFields[0].Blocks[0].VarID, 3);
+  DestroyAutomationClasses();
 }
 
 TEST_F(CommandsTest, FocusShowsTheEditorsCaretUnlessTheViewIsGoing) {

@@ -39,10 +39,11 @@ TEST_F(KeysTest, ArrowsNudgeByFifteenOneOrGridPixels) {
       {"ctrl left", true, false, VK_LEFT, -1, 0},
       {"grid down", false, true, VK_DOWN, 0, 19},  // 5 mm of grid at 96 dpi
   };
-  label->SnapPreferences.GridSizeX = label->SnapPreferences.GridSizeY = 500;
+  DeskTop.GridXSize.SetIntValue(500);
+  DeskTop.GridYSize.SetIntValue(500);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DeskTop.SnapToGrid = label->SnapPreferences.SnapToGrid = c.grid;
+    DeskTop.SnapToGrid = c.grid;
     box->Rect = RECT{1000, 1000, 3000, 2000};
     const POINT before = ToDevicePoint(label->ScreenScale, box->Rect.left, box->Rect.top);
     Keys(false, c.ctrl);
@@ -52,15 +53,15 @@ TEST_F(KeysTest, ArrowsNudgeByFifteenOneOrGridPixels) {
     EXPECT_NEAR(after.x - before.x, c.dx, 1);
     EXPECT_NEAR(after.y - before.y, c.dy, 1);
     EXPECT_EQ(DeskTop.SnapToGrid, c.grid);  // Ctrl switches snapping off only for the key
-    EXPECT_EQ(label->SnapPreferences.SnapToGrid, c.grid);
     EXPECT_FALSE(view->DragDC);
   }
   EXPECT_TRUE(doc->IsDirty());
 }
 
 TEST_F(KeysTest, CtrlNudgeIsNotSnappedToTheGrid) {
-  DeskTop.SnapToGrid = label->SnapPreferences.SnapToGrid = true;
-  label->SnapPreferences.GridSizeX = label->SnapPreferences.GridSizeY = 500;
+  DeskTop.SnapToGrid = true;
+  DeskTop.GridXSize.SetIntValue(500);
+  DeskTop.GridYSize.SetIntValue(500);
   const LONG before = LeftPixels();
   Keys(false, true);
   Press(VK_RIGHT);

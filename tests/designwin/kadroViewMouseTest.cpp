@@ -4,17 +4,21 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "designwin/TOnScreenEdit.h"
+#include "label/TLabelEditorHooks.h"
 #include "designwin/TTextFitDialog.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TMenu.h"
 #include "printrun/TProduction.h"
+#include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
 #include "services/CommandIds.h"
+#include "variables/TPromptVar.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TClientDC.h"
@@ -322,6 +326,100 @@ TEST_F(MouseTest, TheTextMenuSetsHowAParagraphOrARichTextFitsItsText) {
   EXPECT_EQ(richBack->Rect, richBefore);
 }
 
+// The object menu acts on the object right-clicked: one outside the selection becomes the
+// selection (Delete then deletes it, not the objects selected before), one inside it keeps the
+// selection whole. Each item shows as its enabler answers for that object.
+TEST_F(MouseTest, TheObjectMenuActsOnTheObjectRightClickedAndGreysWhatDoesNotApply) {
+  TText* first = Text(4000, 1000, u"One");
+  TText* second = Text(4000, 2500, u"Two");
+  for (TText* t : {first, second}) t->RecalcLayout();
+  Select(first);
+  Select(second);
+  static std::map<UINT, bool> offered;
+  TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {
+    offered.clear();
+    for (UINT id : m.CommandIds()) offered[id] = const_cast<TMenu&>(m).FindItem(id)->enabled;
+    return 0;
+  });
+  const auto rightClick = [&](TObject* o) {
+    offered.clear();
+    view->EvRButtonUp(0, At((o->Rect.left + o->Rect.right) / 2, (o->Rect.top + o->Rect.bottom) / 2));
+  };
+  rightClick(box);
+  EXPECT_EQ(view->ContextObject, box);
+  EXPECT_TRUE(box->IsSelected());
+  EXPECT_FALSE(first->IsSelected());
+  EXPECT_FALSE(second->IsSelected());
+  EXPECT_TRUE(offered[Cmd::ObjectProperties]);
+  EXPECT_TRUE(offered[Cmd::Delete]);
+  EXPECT_FALSE(offered[Cmd::Variable]) << "a frame has no variable";
+  view->HandleMessage(WM_COMMAND, Cmd::Delete, 0);
+  EXPECT_EQ(view->ContextObject, nullptr) << "the menu's commands would reach the deleted frame";
+  const auto has = [&](TObject* o) {
+    const auto& all = label->GetObjects();
+    return std::find(all.begin(), all.end(), o) != all.end();
+  };
+  EXPECT_FALSE(has(box));
+  EXPECT_TRUE(has(first));
+  EXPECT_TRUE(has(second));
+
+  // Right-clicked inside a selection of two, the menu keeps both.
+  Select(first);
+  Select(second);
+  rightClick(second);
+  EXPECT_TRUE(first->IsSelected());
+  EXPECT_TRUE(second->IsSelected());
+  EXPECT_FALSE(offered[Cmd::Variable]) << "a fixed text has no variable";
+
+  // A locked object offers no properties.
+  label->DeselectAll();
+  first->bLocked = true;
+  rightClick(first);
+  EXPECT_FALSE(offered[Cmd::ObjectProperties]);
+  first->bLocked = false;
+
+  // Variable... needs a variable that takes a value: not an external function's output, not
+  // one whose values are refused.
+  auto* variable = new TPromptVar(label, 1);
+  variable->LongName = "Lot";
+  variable->InputType = VarPrompted;
+  label->Vars.Add(variable);
+  ASSERT_TRUE(second->LinkVariable(variable, false));
+  struct Case {
+    int kind;
+    bool internal;
+    bool offered;
+  } const cases[] = {{VarPrompted, false, true}, {VarExternalOutput, false, false}, {VarPrompted, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 10 + c.internal);
+    variable->InputType = c.kind;
+    variable->IsInternal = c.internal;
+    label->DeselectAll();
+    rightClick(second);
+    EXPECT_EQ(offered[Cmd::Variable], c.offered);
+  }
+  TMenu::SetPopupMenuResponder(nullptr);
+}
+
+// Edit > Drop picture links is offered only while a picture without a variable still names its
+// file.
+TEST_F(MouseTest, DroppingPictureLinksIsOfferedOnlyWhileAPictureNamesItsFile) {
+  const auto offered = [&] {
+    TCommandEnabler ce(Cmd::DropPictureLinks);
+    view->CeDropPictureLinks(ce);
+    return ce.Enabled;
+  };
+  EXPECT_FALSE(offered()) << "no picture";
+  auto* picture = new TGraphics(label, label->NewObjectId());
+  picture->Rect = RECT{5000, 1000, 6000, 2000};
+  label->AddObject(std::unique_ptr<TObject>(picture), false);
+  EXPECT_FALSE(offered()) << "a picture without a file name";
+  picture->FileName = InHome("logo.png");
+  EXPECT_TRUE(offered());
+  picture->FileName.clear();
+  EXPECT_FALSE(offered()) << "the links were dropped";
+}
+
 TEST_F(MouseTest, LinesAndInverseBoxesLoseTwoItemsOfTheObjectMenu) {
   static size_t count;
   TMenu::SetPopupMenuResponder([](const TMenu& m) -> UINT {
@@ -608,8 +706,10 @@ TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
 }
 
 // One press on an object that is not selected selects it, and the same drag moves it; a press
-// on nothing still starts a band, and Shift still adds by band.
+// on nothing still starts a band, and Shift still adds by band. (The boxes are filled: an
+// unfilled one is taken by its edges only, below.)
 TEST_F(MouseTest, OnePressAndDragSelectsAndMovesAnObjectThatWasNotSelected) {
+  box->FillStyle = 2;
   ASSERT_FALSE(box->IsSelected());
   view->Tool = ToolSelect;
   Drag(inside, Plus(inside, 38, 19));
@@ -634,18 +734,71 @@ TEST_F(MouseTest, OnePressAndDragSelectsAndMovesAnObjectThatWasNotSelected) {
   // An object lying on another one is the one taken, as it is the one seen.
   label->DeselectAll();
   TRectangle* above = Box(box->Rect.left + 200, box->Rect.top + 200, 500, 500);
+  above->FillStyle = 2;
   const POINT onAbove = At(above->Rect.left + 250, above->Rect.top + 250);
   Drag(onAbove, Plus(onAbove, 19, 0));
   EXPECT_TRUE(above->IsSelected());
   EXPECT_FALSE(box->IsSelected());
 }
 
+// An unfilled frame lies around a text and over it: a press on the text takes the text (the
+// frame is only its edges), a press on the frame's empty inside starts a band, one on its edge
+// takes the frame; a double click on the text opens the text's properties, not the frame's.
+TEST_F(MouseTest, APressOnATextInsideAnUnfilledFrameTakesTheText) {
+  label->RemoveObject(box, true);
+  TText* text = Text(2000, 1500, u"Inside");
+  text->RecalcLayout();
+  TRectangle* frame = Box(1000, 1000, 6000, 2500);  // added last: above the text
+  ASSERT_EQ(frame->FillStyle, 0u);
+  const POINT onText = At((text->Rect.left + text->Rect.right) / 2, (text->Rect.top + text->Rect.bottom) / 2);
+  const RECT textBefore = text->Rect;
+  Drag(onText, Plus(onText, 38, 19));
+  EXPECT_TRUE(text->IsSelected());
+  EXPECT_FALSE(frame->IsSelected());
+  EXPECT_GT(text->Rect.left, textBefore.left);
+  EXPECT_EQ(frame->Rect, (RECT{1000, 1000, 7000, 3500})) << "the frame moved";
+
+  label->DeselectAll();
+  view->Tool = ToolSelect;
+  view->EvLButtonDown(MK_LBUTTON, At(6000, 3000));
+  EXPECT_EQ(view->Tool, ToolBand) << "the frame's empty inside starts a band";
+  view->EvLButtonUp(0, At(6000, 3000));
+
+  label->DeselectAll();
+  view->Tool = ToolSelect;
+  Drag(At(1010, 2000), Plus(At(1010, 2000), 19, 0));
+  EXPECT_TRUE(frame->IsSelected()) << "the frame's edge takes it";
+  EXPECT_GT(frame->Rect.left, 1000);
+
+  // The double click after a click on the text edits the text alone.
+  std::vector<int> edited;
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  TLabelEditorHooks hooks = saved;
+  hooks.RectWizard = [&](TLabel&, TObject& o) {
+    edited.push_back(o.Kind);
+    return 2;
+  };
+  hooks.TextWizard = [&](TLabel&, TObject& o, bool) {
+    edited.push_back(o.Kind);
+    return 2;
+  };
+  SetLabelEditorHooks(hooks);
+  label->DeselectAll();
+  view->Tool = ToolSelect;
+  const POINT onTextNow = At((text->Rect.left + text->Rect.right) / 2, (text->Rect.top + text->Rect.bottom) / 2);
+  view->EvLButtonDown(MK_LBUTTON, onTextNow);
+  view->EvLButtonUp(0, onTextNow);
+  view->EvLButtonDblClk(MK_LBUTTON, onTextNow);
+  SetLabelEditorHooks(saved);
+  EXPECT_EQ(edited, std::vector<int>{KindText});
+}
+
 // A rectangle dragged out next to a guide line: the guide takes the axis it lies across and the
 // grid (1 cm) the other one.
 TEST_F(MouseTest, AGuideLineSnapsItsOwnAxisAndTheGridTheOther) {
   DeskTop.SnapToGrid = true;
-  label->SnapPreferences.SnapToGrid = true;
-  label->SnapPreferences.GridSizeX = label->SnapPreferences.GridSizeY = 1000;
+  DeskTop.GridXSize.SetIntValue(1000);
+  DeskTop.GridYSize.SetIntValue(1000);
   struct Case {
     const char* name;
     bool horizontal;
@@ -679,6 +832,7 @@ TEST_F(MouseTest, AGuideLineSnapsItsOwnAxisAndTheGridTheOther) {
 // A label in two colours shows the objects of its second colour on the screen too: a band takes
 // them and a press drags them.
 TEST_F(MouseTest, TheSecondColourIsShownAndTakenOnTheScreen) {
+  box->FillStyle = 2;  // taken anywhere inside, not by its edges only
   label->Settings.TwoSided = true;
   label->Settings.CurrentSide = 0;
   box->Side = 1;

@@ -292,7 +292,7 @@ TEST_F(ViewInWindowTest, ThePaletteShowsTheSelectionsColour) {
 TEST_F(ViewInWindowTest, ANewGuideLineComesFromItsDialogAndItsPropertiesEditIt) {
   kadroView* view = OpenDesignWindow("guides");
   TLabel* label = view->Label();
-  label->SnapPreferences.GuidelinesVisible = true;
+  DeskTop.GuidelinesVisible = true;
   int shown = 0;
   SetDialogResponder([&](TWindow& d) {
     ++shown;
@@ -334,11 +334,11 @@ TEST_F(ViewInWindowTest, APressOnARulerPullsANewGuideLineIntoTheView) {
   kadroChild* child = view->Child;
   ASSERT_EQ(label->View, view);
   // Without guide lines shown the ruler does nothing.
-  label->SnapPreferences.GuidelinesVisible = false;
+  DeskTop.GuidelinesVisible = false;
   child->HorizontalRuler->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, LPARAM{(5 << 16) | 30});
   EXPECT_EQ(view->Tool, ToolSelect);
 
-  label->SnapPreferences.GuidelinesVisible = true;
+  DeskTop.GuidelinesVisible = true;
   struct TCase {
     TRuler* ruler;
     int tool;
@@ -405,6 +405,7 @@ TEST_F(ViewInWindowTest, PlacingANewObjectErasesTheRulersMarks) {
   TLabel* label = view->Label();
   kadroChild* child = view->Child;
   TRectangle* box = Box(label, false);
+  box->FillStyle = 2;  // taken anywhere inside, not by its edges only
   for (TRuler* ruler : {child->HorizontalRuler, child->VerticalRuler}) ruler->UpdateWindow();
   const POINT o = view->GetScrollOffset();
   const POINT inside = ToDevicePoint(label->ScreenScale, 2000, 1500);

@@ -7,7 +7,10 @@
 #include "functions/TAppID.h"
 #include "functions/TEan128Operator.h"
 #include "functions/TEuroOperator.h"
+#include "objects/TText.h"
 #include "printrun/TProduction.h"
+#include "services/TDeskTop.h"
+#include "variables/TFormat.h"
 #include "tests/functions/FunctionFixture.h"
 
 namespace {
@@ -137,6 +140,15 @@ TEST_F(Gs1Test, RefusesValuesThatBreakTheRules) {
     EXPECT_EQ(f->DataOutput->Value.Narrow(), "kept");
   }
   EXPECT_EQ(Gs1CheckDigit("400638133393"), '1');
+  // A label exported into the printer takes its values there: what stands in for them now is
+  // not checked.
+  DeskTop.LabelExportMode = true;
+  f->Entries.clear();
+  Add(1, "");
+  Add(2, std::string(21, 'x'));
+  const int exported = f->Evaluate();
+  DeskTop.LabelExportMode = false;
+  EXPECT_EQ(exported, 0);
 }
 
 TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
@@ -149,6 +161,19 @@ TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
   label->Production = &run;
   ASSERT_EQ(f->Evaluate(), 0);
   EXPECT_EQ(f->DataOutput->Value.Narrow(), F + "10D\x1b##" + std::to_string(clock->ID));
+  // Both outputs carry a value the printer fills in: a text showing the readable one takes it
+  // as it is, although its format allows no control character.
+  EXPECT_TRUE(f->DataOutput->HasPrinterCommands);
+  EXPECT_TRUE(f->TextOutput->HasPrinterCommands);
+  TFormat digits(1, TKadroContents("Numeric"));
+  digits.AllowNone();
+  for (uint32_t c = '0'; c <= '9'; ++c) digits.SetAllowed(c, true);
+  TText readable(label.get(), 1);
+  readable.Format = &digits;
+  readable.Variable = f->TextOutput;
+  EXPECT_TRUE(readable.SetContents(f->TextOutput->Value, -1, -1));
+  EXPECT_EQ(readable.Contents.Narrow(), f->TextOutput->Value.Narrow());
+  readable.Variable = nullptr;
   // A five-digit id stays whole: cut to three digits it would name another variable.
   const auto shortId = clock->ID;
   clock->ID = 10001;
@@ -165,6 +190,11 @@ TEST_F(Gs1Test, APrinterClockBecomesTheMarkerThePrinterReplaces) {
   ASSERT_EQ(f->Evaluate(), 0);
   EXPECT_EQ(f->TextOutput->Value.Narrow(), "(10)D0101");
   label->Production = nullptr;
+  // Without a printer clock among its inputs the outputs carry plain values again.
+  clock->InputType = VarPlain;
+  ASSERT_EQ(f->Evaluate(), 0);
+  EXPECT_FALSE(f->DataOutput->HasPrinterCommands);
+  EXPECT_FALSE(f->TextOutput->HasPrinterCommands);
 }
 
 TEST_F(Gs1Test, SizesTheOutputsAndRoundTripsItsRecord) {

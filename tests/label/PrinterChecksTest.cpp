@@ -5,7 +5,9 @@
 #include "objects/TText.h"
 #include "services/TExtKadroError.h"
 #include "tests/objects/PrinterBench.h"
+#include "variables/TFormat.h"
 #include "variables/TVar.h"
+#include "platform/core/Folders.h"
 
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarServerBase.h"
@@ -144,6 +146,38 @@ TEST_F(PrinterChecksTest, TheChecksStopWhatWouldPrintWrong) {
   EXPECT_EQ(text.Narrow(), "Contents=4006381333932");
   EXPECT_TRUE(b->UpdateHint());
   EXPECT_NE(b->HintText.find(LoadResString(1110)), std::string::npos) << b->HintText;
+}
+
+// A barcode whose printer-side mark the check drops (two labels down: the printer keeps no
+// counter there) no longer asks the printer for the value: its driver record says the program
+// gives it, also after the barcode is encoded again; where the printer keeps it, it asks again.
+TEST_F(PrinterChecksTest, ABarcodeThePrinterCannotCountNoLongerAsksForThePrintersValue) {
+  Bind("kadro-tl300r.model");
+  ClearFormatList();
+  ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
+  TBarServerBase engine{1, "", false, nullptr, false, 12};
+  label->BarServer = std::make_unique<TLabelBarServer>(&engine);
+  auto* counter = new TVar(label.get(), 7);
+  counter->Length = 6;
+  counter->SetFormatID(1);
+  counter->Value = TKadroContents(std::string("000001"));
+  counter->VarIncrement.IncrementType = 1;
+  label->Vars.Add(counter);
+  label->BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+  auto* b = Place(new TBarcode(label.get(), label->NewObjectId(), 500, 500));
+  ASSERT_TRUE(b->SetContents(TKadroContents(std::string("000001")), -1, 0));
+  ASSERT_TRUE(b->LinkVariable(counter, false));
+  b->SetPrinterSideVariable(true);
+  const auto asks = [&] { return (b->Description.RequestBits & BarRequestPrinterValue) != 0; };
+  for (const int down : {2, 1, 2}) {
+    SCOPED_TRACE(down);
+    label->GetSettings().WebY = down;
+    CheckLabelForPrinter(label->GetVisor(), false, false);
+    EXPECT_EQ(b->PrinterCounter, down == 1);
+    b->RecalcLayout();
+    EXPECT_EQ(asks(), down == 1);
+  }
+  ClearFormatList();
 }
 
 }  // namespace

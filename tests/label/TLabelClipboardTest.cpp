@@ -20,6 +20,7 @@
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/barcode/BarcodeTypes.h"
@@ -408,6 +409,42 @@ TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
   ASSERT_EQ(label->Objects.Size(), 1u);
   EXPECT_EQ(label->Objects[0]->Rect, (RECT{1500, 2600, 2500, 3000}));
   EXPECT_TRUE(label->Objects[0]->IsSelected());
+}
+
+// A lone text also goes as its plain text, for other programs, after the label's own formats.
+TEST_F(ClipboardTest, ALoneTextAlsoGoesAsItsPlainText) {
+  TText* t = Text(*label, "Text1", {1000, 2000, 3000, 2500});
+  t->SetContents(TKadroContents(std::string("Grüße\r\nzwei")), -1, -1);
+  label->SetObjectSelected(t, true);
+  ASSERT_TRUE(label->Clipboard.Copy());
+  EXPECT_EQ(TClipboard().Formats(),
+            (std::vector<UINT>{KadroClipboardFormat(), CF_ENHMETAFILE, CF_METAFILEPICT, CF_DIB, CF_BITMAP, CF_UNICODETEXT}));
+  EXPECT_EQ(TClipboard().GetClipboardData(CF_TEXT), std::string("Grüße\r\nzwei"));
+  // Several objects have no one text.
+  Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+  label->SelectAllOfKind(KindPlain);
+  ASSERT_TRUE(label->Clipboard.Copy());
+  EXPECT_FALSE(TClipboard().IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+// A clipboard that does not keep what it is given (as the display's once lost every copy after
+// the first): the copy says so, and a cut deletes nothing.
+TEST_F(ClipboardTest, ACopyTheClipboardDidNotKeepIsReportedAndACutDeletesNothing) {
+  struct TLosingBackend : THeadlessBackend {
+    void ClipboardChanged() override { TClipboard::Contents().items.clear(); }
+  };
+  SetWindowBackend(std::make_unique<TLosingBackend>());
+  TRectangle* b = Box(*label, "Rectangle1", {1500, 2600, 2500, 3000});
+  label->SetObjectSelected(b, true);
+  EXPECT_FALSE(label->Clipboard.Copy());
+  EXPECT_EQ(LastErrorId(), 1113);
+  SilentError = {};
+  EXPECT_FALSE(label->Clipboard.Cut());
+  EXPECT_EQ(LastErrorId(), 1113);
+  EXPECT_EQ(label->Objects.Size(), 1u);
+  SetWindowBackend(nullptr);
+  EXPECT_TRUE(label->Clipboard.Cut());
+  EXPECT_TRUE(label->Objects.Empty());
 }
 
 TEST_F(ClipboardTest, SelectionsThatMayBeCopied) {

@@ -32,8 +32,8 @@ class InsertTest : public LabelTest {
     s.LabelSizeX = s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 10000;
     s.LabelSizeY = s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 6000;
     InitDeviceScale(label->ScreenScale, 96, 96);
-    label->SnapPreferences.SnapToGrid = false;
-    label->SnapPreferences.GuidelinesVisible = false;
+    DeskTop.SnapToGrid = false;
+    DeskTop.GuidelinesVisible = false;
   }
   void TearDown() override {
     SetLabelEditorHooks({});

@@ -327,9 +327,11 @@ TEST_F(PaintTest, ClicksAndBandsSelect) {
 // Grid snapping on with a 1 mm step: a drag of (20, 11) pixels is (529, 291) logical units and
 // lands on (500, 300).
 TEST_F(PaintTest, DragMovesBySnappedAmountAndRecordsOneChangeStep) {
-  label->SnapPreferences.SnapToGrid = true;
-  label->SnapPreferences.GridSizeX = label->SnapPreferences.GridSizeY = 100;
-  label->SnapPreferences.GridOffsetX = label->SnapPreferences.GridOffsetY = 0;
+  DeskTop.SnapToGrid = true;
+  DeskTop.GridXSize.SetIntValue(100);
+  DeskTop.GridYSize.SetIntValue(100);
+  DeskTop.GridXOffset.SetIntValue(0);
+  DeskTop.GridYOffset.SetIntValue(0);
   TRectangle* r = Box(1000, 1000, 2000, 1000);
   TRectangle* locked = Box(5000, 1000, 500, 500);
   locked->bLocked = true;

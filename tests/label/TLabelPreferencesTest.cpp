@@ -54,8 +54,8 @@ TEST_F(LabelPreferencesTest, TheGridInTheUsersUnitSnapsInLogicalUnits) {
   DeskTop.GridYSize = TUnit(TUnit::In, 0.5, 300);
   DeskTop.GridXOffset = TUnit(TUnit::In, 0.1, 300);
   TLabel label(false);
-  EXPECT_EQ(label.SnapPreferences.GridSizeX, 1270);
-  EXPECT_EQ(label.SnapPreferences.GridOffsetX, 254);
+  EXPECT_EQ(label.CurrentSnapPreferences().GridSizeX, 1270);
+  EXPECT_EQ(label.CurrentSnapPreferences().GridOffsetX, 254);
   POINT p{900, 700};
   label.SnapToGrid(p, false, false);
   EXPECT_EQ(p.x, 1524);  // 254 + 1270; 900 is nearer to it than to 254

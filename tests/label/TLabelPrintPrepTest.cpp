@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 class PrintPrepTest : public LabelTest {
@@ -96,6 +99,107 @@ TEST_F(PrintPrepTest, ThePromptFieldStartsWithTheValueOrElseTheDefault) {
     label->QuickPrintDialog(prompts, 1, &settings, false);
     EXPECT_EQ(field, shown) << "value '" << value << "'";
   }
+}
+
+// Each prompted value's field keeps to its variable while it is typed, and OK checks what it
+// holds: a value the field's validator calls incomplete, or the variable refuses, is said (the
+// picture's or the variable's message) and keeps the dialog open; nothing is taken.
+TEST_F(PrintPrepTest, ThePromptFieldKeepsToItsVariableAndOkRefusesWhatItWouldNotTake) {
+  TFormat digits(1, TKadroContents("Numeric"));
+  digits.AllowNone();
+  for (uint32_t c = '0'; c <= '9'; ++c) digits.SetAllowed(c, true);
+  struct Case {
+    const char* name;
+    std::function<void(TPromptVar&)> make;
+    const char* typed;   // typed key by key
+    const char* field;   // what the field keeps of it
+    const char* message; // the message OK shows; none: the value is taken
+  };
+  const Case cases[] = {
+      {"a 6-digit counter", [&](TPromptVar& v) { v.Format = &digits; v.Length = 6; v.VarIncrement.IncrementType = 1; },
+       "12ab3456789", "123456", nullptr},
+      {"below the counter's limit", [&](TPromptVar& v) {
+         v.Format = &digits;
+         v.Length = 6;
+         v.HasMinValue = true;
+         v.MinValue = TKadroContents("000100");
+       },
+       "000050", "000050", "The value is outside the limits of the variable."},
+      {"a date that is none", [](TPromptVar& v) {
+         v.SetPictureType(PictureDate);
+         v.InputPicture->Text = "DD.MM.YYYY";
+       },
+       "31.02.2020", "31.02.2020", "The date is not valid."},
+      {"a time that is none", [](TPromptVar& v) {
+         v.SetPictureType(PictureTime);
+         v.InputPicture->Text = "HH:mm";
+       },
+       "25:61", "25:61", "The time is not valid."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* v = new TPromptVar(label.get(), 5);
+    std::snprintf(v->Name, sizeof v->Name, "%s", "Value");
+    v->InputType = VarPrompted;
+    c.make(*v);
+    label->GetVars()->Add(v);
+    TVars asked(label.get(), false);
+    asked.Add(v);
+    std::string field;
+    std::vector<std::string> shown;
+    SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+      shown.push_back(box.text);
+      return IDOK;
+    });
+    SetDialogResponder([&](TWindow& dialog) {
+      auto* edit = static_cast<TEdit*>(dialog.ChildWithId(200));
+      for (const char* k = c.typed; *k; ++k) edit->Type(edit->GetText() + *k);
+      field = edit->GetText();
+      return IDOK;
+    });
+    std::string settings = "Quantity=1\r\n";
+    const int code = label->QuickPrintDialog(asked, 1, &settings, false);
+    SetMessageBoxResponder(nullptr);
+    EXPECT_EQ(field, c.field);
+    if (c.message) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].substr(0, std::string(c.message).size()), c.message) << shown[0];
+      EXPECT_EQ(code, 0) << "the dialog stayed open; closed unanswered it prints nothing";
+      EXPECT_TRUE(v->Value.IsEmpty());
+    } else {
+      EXPECT_TRUE(shown.empty()) << shown.front();
+      EXPECT_EQ(code, 1);
+      EXPECT_EQ(v->Value.Narrow(), c.field);
+    }
+    asked.Flush();
+    label->GetVars()->Remove(v, true);
+  }
+}
+
+// A list's field takes only the start of an entry, and OK only a whole one.
+TEST_F(PrintPrepTest, AListsFieldTakesItsEntriesAlone) {
+  prompt->SetPictureType(PictureList);
+  prompt->InputPicture->Text = "Red,Green";
+  prompt->Value = TKadroContents();
+  std::vector<std::string> shown;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    shown.push_back(box.text);
+    return IDOK;
+  });
+  std::string field;
+  SetDialogResponder([&](TWindow& dialog) {
+    auto* edit = static_cast<TEdit*>(dialog.ChildWithId(200));
+    for (char k : std::string("Gx")) edit->Type(edit->GetText() + k);
+    field = edit->GetText();
+    return IDOK;
+  });
+  std::string settings = "Quantity=1\r\n";
+  EXPECT_EQ(label->QuickPrintDialog(prompts, 1, &settings, false), 0);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_EQ(field, "G");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("The value is not one of the list's entries."), std::string::npos) << shown[0];
+  EXPECT_TRUE(prompt->Value.IsEmpty());
 }
 
 TEST_F(PrintPrepTest, ACancelledDialogChangesNothing) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using kadro::platform::GetI16;
@@ -222,11 +224,15 @@ TEST_F(PrintRasterTest, PcxStripsDecodeBackToTheRasterTheyCameFrom) {
   EXPECT_EQ(PageAt(*picture, 400, 400), 0xFF0000u);
 }
 
+// Two colour planes: each plane's raster holds the pictures of its colour. A picture of several
+// colours in the first colour is separated, each plane taking the dots of its own colour (the
+// printer's second colour is red); one put in the second colour prints there whole.
 TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
   Bind("kadro-tl300r.model");
   Compose();
   label->GetSettings().TwoColourMode = true;
   label->SecondPrintOrigin = POINT{0, 0};
+  ASSERT_TRUE(label->PrintsInColourPlanes());
   // A second picture on plane 1.
   auto* second = Place(new TGraphics(label.get(), label->NewObjectId(), 5000, 3000, InHome("square.png")));
   second->Rect = RECT{5000, 3000, 7000, 5000};
@@ -234,27 +240,48 @@ TEST_F(PrintRasterTest, TwoColourPlanesSendTwoRastersEachWithItsOwnObjects) {
   text->Status = box->Status = barcode->Status = StatusHidden;
   ASSERT_EQ(Print(Kinds()), 0);
   ASSERT_FALSE(Refused());
-  const std::vector<Seen> seen = Announcements();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].number, 990);
-  EXPECT_EQ(seen[0].plane, 0);
-  EXPECT_EQ(seen[0].rect, PrinterRect(*picture));
-  EXPECT_EQ(seen[1].number, 991);
-  EXPECT_EQ(seen[1].plane, 1);
-  EXPECT_EQ(seen[1].rect, PrinterRect(*second));
-  // Each plane's raw rows hold only that plane's picture: the black corner dot at its own place.
-  const auto bitmaps = driver->RecordsOf(DF_Bitmap);
-  ASSERT_EQ(bitmaps.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) {
-    const auto& p = bitmaps[i]->Payload;
-    const RECT r = PrinterRect(i == 0 ? *picture : *second);
-    EXPECT_EQ(GetU16(p, 8), 4) << "raw colour rows";
-    EXPECT_EQ(GetU16(p, 2), r.right - r.left);
-    EXPECT_EQ(GetU32(p, 10), static_cast<uint32_t>(GetU16(p, 6) * (r.bottom - r.top)));
-    EXPECT_EQ(p[14], 0) << "the corner dot, blue byte";
-    EXPECT_EQ(p[14 + 4 * 40 + 2], 0xFF) << "red beside it";
+  // Each raster announcement (in strips as long as the driver takes) and the raw rows after it.
+  struct Strip {
+    int plane;
+    RECT rect;
+    const std::vector<uint8_t>* rows;
+  };
+  std::vector<Strip> strips;
+  for (const auto& r : driver->Records()) {
+    if (r.Code == DF_ObjectAnnouncement) {
+      // The rows come for the band the driver asked for.
+      RECT band{GetI16(r.Answered, 28), GetI16(r.Answered, 30), GetI16(r.Answered, 32), GetI16(r.Answered, 34)};
+      if (band.bottom <= band.top) band = RECT{GetI16(r.Payload, 8), GetI16(r.Payload, 10), GetI16(r.Payload, 12), GetI16(r.Payload, 14)};
+      strips.push_back(Strip{GetI16(r.Payload, 44), band, nullptr});
+    }
+    else if (r.Code == DF_Bitmap && !strips.empty())
+      strips.back().rows = &r.Payload;
   }
-  // The printer prints plane 1 in its second colour (red).
+  // The dot a plane's raster holds at a printer position, as 0xRRGGBB; none outside its rasters.
+  auto dot = [&](int plane, int x, int y) -> std::optional<uint32_t> {
+    for (const Strip& s : strips) {
+      if (s.plane != plane || !s.rows || x < s.rect.left || x >= s.rect.right || y < s.rect.top || y >= s.rect.bottom)
+        continue;
+      const auto& p = *s.rows;
+      EXPECT_EQ(GetU16(p, 8), 4) << "raw colour rows";
+      const size_t at = 14 + static_cast<size_t>(y - s.rect.top) * GetU16(p, 6) + static_cast<size_t>(x - s.rect.left) * 4;
+      return (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 1]) << 8) | p[at];
+    }
+    return std::nullopt;
+  };
+  const RECT first = PrinterRect(*picture), other = PrinterRect(*second);
+  // The first plane holds the first picture's black corner dot and none of its red, and nothing
+  // of the second picture; the second plane its red, not its dot, and the second picture whole.
+  EXPECT_EQ(dot(0, first.left + 2, first.top + 2), 0u) << "the dot, black, in the first plane";
+  EXPECT_EQ(dot(0, first.left + 150, first.top + 150), 0xFFFFFFu) << "no red in the first plane";
+  EXPECT_FALSE(dot(0, other.left + 2, other.top + 2)) << "the second picture is not in the first plane";
+  EXPECT_EQ(dot(1, first.left + 2, first.top + 2), 0xFFFFFFu) << "no dot in the second plane";
+  EXPECT_EQ(dot(1, first.left + 150, first.top + 150), 0u) << "the red of the first picture in the second plane";
+  EXPECT_EQ(dot(1, other.left + 2, other.top + 2), 0u) << "the second picture's dot";
+  EXPECT_EQ(dot(1, other.left + 150, other.top + 150), 0xFF0000u) << "and its red, as it is";
+  // On the page: the dot in the first ribbon's black, the rest in the second ribbon's red.
+  EXPECT_EQ(PageAt(*picture, 2, 2), 0u);
+  EXPECT_EQ(PageAt(*picture, 150, 150), 0xFF0000u);
   EXPECT_EQ(PageAt(*second, 2, 2), 0xFF0000u);
   EXPECT_EQ(label->GetSettings().TwoColourBackSide, 0) << "the current plane is given back";
 }

@@ -102,7 +102,7 @@ TEST_F(PropertiesTest, OnlyAFinishedSetUpRefreshesTheBars) {
 }
 
 TEST_F(PropertiesTest, AGuideLineUnderThePointOpensItsDialogInsteadOfTheWizard) {
-  label->SnapPreferences.GuidelinesVisible = true;
+  DeskTop.GuidelinesVisible = true;
   label->AddGuideLine(true, POINT{0, 4000});
   ASSERT_EQ(label->Settings.GuideLines.size(), 1u);
   label->EditObjectProperties(At(5000, 4000), false, false);

@@ -5,6 +5,7 @@
 #include "label/TLabel.h"
 #include "objects/TText.h"
 #include "printrun/TProduction.h"
+#include "services/TPrintOptions.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
@@ -50,6 +51,34 @@ TEST_F(LabelVariableLinkTest, ValuesGivenDuringAPrintRunAreQueued) {
   label->Production = nullptr;
   EXPECT_EQ(v->SetValueFromCommand(TKadroContents("B2"), nullptr, nullptr), 0);
   EXPECT_EQ(v->Value.Narrow(), "B2");
+}
+
+// A quantity variable that nothing shows is used exactly while the run attached takes its
+// quantity from a variable; the run's quantity also decides whether a value lives past a label.
+TEST_F(LabelVariableLinkTest, AQuantityVariableIsUsedWhileTheRunTakesTheQuantityFromIt) {
+  TVar* quantity = AddVariable(1);
+  quantity->VarQuantity = true;
+  EXPECT_FALSE(quantity->IsUsed(false));
+  TPrintOptions options;
+  TProduction run;
+  run.Options = &options;
+  label->Production = &run;
+  const struct { int prodKind; bool used; } cases[] = {{0, false}, {1, false}, {2, true}};
+  for (auto c : cases) {
+    options.ProdKind = c.prodKind;
+    EXPECT_EQ(quantity->IsUsed(false), c.used) << "quantity kind " << c.prodKind;
+  }
+  TVar* plain = AddVariable(2);
+  EXPECT_FALSE(plain->IsUsed(false)) << "only the quantity variable";
+  // A value given from outside that lives for 2 labels is not ready beforehand, whatever the
+  // quantity; one without a limited life is.
+  plain->InputType = VarGiven;
+  options.Quantity = 5;
+  EXPECT_TRUE(plain->IsValueReady());
+  plain->Lifetime = 2;
+  EXPECT_FALSE(plain->IsValueReady());
+  label->Production = nullptr;
+  EXPECT_FALSE(quantity->IsUsed(false));
 }
 
 // In the label's local automation mode a value makes the variable kind 9, else kind 6.

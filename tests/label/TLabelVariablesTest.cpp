@@ -436,7 +436,7 @@ TEST_F(LabelVariablesTest, ValueFileIsReadOnlyByCompleteLinesOfTheSameName) {
   EXPECT_EQ(v->RememberedCounter, 3);
 }
 
-TEST_F(LabelVariablesTest, ValueFileIsLeftAloneByClipboardAndUnsavedLabels) {
+TEST_F(LabelVariablesTest, ValueFileIsRewrittenByEveryWriterButLeftAloneByUnsavedLabels) {
   TPromptVar* v = Prompted(*label, 1, "Note");
   v->DefaultValue = TKadroContents(std::string("x"));
   Streams s;
@@ -445,11 +445,11 @@ TEST_F(LabelVariablesTest, ValueFileIsLeftAloneByClipboardAndUnsavedLabels) {
   label->Registry.WriteVariables(label->Vars, s.io, false);
   EXPECT_FALSE(std::ifstream(".dvv").good());
 
+  // A copy to the clipboard writes the part too: the file then holds what the label holds.
   document.SetDocPath(InHome("Box.lbl"));
-  const std::string before = "Note\tkept\t0\tkept\r\n";
-  WriteFile(DvvPath(), before);
-  label->Registry.WriteVariables(label->Vars, s.io, true);  // a copy to the clipboard
-  EXPECT_EQ(ReadFile(DvvPath()), before);
+  WriteFile(DvvPath(), "Note\tstale\t0\tstale\r\n");
+  label->Registry.WriteVariables(label->Vars, s.io, true);
+  EXPECT_EQ(ReadFile(DvvPath()), "Note\tx\t0\tx\r\n");
 
   // Nothing to carry: an old file goes away.
   v->DynamicValue = false;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "services/TDeskTop.h"
 #include "services/TKadroProfile.h"
 
 #include "label/TLabel.h"
@@ -34,13 +35,13 @@ TEST_F(ViewTest, GuideLinesAreFoundWithinTheirTolerance) {
   EXPECT_EQ(label->HitTestHandles(POINT{g.x, 999}), 21);
   EXPECT_EQ(label->HitTestHandles(POINT{999, g.y}), 20);
 
-  label->SnapPreferences.GuidelinesVisible = false;
+  DeskTop.GuidelinesVisible = false;
   EXPECT_EQ(label->FindGuideLine(POINT{g.x, 0}, true, false, false), -1);
   label->DeleteGuideLineAt(POINT{1000, 0});
   EXPECT_EQ(label->Settings.GuideLines.size(), 2u);
   label->AddGuideLine(true, POINT{0, 5});
   EXPECT_EQ(label->Settings.GuideLines.size(), 3u);
-  label->SnapPreferences.GuidelinesVisible = true;
+  DeskTop.GuidelinesVisible = true;
   label->DeleteGuideLineAt(POINT{1000, 0});
   EXPECT_EQ(label->Settings.GuideLines.size(), 2u);
   label->ClearGuideLines();
@@ -93,7 +94,7 @@ TEST_F(ViewTest, RectanglesSnapTheirNearerEdgeAndPointsTheirCorner) {
   EXPECT_EQ(onlyY, (POINT{2500, 3000}));
 
   // Snapping off: Shift turns it back on for the step.
-  label->SnapPreferences.SnapToGuidelines = false;
+  DeskTop.SnapToGuidelines = false;
   POINT q{900, 3050};
   EXPECT_EQ(label->SnapToGuideLines(q), 0);
   label->ShiftHeld = true;
@@ -108,26 +109,26 @@ TEST_F(ViewTest, GridSnapTable) {
       {30, 100, 75, 30},  {0, 100, 300, 300},
   };
   for (auto c : cases) {
-    label->SnapPreferences.GridOffsetX = c.origin;
-    label->SnapPreferences.GridSizeX = c.step;
+    DeskTop.GridXOffset.SetIntValue(c.origin);
+    DeskTop.GridXSize.SetIntValue(c.step);
     POINT p{static_cast<LONG>(c.x), 7};
     label->SnapToGrid(p, true, false);
     EXPECT_EQ(p.x, c.expected) << "origin " << c.origin << " x " << c.x;
     EXPECT_EQ(p.y, 7);  // y fixed
   }
-  label->SnapPreferences.GridSizeY = 100;
+  DeskTop.GridYSize.SetIntValue(100);
   POINT both{140, 160};
   label->SnapToGrid(both, false, true);
   EXPECT_EQ(both, (POINT{140, 200}));
 
   // A step below one logical unit has no lines: nothing moves, nothing divides by zero.
-  label->SnapPreferences.GridSizeX = 0;
-  label->SnapPreferences.GridSizeY = -5;
+  DeskTop.GridXSize.SetIntValue(0);
+  DeskTop.GridYSize.SetIntValue(-5);
   POINT zero{123, 456};
   label->SnapToGrid(zero, false, false);
   EXPECT_EQ(zero, (POINT{123, 456}));
 
-  label->SnapPreferences.GridSizeX = 100;
+  DeskTop.GridXSize.SetIntValue(100);
   label->GridSnapSuspended = true;
   POINT suspended{40, 0};
   label->SnapToGrid(suspended, true, false);

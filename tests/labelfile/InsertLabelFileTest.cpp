@@ -10,7 +10,11 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "objects/TRectangle.h"
+#include "platform/framework/ModalResponder.h"
+#include "platform/framework/TWindow.h"
+#include "platform/utility/DeviceScale.h"
 #include "platform/framework/TClipboard.h"
+#include "platform/framework/TWindowBackend.h"
 #include "services/ErrorReport.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/support/KadroFixture.h"
@@ -87,6 +91,55 @@ TEST_F(InsertLabelFileTest, TheSourcesCurrentPageArrivesInPlaceOnTheGivenPage) {
   SetLabelEditorHooks(hooks);
   EXPECT_TRUE(target.InsertLabelFile(1));
   EXPECT_EQ(target.Objects.Size(), 2u);
+}
+
+// The page's objects make room only for a copy that reached the clipboard: a clipboard that did
+// not keep it (as the display's once lost every copy after the first) leaves the page as it was.
+TEST_F(InsertLabelFileTest, ThePagesObjectsAreReplacedOnlyByACopyThatReachedTheClipboard) {
+  const std::string path = SaveSource();
+  TLabelEditorHooks hooks;
+  hooks.LabelFileDialog = [&](TLabel&) { return path; };
+  SetLabelEditorHooks(hooks);
+  TLabel target(false);
+  target.GetSettings().LabelSizeX = 10000;
+  target.GetSettings().LabelSizeY = 5000;
+  AddBox(target, {5000, 3000, 6000, 4000}, 2);
+  SilentMode = false;
+  std::vector<std::string> asked;
+  SetMessageBoxResponder([&](const TMessageBoxInfo& box) {
+    asked.push_back(box.text);
+    return IDYES;
+  });
+  struct TLosingBackend : THeadlessBackend {
+    void ClipboardChanged() override { TClipboard::Contents().items.clear(); }
+  };
+  SetWindowBackend(std::make_unique<TLosingBackend>());
+  EXPECT_FALSE(target.InsertLabelFile(2));
+  SetWindowBackend(nullptr);
+  ASSERT_EQ(target.Objects.Size(), 1u);
+  EXPECT_EQ(target.Objects[0]->Rect, (RECT{5000, 3000, 6000, 4000}));
+  ASSERT_EQ(asked.size(), 1u) << "the page's objects were asked about";
+  EXPECT_EQ(asked[0].find("Replace"), std::string::npos) << asked[0];
+
+  // The label's window shows the page anew where the removed box was.
+  TWindow view(nullptr, "view");
+  view.Attr.W = 3000, view.Attr.H = 2000;
+  view.Create();
+  target.Window = &view;
+  const POINT origin = target.GetOrigin();
+  RECT removed = ToDeviceRect(target.ScreenScale, RECT{5000, 3000, 6000, 4000});
+  removed = RECT{removed.left - origin.x, removed.top - origin.y, removed.right - origin.x, removed.bottom - origin.y};
+  asked.clear();
+  EXPECT_TRUE(target.InsertLabelFile(2));
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(target.Objects.Size(), 2u) << "the page's own box stayed";
+  RECT shown{};
+  ASSERT_TRUE(view.GetUpdateRect(shown));
+  EXPECT_TRUE(shown.left <= removed.left && shown.top <= removed.top && shown.right >= removed.right &&
+              shown.bottom >= removed.bottom)
+      << "the removed box stays on the screen";
+  target.Window = nullptr;
+  SetMessageBoxResponder(nullptr);
 }
 
 TEST_F(InsertLabelFileTest, AFileThatCannotBeOpenedAnswersFalse) {

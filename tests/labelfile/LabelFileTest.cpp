@@ -665,6 +665,44 @@ TEST_F(LabelFileTest, ATextLabelWithoutAColourTakesThePreferredOne) {
   EXPECT_EQ(opened->GetLabel()->LabelColor, RGB(250, 240, 200));
 }
 
+// What the preferences say of every label wins over what a label kept: a form file named there
+// goes with each label opened, and a label with colour planes opens on the plane they name.
+TEST_F(LabelFileTest, AnOpenedLabelTakesTheFormFileAndThePlaneOfThePreferences) {
+  const std::string path = InHome("planes.lbl");
+  {
+    auto saved = NewDocument(path, false);
+    TLabelSettings& s = saved->GetLabel()->GetSettings();
+    s.FormFileOption = true;
+    s.FormFileName = "kept.frm";
+    s.PlaneCount = 3;
+    s.Plane2 = s.Plane3 = true;
+    saved->SetDirty(true);
+    ASSERT_TRUE(saved->Commit(true));
+  }
+  struct Case {
+    const char* form;
+    int openOn;
+    const char* expectedForm;
+    int expectedPlane;
+  };
+  const Case cases[] = {
+      {"", 0, "kept.frm", 1}, {"", 1, "kept.frm", 2}, {"", 2, "kept.frm", 3}, {"order.frm", 0, "order.frm", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.openOn));
+    DeskTop.UseFormOnLabelCreate = c.form;
+    DeskTop.OpenOnPlane = c.openOn;
+    auto opened = OpenDocument(path);
+    ASSERT_TRUE(opened);
+    const TLabelSettings& t = opened->GetLabel()->GetSettings();
+    EXPECT_EQ(t.FormFileName, c.expectedForm);
+    EXPECT_TRUE(t.FormFileOption);
+    EXPECT_EQ(t.CurrentPlane, c.expectedPlane);
+  }
+  DeskTop.UseFormOnLabelCreate.clear();
+  DeskTop.OpenOnPlane = 0;
+}
+
 TEST_F(LabelFileTest, AFileOfANewerVersionIsRefusedWithItsMessage) {
   const std::string path = InHome("newer.lbl");
   {

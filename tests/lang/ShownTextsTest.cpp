@@ -112,13 +112,14 @@ class ShownTextsTest : public kadro::test::KadroTest {
 
   // The id arguments of the calls that show a text: ReportError(window, ID ...),
   // ReportErrorEx(ID, ...), LoadResString(ID), a module's LoadString(ID), and the detail entries
-  // a report shows under its message (AddEntry(ID, ...), the lookup's Entry(ID, ...)); and the
+  // a report shows under its message (AddEntry(ID, ...), the lookup's Entry(ID, ...), a check's
+  // Explain(ID) of why it refused); and the
   // ids the functions answer from their evaluation, which a print run reports as they come.
   static std::vector<TUse> ShownIds() {
     std::vector<TUse> uses;
     const std::pair<const char*, size_t> calls[] = {{"ReportError(", 1},   {"ReportErrorEx(", 0}, {"LoadResString(", 0},
                                                     {"->LoadString(", 0},  {".LoadString(", 0},   {"AddEntry(", 0},
-                                                    {"Entry(", 0}};
+                                                    {"Entry(", 0},         {"Explain(", 0}};
     for (const auto& [file, text] : Sources())
       for (const auto& [name, index] : calls)
         for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {

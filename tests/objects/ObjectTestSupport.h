@@ -2,10 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "services/StringResources.h"
 #include "label/TLabel.h"
+#include "services/TDeskTop.h"
 #include "tests/support/KadroFixture.h"
+#include "tests/support/KeptSnapPreferences.h"
 
 class LabelTest : public kadro::test::KadroTest {
  protected:
@@ -13,10 +16,12 @@ class LabelTest : public kadro::test::KadroTest {
     KadroTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
     ResModule = &english;
+    keptSnap_.emplace();
     label = std::make_unique<TLabel>(false);
   }
   void TearDown() override {
     label.reset();
+    keptSnap_.reset();
     ResModule = nullptr;
     KadroTest::TearDown();
   }
@@ -28,4 +33,7 @@ class LabelTest : public kadro::test::KadroTest {
   }
 
   std::unique_ptr<TLabel> label;
+
+ private:
+  std::optional<kadro::test::KeptSnapPreferences> keptSnap_;
 };

@@ -10,6 +10,7 @@
 #include "objects/TRectangle.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
+#include "platform/framework/TWindow.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -92,6 +93,27 @@ TEST_F(GroupTest, SelectingAGroupSelectsItsMembersAndLayoutCoversThem) {
   g->Select(false);
   EXPECT_FALSE(b->IsSelected());
   EXPECT_FALSE(label->GetSelection().Contains(a));
+}
+
+// A member that changes repaints the group's area too: the group's frame and handles stand around
+// every member, also one far from the changed one.
+TEST_F(GroupTest, AChangedMemberRepaintsItsGroupsArea) {
+  TRectangle* a = Box(1, "A", {100, 100, 300, 200});
+  TRectangle* b = Box(2, "B", {2500, 2400, 2600, 2900});
+  auto* g = Place(new TGroup(label.get(), 3));
+  g->AddMember(a);
+  g->AddMember(b);
+  g->RecalcLayout();
+  TWindow view(nullptr, "view");
+  label->View = &view;
+  label->InvalidAreas.clear();
+  a->SetColor(RGB(255, 0, 0));
+  const RECT far = label->ToViewRect(b->Rect);
+  const bool covered = std::any_of(label->InvalidAreas.begin(), label->InvalidAreas.end(), [&](const RECT& r) {
+    return r.left <= far.left && r.top <= far.top && r.right >= far.right && r.bottom >= far.bottom;
+  });
+  EXPECT_TRUE(covered) << "the group's area, with its far member, is repainted";
+  label->View = nullptr;
 }
 
 TEST_F(GroupTest, ARectangleMemberSetsTheGroupMinimumFromItsThickness) {

@@ -280,8 +280,7 @@ TEST_F(GeometryTest, AnchorQueriesBetweenObjects) {
   b->Anchor.VEdge = EdgeBottom;
   EXPECT_TRUE(a->IsAnchoredTo(b, true));
   EXPECT_TRUE(a->IsAnchoredTo(b, true));
-  EXPECT_EQ(label->ObjectNameList, (std::vector<std::string>{"B"}));
-  EXPECT_EQ(label->JoinedObjectNames(), "B");
+  EXPECT_EQ(label->GetAnchorNames(), "B");
   EXPECT_TRUE(a->HasAnchoredObjects());
   EXPECT_FALSE(b->HasAnchoredObjects());
   EXPECT_FALSE(b->AnchorChainHasVariable());

@@ -2,9 +2,9 @@
 // screen form of its bitmap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
-#include "objects/ObjectBadge.h"
 #include "objects/TRectangle.h"
 #include "platform/gdi/TDC.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -52,43 +52,62 @@ TEST_F(ObjectPaintTest, DecorationsOnlyOnTheDesignView) {
   EXPECT_NE(Drawn(*box), plain);
 }
 
-// The name badge sits above the box's top-left corner, so that a small object stays in sight:
-// below a thin strip at its top the box shows as it does without decorations, whatever the
-// length of the name; the badge stays within the margin the view repaints around the box.
-TEST_F(ObjectPaintTest, TheNameBadgeSitsAboveTheBoxAndLeavesTheObjectInSight) {
+// The name badge sits in the middle of the box, in the largest font from 15 down that fits the
+// box with its margins; a box that no font above 2 fits shows none.
+TEST_F(ObjectPaintTest, TheNameBadgeIsCentredInTheBoxInTheLargestFontThatFits) {
   label->SetDrawOrigin(POINT{0, 0});
-  const auto yellow = [](const std::vector<uint8_t>& bits, int x, int y) {
-    const size_t at = (static_cast<size_t>(y) * 300 + static_cast<size_t>(x)) * 4;
-    return bits[at] == 0 && bits[at + 1] == 255 && bits[at + 2] == 255;
+  struct Case {
+    const char* name;
+    RECT box;  // label units
+    bool shown;
+    bool fullSize;  // the font keeps its 15
   };
-  for (const char* name : {"Counter", "A much longer name than the box"}) {
-    TRectangle* box = Place(new TRectangle(label.get(), label->NewObjectId(), 1500, 1500, 2000, 500, false, false, false));
-    box->Name = name;
+  const Case cases[] = {
+      {"Parcel", {500, 500, 6500, 4500}, true, true},
+      {"A rather long name for a narrow box", {500, 500, 3500, 4500}, true, false},
+      {"Parcel", {500, 500, 700, 700}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.box.right - c.box.left));
+    TRectangle* box = Place(new TRectangle(label.get(), label->NewObjectId(), c.box.left, c.box.top,
+                                           c.box.right - c.box.left, c.box.bottom - c.box.top, false, false, false));
+    box->Name = c.name;
     const RECT r = box->DeviceRect();
-    ASSERT_GT(r.top, BadgeRoomAbove);
+    ASSERT_LE(r.right, 300);
+    ASSERT_LE(r.bottom, 200);
     const auto decorated = Drawn(*box);
     label->NoDecorations = true;
     const auto plain = Drawn(*box);
     label->NoDecorations = false;
-    int above = 0;
+    RECT changed{300, 200, -1, -1};
+    int yellow = 0;
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 300; ++x) {
         const size_t at = (static_cast<size_t>(y) * 300 + static_cast<size_t>(x)) * 4;
-        const bool changed = std::memcmp(&decorated[at], &plain[at], 4) != 0;
-        const bool inBox = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-        if (changed && inBox) {
-          EXPECT_LT(y, r.top + BadgeOverlap) << name << " covers the box at " << x << "," << y;
-        }
-        if (changed) {
-          const RECT room = BadgeArea(r);
-          EXPECT_TRUE(x >= room.left && x < room.right && y >= room.top && y < room.bottom)
-              << name << " draws outside its area at " << x << "," << y;
-        }
-        if (yellow(decorated, x, y) && y < r.top) ++above;
+        if (std::memcmp(&decorated[at], &plain[at], 4) == 0) continue;
+        changed = RECT{std::min<LONG>(changed.left, x), std::min<LONG>(changed.top, y), std::max<LONG>(changed.right, x + 1),
+                       std::max<LONG>(changed.bottom, y + 1)};
+        if (decorated[at] == 0 && decorated[at + 1] == 255 && decorated[at + 2] == 255) ++yellow;
       }
-    // A short name shows; a name the area cannot hold is left out rather than drawn over the box.
-    if (std::string(name) == "Counter") {
-      EXPECT_GT(above, 20) << "no badge above the box";
+    if (!c.shown) {
+      EXPECT_EQ(decorated, plain) << "no badge in a box that no font fits";
+      label->RemoveObject(box, true);
+      continue;
+    }
+    EXPECT_GT(yellow, 20) << "no badge";
+    EXPECT_GE(changed.left, r.left);
+    EXPECT_GE(changed.top, r.top);
+    EXPECT_LE(changed.right, r.right);
+    EXPECT_LE(changed.bottom, r.bottom);
+    // In the middle: as far from the left edge as from the right, from the top as from the bottom.
+    EXPECT_NEAR(changed.left - r.left, r.right - changed.right, 3);
+    EXPECT_NEAR(changed.top - r.top, r.bottom - changed.bottom, 3);
+    if (c.fullSize) {
+      EXPECT_EQ(box->BadgeFont.lfHeight, 15);
+    } else {
+      EXPECT_LT(box->BadgeFont.lfHeight, 15);
+      EXPECT_GT(box->BadgeFont.lfHeight, 2);
+      EXPECT_LE(changed.right - changed.left, r.right - r.left) << "the badge fits across";
     }
     label->RemoveObject(box, true);
   }

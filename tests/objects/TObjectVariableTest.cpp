@@ -2,6 +2,8 @@
 // the object shows afterwards).
 #include <gtest/gtest.h>
 
+#include "services/JobState.h"
+#include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "objects/TRectangle.h"
@@ -22,6 +24,27 @@ class Shown : public TText {
   }
   std::string Shows;
 };
+
+// An object of the barcode kind with a data length, fixed or not.
+class CodeShown : public Shown {
+ public:
+  CodeShown(TLabelCore* label, uint32_t id, int length, bool fixed) : Shown(label, id), length_(length), fixed_(fixed) {
+    Kind = KindBarcode;
+  }
+  int GetDataLength() override { return length_; }
+  bool HasFixedDataLength() override { return fixed_; }
+
+ private:
+  int length_;
+  bool fixed_;
+};
+
+long FirstEntry() {
+  long id = 0;
+  TKadroContents detail;
+  if (ExtKadroError().GetEntryCount() > 0) ExtKadroError().GetEntry(0, id, detail);
+  return id;
+}
 
 TFormat Allowing(const std::string& ranges) {
   TFormat f;
@@ -62,6 +85,32 @@ TEST_F(VariableLinkTest, UnlinkingLeavesASampleOfTheFormat) {
     EXPECT_EQ(text.Variable, nullptr);
     EXPECT_EQ(variable.UseCount, 1);
     EXPECT_TRUE(text.NeedsLayout);
+  }
+}
+
+// A barcode's sample is as long as its data when the barcode has a fixed length, and as its data
+// when that is shorter than the variable's (at most 30) otherwise.
+TEST_F(VariableLinkTest, ABarcodesSampleTakesItsDataLength) {
+  struct Case {
+    int data;
+    bool fixed;
+    int variableLength;
+    size_t sample;
+  };
+  const Case cases[] = {
+      {40, true, 10, 40}, {40, false, 40, 30}, {5, false, 10, 5}, {12, true, 12, 12}, {0, false, 8, 8},
+  };
+  TFormat digits = Allowing("09");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.data) + (c.fixed ? " fixed" : ""));
+    TVar variable(label.get(), 7);
+    variable.Length = c.variableLength;
+    variable.UseCount = 1;
+    CodeShown code(label.get(), 1, c.data, c.fixed);
+    code.Format = &digits;
+    code.Variable = &variable;
+    code.UnlinkVariable();
+    EXPECT_EQ(code.Shows.size(), c.sample) << code.Shows;
   }
 }
 
@@ -130,6 +179,86 @@ TEST_F(VariableLinkTest, LinkingChecksTheKindAndTheFormat) {
   EXPECT_TRUE(text.LinkVariable(&strict, false));
   EXPECT_EQ(text.Variable, &strict);
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 0) << "a link that passes leaves no details";
+}
+
+// While the label goes into the printer's store (an export, or a print stored for recall) the
+// printer fills the variables: a strictly checked variable of other characters is linked.
+TEST_F(VariableLinkTest, WhileTheLabelGoesIntoThePrinterFormatsAreNotCompared) {
+  TFormat digits = Allowing("09"), letters = Allowing("09AZ");
+  TVar strict(label.get(), 4);
+  strict.StrictChecking = true;
+  strict.Format = &letters;
+  struct Case {
+    const char* name;
+    bool exporting, storing;
+    bool linked;
+  };
+  const Case cases[] = {
+      {"an ordinary print", false, false, false},
+      {"an export into the printer", true, false, true},
+      {"a print stored for recall", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeskTop.LabelExportMode = c.exporting;
+    label->SavedStoreMode = label->StoreRecallPhase = c.storing ? 1 : 0;
+    Shown text(label.get(), 2);
+    text.Format = &digits;
+    EXPECT_EQ(text.LinkVariable(&strict, false), c.linked);
+    EXPECT_EQ(FirstEntry(), c.linked ? 0 : 15010);
+    text.Variable = nullptr;
+  }
+  DeskTop.LabelExportMode = false;
+  label->SavedStoreMode = label->StoreRecallPhase = 0;
+}
+
+// With the contents checked, the value must suit the object's format; a variable stored as is
+// takes its values unchecked; in the print with emptied values a barcode's variable takes a
+// sample of the barcode's characters instead of being refused.
+TEST_F(VariableLinkTest, TheContentsCheckTestsTheValue) {
+  TFormat digits = Allowing("09");
+  digits.Name = TKadroContents("Digits");
+  struct Case {
+    const char* name;
+    const char* value;
+    int kind;
+    bool barcode, clearedValues;
+    bool linked;
+    long detail;
+  };
+  const Case cases[] = {
+      {"digits", "123", VarPlain, false, false, true, 0},
+      {"letters", "ABC", VarPlain, false, false, false, 15011},
+      {"letters stored as is", "ABC", VarStored, false, false, true, 0},
+      {"letters for a barcode", "ABC", VarPlain, true, false, false, 15011},
+      {"letters for a barcode, values emptied", "ABC", VarPlain, true, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TVar variable(label.get(), 9);
+    variable.InputType = c.kind;
+    variable.Length = 4;
+    variable.Value = TKadroContents(std::string(c.value));
+    PrintingClearedValues = c.clearedValues;
+    std::unique_ptr<Shown> object = c.barcode ? std::make_unique<CodeShown>(label.get(), 3, 0, false)
+                                              : std::make_unique<Shown>(label.get(), 3);
+    object->Format = &digits;
+    EXPECT_EQ(object->LinkVariable(&variable, true), c.linked);
+    EXPECT_EQ(FirstEntry(), c.detail);
+    if (c.detail == 15011) {
+      long id = 0;
+      TKadroContents detail;
+      ExtKadroError().GetEntry(0, id, detail);
+      EXPECT_EQ(detail.Narrow(), std::string("FormatName=Digits\r\nContents=") + c.value);
+    }
+    if (c.clearedValues) {
+      EXPECT_EQ(variable.Value.Narrow().size(), 4u) << "one line as long as the variable";
+      EXPECT_TRUE(digits.IsValidValue(variable.Value, nullptr)) << variable.Value.Narrow();
+    }
+    object->Variable = nullptr;
+    --variable.UseCount;
+  }
+  PrintingClearedValues = false;
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST_F(TextTest, LinesSplitAsTyped) {
     bool stacked;
     int lines;
     std::vector<int> lengths;
+    std::vector<std::u16string> texts = {};  // the lines as drawn, when given
   };
   std::string many;
   for (int i = 0; i < 150; ++i) many += "L\r\n";
@@ -207,6 +208,11 @@ TEST_F(TextTest, LinesSplitAsTyped) {
       {"empty middle line", "AB\r\n\r\nCD", false, 3, {2, 0, 2}},
       {"stacked with a break", "AB\r\nC", true, 4, {1, 1, 1, 1}},
       {"150 lines", many, false, 100, {1}},
+      // Every line end breaks alike: CR LF, a lone LF (a Linux file's), a lone CR.
+      {"a lone LF", "Once upon \na time", false, 2, {10, 6}, {u"Once upon ", u"a time"}},
+      {"each line end", "A\nB\r\nC\rD\n\nE", false, 6, {1, 1, 1, 1, 0, 1}, {u"A", u"B", u"C", u"D", u"", u"E"}},
+      {"150 lone LFs", std::string(150, '\n'), false, 100, {0}},
+      {"stacked, each line end", "A\nB\rC", true, 5, {1, 1, 1, 1, 1}, {u"A", u" ", u"B", u" ", u"C"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -216,6 +222,7 @@ TEST_F(TextTest, LinesSplitAsTyped) {
     t.SplitLines();
     EXPECT_EQ(t.NumberOfLines, c.lines);
     for (size_t i = 0; i < c.lengths.size(); ++i) EXPECT_EQ(t.LineLength[i], c.lengths[i]) << i;
+    for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_TRUE(t.LineText(static_cast<int>(i)) == c.texts[i]) << i;
     if (c.lines == 100) {
       EXPECT_EQ(t.LineLength[99], 0);
     }
@@ -549,7 +556,7 @@ TEST_F(TextTest, ContentsAreCheckedBackedUpAndRestored) {
   EXPECT_EQ(t->LineAdvances[0].size(), 3u);
   EXPECT_FALSE(t->BackupValid);
 
-  t->ApplyPictureCount(4);
+  t->ApplyPicture(4);
   EXPECT_EQ(t->Contents.Narrow(), "????");
   EXPECT_TRUE(t->IsEmpty() == false);
 }
@@ -679,8 +686,20 @@ TEST_F(TextTest, ContentsAFormatRefusesAreKept) {
   EXPECT_EQ(t->Contents.Narrow(), "123");
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
   EXPECT_TRUE(t->SetContents(TKadroContents("456"), -1, 0));
-  t->ApplyPictureCount(4);
+  t->ApplyPicture(4);
   EXPECT_EQ(t->Contents.Narrow(), "9999");
+  // A value carrying the printer's commands (the marker of a clock it keeps) is not the text's
+  // characters: the format does not refuse it.
+  TVar joined(label.get(), 12);
+  t->Variable = &joined;
+  const TKadroContents marked(std::string("(10)\x1b##012"));
+  EXPECT_FALSE(t->SetContents(marked, -1, 0));
+  joined.HasPrinterCommands = true;
+  ExtKadroError().Clear();
+  EXPECT_TRUE(t->SetContents(marked, -1, 0));
+  EXPECT_EQ(t->Contents, marked);
+  EXPECT_EQ(ExtKadroError().GetEntryCount(), 0);
+  t->Variable = nullptr;
   t->Format = nullptr;
 
   // A printer font with an input mask cannot be kept by the printer, and says nothing.

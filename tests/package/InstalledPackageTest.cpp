@@ -70,6 +70,17 @@ TEST_F(InstalledPackageTest, ThePackageInstallsAWorkingKadroAndPurgingItLeavesNo
     if (e.path().extension() == ".deb") deb = e.path().string();
   ASSERT_FALSE(deb.empty());
 
+  // Debian's own package checker finds nothing to complain of: no error and no warning (the
+  // hardened build, the changelog, a manual page for every program, what the programs run).
+  if (RunCommand("command -v lintian") == 0) {
+    std::string lint;
+    EXPECT_EQ(RunCommand("lintian --fail-on error,warning --tag-display-limit 0 " + ShellQuoted(deb) + " 2>&1", &lint),
+              0)
+        << lint;
+  } else if (std::getenv("CI")) {
+    ADD_FAILURE() << "lintian is missing (scripts/install-deps installs it)";
+  }
+
   // Depends names the libraries the programs link, each a package this machine has, and none of
   // what only the build and the tests need.
   const std::string depends = Must("dpkg-deb -f " + ShellQuoted(deb) + " Depends");
@@ -92,7 +103,8 @@ TEST_F(InstalledPackageTest, ThePackageInstallsAWorkingKadroAndPurgingItLeavesNo
                            "./usr/share/mime/packages/kadro.xml", "./usr/share/icons/hicolor/48x48/apps/kadro.png",
                            "./usr/share/icons/hicolor/scalable/apps/kadro.svg", "./usr/share/man/man1/kadro.1.gz",
                            "./usr/share/man/man1/kadro-auto.1.gz", "./usr/share/man/man1/kadro-printer-setup.1.gz",
-                           "./usr/share/man/man5/kadro-job.5.gz", "./usr/share/doc/kadro/copyright"})
+                           "./usr/share/man/man1/kcheck.1.gz", "./usr/share/man/man5/kadro-job.5.gz",
+                           "./usr/share/doc/kadro/copyright", "./usr/share/doc/kadro/changelog.gz"})
     EXPECT_THAT(listing, HasSubstr(std::string(path) + "\n"));
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {

@@ -18,7 +18,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-const char* const kPages[] = {"man1/kadro.1", "man1/kadro-printer-setup.1", "man1/kadro-auto.1", "man5/kadro-job.5"};
+const char* const kPages[] = {"man1/kadro.1", "man1/kadro-printer-setup.1", "man1/kadro-auto.1", "man1/kcheck.1",
+                              "man5/kadro-job.5"};
 
 class ManualPagesTest : public kadro::test::KadroTest {
  protected:
@@ -116,6 +117,13 @@ TEST_F(ManualPagesTest, TheBuiltPagesSayWhatTheReadmeSays) {
     const std::string gz = ReadFile(man + page + ".gz");
     ASSERT_GE(gz.size(), 10u);
     EXPECT_EQ(gz.substr(3, 5), std::string("\0\0\0\0\0", 5)) << "flags and time of the gzip header";
+    // The strict checker of man pages finds nothing to say either (a page without its date, a
+    // paragraph mark it would skip).
+    if (RunCommand("command -v mandoc") == 0) {
+      std::string lint;
+      RunCommand("mandoc -Tlint -W warning " + ShellQuoted(man + page) + " 2>&1", &lint);
+      EXPECT_THAT(lint, IsEmpty());
+    }
   }
 
   // Every switch of the README's table is an option of kadro(1).

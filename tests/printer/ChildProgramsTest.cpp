@@ -106,6 +106,16 @@ TEST_F(ChildProgramsTest, TheInstallerDeclaresAPrinterThatWritesPdfFiles) {
   for (const char* wrong : {" --pdf --model kadro-tl203.model", " --pdf --pictures on", " --pdf --port out.pdf"})
     EXPECT_EQ(RunCommand(setup + wrong), 2) << wrong;
   EXPECT_EQ(kadro::platform::EnumPrinters().size(), 2u);
+
+  // A printer that follows contours is listed so, and the program paints outlines for it alone.
+  const std::string cuts = InHome("cuts.pdf");
+  ASSERT_EQ(RunCommand(setup + " --pdf --outline --name Cutter --port '" + cuts + "'", &out), 0) << out;
+  ASSERT_EQ(RunCommand(setup + " --list", &out), 0) << out;
+  EXPECT_THAT(out, HasSubstr("Cutter\tkadro PDF\t" + cuts + "\toutline\n"));
+  EXPECT_THAT(out, HasSubstr("Sheets\tkadro PDF\t" + file + "\n"));
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 3);
+  EXPECT_TRUE(IsPrinterFlagged("Cutter"));
+  EXPECT_FALSE(IsPrinterFlagged("Sheets"));
 }
 
 TEST_F(ChildProgramsTest, TheInstallerRefusesWhatItCannotDeclare) {

@@ -16,6 +16,7 @@
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
 #include "richobjects/TBarcode.h"
+#include "services/MessageIds.h"
 #include "services/StringResources.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 #include "printer/TKadroPrintDC.h"
@@ -382,6 +383,41 @@ TEST_F(TLabelPrinterBindingTest, ABarcodeWhoseStoredTextCannotEncodeStaysOnTheLa
   ASSERT_TRUE(b->SetContents(TKadroContents(std::string("4006381333931")), -1, 0));
   label.UpdateObjects();
   EXPECT_EQ(b->Status, StatusNormal);
+}
+
+// A label that does not fit the page of its new printer is made smaller to fit, and whoever looks
+// at the label is told what it was and what it is now; a move that changes nothing says nothing.
+TEST_F(TLabelPrinterBindingTest, ALabelMadeSmallerForItsPrinterSaysSo) {
+  TLabel& label = *label_;
+  label.Printer.SetPrinterByName("Office Laser");
+  label.Binding.ChangePrinter(false, false, true);
+  TLabelSettings& s = label.Settings;
+  s.LabelSizeX = 20320;  // 8 x 6 in
+  s.LabelSizeY = 15240;
+  s.LabelOffsetX = s.LabelOffsetY = 0;
+  s.WebX = s.WebY = 1;
+  s.SetupUnitValues(&label);
+  s.ULabelSizeX.ConvertTo(TUnit::In);
+  boxes_.clear();
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Dock 203"));
+  EXPECT_LT(s.LabelSizeX, 20320);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_THAT(boxes_[0], testing::HasSubstr(LoadResString(Msg::LabelShrunkForPrinter)));
+  EXPECT_THAT(boxes_[0], testing::HasSubstr(" x 6.000 in (8.000 x 6.000 in)"));
+  // A printer a little wider cuts it a little less, and says what it is now against what it was
+  // designed as; one with room gives the label back its size without a word.
+  const long cut = s.LabelSizeX;
+  boxes_.clear();
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Dock 300"));
+  EXPECT_GT(s.LabelSizeX, cut);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_THAT(boxes_[0], testing::HasSubstr(" x 15.24 cm (20.32 x 15.24 cm)"));
+  boxes_.clear();
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Dock 300"));
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  ASSERT_TRUE(label.Binding.SetPrinterByName("Office Laser"));
+  EXPECT_EQ(s.LabelSizeX, 20320);
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 }
 
 TEST_F(TLabelPrinterBindingTest, MessagesCollectedWhileBindingAreReportedOnceAndAPlainPrinterHasNoCutter) {

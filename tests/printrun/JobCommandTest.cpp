@@ -77,11 +77,27 @@ TEST_F(JobCommandTest, LinesGiveTheirCodesAndTexts) {
       {"CLEARVARIABLEVALUES", 31},
       {"SET A", 8},
       {"SET A=", 9, "A"},
+      // Text behind the last parameter is no part of any command: the line is refused, not run
+      // with what came before it.
+      {"LABEL \"a.lbl\",\"PDF\" garbage", 8},
+      {"LABEL a.lbl PRINT 1", 8},
+      {"PORT out.prn, 9600, 8", 8},
+      {"SET A=two words", 8},
+      {"SET A=1, 2, 3, 4", 8},
+      {"SETTABLE Db = items more", 8},
+      {"PRINTER Shelf printer", 8},
+      {"IGNOREERROR ON OFF", 8},
+      {"LABEL box.lbl , ", 1, "box.lbl"},
+      {"[LABEL box.lbl]", 1, "box.lbl"},
   };
   for (const auto& c : cases) {
     const JobCommand cmd = ParseJobCommand(W(c.line));
     EXPECT_EQ(cmd.Code, c.code) << c.line;
     if (cmd.Code != c.code || c.code == 8) continue;
+    // A NUL anywhere in the line makes it no command: a name cut at it would name another file.
+    std::u16string cut = W(c.line);
+    cut.insert(cut.size() / 2 + 1, 1, u'\0');
+    EXPECT_EQ(ParseJobCommand(cut).Code, 8) << c.line;
     // A value or table that cannot be read still names what it was for: the report says which.
     if (c.code == 9 || c.code == 23) {
       if (!c.text1.empty()) {
@@ -106,14 +122,22 @@ TEST_F(JobCommandTest, PrintLinesGiveQuantitiesAndTheirDefaults) {
       {"PRINT 5 whatever, 3", 3, "", "", "", 5, 3, 1, 1},
       {"PRINT 5,,3", 3, "", "", "", 5, 3, 1, 1},
       {"PRINT 5,", 3, "", "", "", 5, 0, 1, 1},
+      {"PRINT 5, , ,", 3, "", "", "", 5, 0, 1, 1},
+      {"PRINT 5 whatever", 8},
+      {"PRINT 1, 0, 1, 1, 5", 8},
       {"PRINT 10, 1, 3, 2", 3, "", "", "", 10, 1, 3, 2},
       {"PRINT -7x, -1", 3, "", "", "", -7, -1, 1, 1},
+      {"PRINT -1", 3, "", "", "", -1, 0, 1, 1},
       {"PRINT ten", 3, "", "", "", 0, 0, 1, 1},
       {"SESSIONPRINT 4, 1", 18, "", "", "", 4, 1, 1, 1},
   };
   for (const auto& c : cases) {
     const JobCommand cmd = ParseJobCommand(W(c.line));
     ASSERT_EQ(cmd.Code, c.code) << c.line;
+    if (c.code == 8) continue;
+    // Only the words print until stopped or by a variable; a number below 1 is a number.
+    EXPECT_EQ(cmd.QuantityIsWord, c.line.find("nlimited") != std::string::npos || c.line.find("ariable") != std::string::npos)
+        << c.line;
     EXPECT_EQ(cmd.Quantity, c.quantity) << c.line;
     EXPECT_EQ(cmd.Skip, c.skip) << c.line;
     EXPECT_EQ(cmd.Copies, c.copies) << c.line;
@@ -156,11 +180,13 @@ TEST_F(JobCommandTest, SetValuesAreQuotedWithTheTextQualifier) {
 
   // A qualifier that is no 7-bit character matches nothing: values are plain tokens.
   ASSERT_EQ(ParseJobCommand(u"TEXTQUALIFIER \u00e9").Code, 25);
-  cmd = ParseJobCommand(u"SET Name=\u00e9x y\u00e9");
-  EXPECT_EQ(cmd.WideValue, u"\u00e9x");
+  cmd = ParseJobCommand(u"SET Name=\u00e9x\u00e9");
+  EXPECT_EQ(cmd.WideValue, u"\u00e9x\u00e9");
+  EXPECT_EQ(ParseJobCommand(u"SET Name=\u00e9x y\u00e9").Code, 8);
 
   // A line that fails leaves it alone; an empty quoted token gives the double quote back.
   EXPECT_EQ(ParseJobCommand(u"TEXTQUALIFIER").Code, 8);
+  EXPECT_EQ(ParseJobCommand(u"TEXTQUALIFIER ' more").Code, 8);
   EXPECT_EQ(JobTextQualifier, 0xE9);
   ASSERT_EQ(ParseJobCommand(u"TEXTQUALIFIER \"\"").Code, 25);
   EXPECT_EQ(JobTextQualifier, '"');

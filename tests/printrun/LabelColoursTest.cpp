@@ -70,10 +70,62 @@ TEST_P(LabelColoursTest, EveryColourOfALabelReachesThePrinter) {
         EXPECT_GT(edge.dark, 50) << "the frame";
       }
     }
+    // The design view shows each object in the ink it printed in.
+    const COLORREF second = c.redOnPicture ? RGB(255, 0, 0) : RGB(0, 0, 0);
+    EXPECT_EQ(greeting->GetDrawColor(), second);
+    EXPECT_EQ(frame->GetDisplayColor(frame->Color), second);
+    EXPECT_EQ(text->GetDrawColor(), RGB(0, 0, 0));
   }
+}
+
+// A colour chosen from the palette prints as the label printer prints it: a printer of one
+// colour prints it in its one, dark; the design view shows it so, and not in the palette's colour.
+TEST_F(PrintRunTest, APaletteColourShowsInTheInkOfTheLabelPrinter) {
+  MakeLabel("kadro-tl203.model");
+  greeting->Rect = RECT{2600, 1200, 4800, 1900};
+  greeting->SetupUnits();
+  greeting->SetContents(TKadroContents(std::string("Hello")), -1, -1);
+  greeting->Color = RGB(255, 0, 0);
+  ASSERT_TRUE(Print(1)) << lastError;
+  const kadro::test::Inks hello = InksIn(Picture(1), greeting->Rect, 203);
+  EXPECT_GT(hello.dark, 50);
+  EXPECT_EQ(hello.red, 0);
+  EXPECT_EQ(greeting->GetDrawColor(), RGB(0, 0, 0)) << "the view shows red where black prints";
 }
 INSTANTIATE_TEST_SUITE_P(Colours, LabelColoursTest, ::testing::ValuesIn(kColourCases),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// A picture of black and red in the first colour: on the printer of two colours its black prints
+// in the first ribbon and its red in the second; the printer of one colour prints it in its one.
+TEST_P(LabelColoursTest, APictureOfTwoColoursPrintsEachInItsRibbon) {
+  const ColourCase& c = GetParam();
+  MakeLabel(c.model);
+  TLabelSettings& s = label->GetSettings();
+  s.TwoSided = c.twoColours;
+  s.CurrentSide = c.viewedColour;
+  // Black on the left half, red on the right; beside the barcode, where nothing else prints.
+  TDib dib(40, 20, 24);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) dib.SetPixel(x, y, x < 20 ? RGB(0, 0, 0) : RGB(255, 0, 0));
+  const auto png = kadro::platform::imaging::EncodePng(dib);
+  const std::string file = WriteFile(InHome("two inks.png"), std::string(png.begin(), png.end()));
+  auto* picture = Place(new TGraphics(label.get(), label->NewObjectId(), 3000, 1200, file));
+  picture->Rect = RECT{3000, 1200, 4600, 2000};
+  picture->Side = 0;  // the first colour, whichever the design view showed
+  picture->SetupUnits();
+  label->UpdateObjects();
+  ASSERT_TRUE(Print(1)) << lastError;
+  const RECT black{3100, 1300, 3700, 1900}, red{3900, 1300, 4500, 1900};
+  const kadro::test::Inks left = InksIn(Picture(1), black, c.dpi), right = InksIn(Picture(1), red, c.dpi);
+  EXPECT_GT(left.dark, 100) << "the black half";
+  EXPECT_EQ(left.red, 0);
+  if (c.redOnPicture) {
+    EXPECT_GT(right.red, 100) << "the red half in the second ribbon";
+    EXPECT_EQ(right.dark, 0);
+  } else {
+    EXPECT_GT(right.red + right.dark, 100) << "the red half in the printer's one colour";
+  }
+}
 
 // A label of two sides on a plain printer: each label is two pages, the front's objects on the
 // first and the back's on the second, and the series counts labels, not pages.

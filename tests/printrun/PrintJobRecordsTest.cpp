@@ -103,6 +103,37 @@ TEST_F(PrintJobRecordsTest, VariableRecordsCutLongTextsIntoContinuations) {
   EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(9, 3, std::string(32, 's')));
 }
 
+// The value of a record is its holder's (the value the run keeps for the label the record
+// belongs to): one of 32 characters or more goes cut to 31 and then whole in a part-1
+// continuation, ahead of those of the prefix and suffix; the current value alone is only cut.
+TEST_F(PrintJobRecordsTest, AHeldValueTooLongForItsFieldFollowsWhole) {
+  TVar var(label.get(), 7);
+  var.LongName = "Lot";
+  var.Length = 40;
+  var.Value = TKadroContents(std::string(40, 'v'));
+  var.Suffix = TKadroContents(std::string(32, 's'));
+  const struct {
+    std::string held;
+    std::vector<int> parts;
+  } cases[] = {{std::string(31, 'h'), {3}}, {std::string(32, 'h'), {1, 3}}, {std::string(40, 'h'), {1, 3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.held.size());
+    const TKadroContents held(c.held);
+    const VariableRecordSet set = MakeVariableRecord(var, 318, false, nullptr, &held);
+    EXPECT_EQ(At(set.Record, 43, 32), Text(c.held.substr(0, 31), 32));
+    std::vector<int> parts;
+    for (const auto& r : set.Continuations) parts.push_back(r[8]);
+    EXPECT_EQ(parts, c.parts);
+    if (c.parts.size() == 2) {
+      EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(7, 1, c.held));
+    }
+  }
+  const VariableRecordSet current = MakeVariableRecord(var, 318, false);
+  EXPECT_EQ(At(current.Record, 43, 32), Text(std::string(31, 'v'), 32));
+  ASSERT_EQ(current.Continuations.size(), 1u);
+  EXPECT_EQ(current.Continuations[0][8], 3);
+}
+
 // A counter the printer keeps that rolls over between 5 and 9999 carries both limits as numbers
 // (offsets 315 and 317); without the roll-over, or of a format that is no number, none.
 TEST_F(PrintJobRecordsTest, ARollingPrinterCounterCarriesItsLimits) {

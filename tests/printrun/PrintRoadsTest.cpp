@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
+#include "functions/TEan128Operator.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "objects/TText.h"
 #include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
@@ -165,6 +169,26 @@ class PrintRoadsTest : public kadro::test::KadroTest {
 
   std::string output;
 };
+
+// The records of a label printer's job, in order: function code and payload.
+std::vector<std::pair<int, std::string>> JobRecords(const std::string& job) {
+  std::vector<std::pair<int, std::string>> records;
+  for (size_t at = 0; at + 6 <= job.size();) {
+    const auto* b = reinterpret_cast<const uint8_t*>(job.data() + at);
+    const size_t length = b[0] | (b[1] << 8);
+    if (length < 4 || at + 2 + length > job.size()) break;
+    records.emplace_back(static_cast<int16_t>(b[2] | (b[3] << 8)), job.substr(at + 6, length - 4));
+    at += 2 + length;
+  }
+  return records;
+}
+int Word(const std::string& payload, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(payload[at]) | (static_cast<uint8_t>(payload[at + 1]) << 8));
+}
+std::string TextAt(const std::string& payload, size_t at, size_t room) {
+  const std::string field = payload.substr(at, room);
+  return field.substr(0, field.find('\0'));
+}
 
 // The printer-font text records (code 6115: E3 17, the reply word, then the long layout's size
 // word 113) of a label printer's job.
@@ -685,6 +709,250 @@ TEST_F(PrintRoadsTest, TheCutterSettingsOfALabelStayWithItsFile) {
     EXPECT_EQ(s.DriverValue2, c.interval);
     std::filesystem::remove(path);
   }
+}
+
+// A counter whose barcode the printer counts itself (the barcode's printer-side request, on the
+// TL-300R, which keeps the values of barcodes): a job sends each group of labels once, with the
+// value of its first label in the counter's record (316) and the barcode's announcement naming the
+// counter and how the printer counts (labels per value, step); the printer prints the group's
+// copies counting on, and the next print goes on from the first value not printed (a print starts
+// a counter that keeps each value for three labels on a fresh value, as it does when the program
+// counts).
+TEST_F(PrintRoadsTest, ThePrinterCountsABarcodesCounterThroughTheCopiesOfAGroup) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  struct Print {
+    int quantity;
+    std::vector<int> groups;   // the copies of each page
+    std::vector<bool> counts;  // whether the printer counts on that page
+    int first;                 // the value of the first label
+  };
+  struct Case {
+    int labelsPerValue;
+    std::vector<Print> prints;
+  } const cases[] = {
+      {1, {{10, {10}, {true}, 123}, {2, {2}, {true}, 133}}},
+      {3, {{7, {7}, {true}, 123}, {4, {4}, {true}, 125}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.labelsPerValue);
+    int counterId = 0;
+    const std::string label = ChangedExample([&](TLabel& l) {
+      // The barcode alone shows the counter, and asks the printer to keep its value.
+      for (TObject* o : std::vector<TObject*>(l.GetObjects().begin(), l.GetObjects().end()))
+        if (o->Kind == KindText && o->Variable != nullptr) l.RemoveObject(o, false);
+      for (TObject* o : l.GetObjects())
+        if (o->Kind == KindBarcode) {
+          o->SetPrinterSideVariable(true);
+          counterId = o->Variable->ID;
+          o->Variable->Count = c.labelsPerValue;
+        }
+    });
+    ASSERT_NE(counterId, 0);
+    std::string job = "LABEL \"" + label + "\", \"Dock\"\nSET Counter=000123\n";
+    for (size_t i = 0; i < c.prints.size(); ++i)
+      job += "PORT print" + std::to_string(i) + ".prn\nPRINT " + std::to_string(c.prints[i].quantity) + "\n";
+    ASSERT_EQ(Job(job), 0) << output;
+    for (size_t i = 0; i < c.prints.size(); ++i) {
+      const Print& p = c.prints[i];
+      SCOPED_TRACE(i);
+      const std::string port = "print" + std::to_string(i);
+      std::vector<int> copies;
+      std::vector<bool> counts;
+      std::vector<std::string> values;
+      for (const auto& [code, payload] : JobRecords(ReadFile(InHome(port + ".prn")))) {
+        if (code == 6098) copies.push_back(Word(payload, 2));
+        if (code == 6121 && Word(payload, 4) == 316 && Word(payload, 9) == counterId) {
+          values.push_back(TextAt(payload, 43, 32));
+          EXPECT_EQ(Word(payload, 173), 1);
+          EXPECT_EQ(Word(payload, 175), c.labelsPerValue);
+        }
+        if (code == 6095 && Word(payload, 16) == KindBarcode) {
+          const bool printerCounts = Word(payload, 2) == 1;
+          counts.push_back(printerCounts);
+          EXPECT_EQ(Word(payload, 6), printerCounts ? counterId : 0);
+          EXPECT_EQ(Word(payload, 24), printerCounts ? c.labelsPerValue : 0);
+          EXPECT_EQ(Word(payload, 26), printerCounts ? 1 : 0);
+        }
+      }
+      EXPECT_EQ(copies, p.groups);
+      EXPECT_EQ(counts, p.counts);
+      ASSERT_EQ(values.size(), p.groups.size());
+      ASSERT_EQ(Pictures(port), p.quantity);
+      for (int n = 0; n < p.quantity; ++n) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "CODE-128:%06d", p.first + n / c.labelsPerValue);
+        const auto read = kadro::test::ReadPngWithZbar(Picture(port, n + 1));
+        ASSERT_TRUE(read && read->size() == 1) << n;
+        EXPECT_EQ(read->front(), expected) << n;
+      }
+    }
+  }
+}
+
+// An export into the printer's store: a prompted value that a text shows in a font of the printer
+// goes to the printer as a value of each label (318), the value of the label the page prints, and
+// a value too long for the record's field follows whole in a continuation record.
+TEST_F(PrintRoadsTest, AnExportSendsThePrinterFontValuesOfItsLabel) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  const std::string lot = "LOT-0123456789-ABCDEFGHIJ-0123456789-XYZ";
+  ASSERT_EQ(lot.size(), 40u);
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto* v = new TPromptVar(&l);
+    v->ID = 10002;
+    v->LongName = "Lot";
+    v->InputType = VarPrompted;
+    v->DefaultType = 1;
+    v->Length = 40;
+    v->SetFormatID(0);
+    v->Value = v->DefaultValue = TKadroContents(lot);
+    l.Vars.Add(v);
+    auto text = std::make_unique<TText>(&l, l.NewObjectId());
+    text->Rect = RECT{600, 4200, 7400, 4800};
+    std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Font A");
+    text->SetupUnits();
+    text->LinkVariable(v, false);
+    text->SetContents(v->Value, -1, -1);
+    l.AddObject(std::move(text), false);
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Dock\"\nEXPORTLABEL export.prn\n"), 0) << output;
+  std::vector<std::pair<int, std::string>> lots;
+  for (const auto& [code, payload] : JobRecords(ReadFile(InHome("export.prn"))))
+    if ((code == 6121 && Word(payload, 9) == 10002) || (code == 6144 && Word(payload, 6) == 10002))
+      lots.emplace_back(code, payload);
+  ASSERT_EQ(lots.size(), 2u);
+  EXPECT_EQ(Word(lots[0].second, 4), 318);
+  EXPECT_EQ(TextAt(lots[0].second, 43, 32), lot.substr(0, 31));
+  EXPECT_EQ(lots[1].first, 6144);
+  EXPECT_EQ(Word(lots[1].second, 8), 1);
+  EXPECT_EQ(TextAt(lots[1].second, 12, 41), lot);
+}
+
+// Store-and-recall asked of a label that uses a feature it cannot have is refused with its
+// reason, 1606 and the feature, as the window's store command reports it. (A label whose labels
+// down its printer's page could not take lost them when it was opened, and said so then: it has
+// no feature left to refuse.)
+TEST_F(PrintRoadsTest, AutomationRefusesRecallForALabelsFeaturesWithTheReason) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  const struct {
+    const char* feature;
+    std::function<void(TLabel&)> use;
+  } cases[] = {
+      {"two labels down", [](TLabel& l) {
+         TLabelSettings& s = l.GetSettings();
+         s.WebY = 2;
+         s.PaperSizeY = 2 * s.LabelSizeY;
+         l.GetPrinter().GetDevMode().SetPaperLength(static_cast<int16_t>(s.PaperSizeY / 10));
+       }},
+      {"variable label size", [](TLabel& l) { l.GetSettings().VariableSizing = true; }},
+      {"second page", [](TLabel& l) { l.GetSettings().Plane2 = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.feature);
+    const std::string label = ChangedExample(c.use);
+    const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                  "$doc = open \"" + label + "\"\n"
+                                  "get $app ErrorID\n"
+                                  "call $doc GeneralExportEx s:" + Home() + " s:RecallPrinting=YES\n"
+                                  "get $app ErrorID\n"
+                                  "get $app DetailedMessage\n"
+                                  "call $app Quit\n");
+    ASSERT_EQ(lines.size(), 7u) << ReadFile(InHome("server.out"));
+    EXPECT_EQ(lines[2], "ok i4 0");
+    EXPECT_EQ(lines[3], "ok i4 0");
+    EXPECT_EQ(lines[4], "ok i4 1606");
+    EXPECT_NE(lines[5].find("ErrorFeatures="), std::string::npos) << lines[5];
+  }
+}
+
+// A GS1-128 whose GTIN is asked when printing: the export into the printer's store does not hold
+// the identifier's rules against the value it lacks; a job's SET and automation's SetValue give
+// the value that prints; a value its identifier refuses fails the print and says why.
+TEST_F(PrintRoadsTest, AGs1128ValueAskedWhenPrintingExportsAndTakesTheValuesGivenFromOutside) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  // The example label with a GS1-128 of the shipped identifiers 01 and 10: the GTIN asked when
+  // printing (its check digit computed), the batch a fixed value.
+  const std::string label = ChangedExample([](TLabel& l) {
+    const auto prompted = [&l](const char* name, int length) {
+      auto* v = new TPromptVar(&l, NextFreeVarID(l.Vars, 0));
+      v->LongName = name;
+      std::snprintf(v->Name, sizeof v->Name, "%s", name);
+      v->Length = length;
+      l.Vars.Add(v);
+      return v;
+    };
+    TPromptVar* gtin = prompted("GTIN", 13);
+    TPromptVar* batch = prompted("Batch", 20);
+    batch->DefaultType = 2;
+    batch->DefaultValue = batch->Value = TKadroContents("L42");
+    auto ean = std::make_unique<TEan128Operator>(&l, NextFreeFunctionID(l.Functions), &l.Vars, true);
+    ean->SetName("Ean 1");
+    for (const auto& [var, ai] : {std::pair<TVar*, int>{gtin, 2}, std::pair<TVar*, int>{batch, 4}}) {
+      TEan128Operator::Entry e;
+      e.VariableID = var->ID;
+      e.AppID = ai;
+      ean->Entries.push_back(e);
+      ean->AddInput(var);
+    }
+    TVar* data = ean->DataOutput;
+    l.Functions.Add(std::move(ean));
+    l.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeGs1_128, 0);
+    auto code = std::make_unique<TBarcode>(&l, l.NewObjectId(), 200, 1500);
+    code->Name = "Pallet";
+    code->Description.ModuleWidth = 2;
+    EXPECT_TRUE(code->LinkVariable(data, false));
+    l.AddObject(std::move(code), false);
+  });
+  const auto printedData = [&] {
+    const auto read = kadro::test::ReadPngWithZbar(Picture("Shelf", 1));
+    std::string all;
+    for (const std::string& code : read.value_or(std::vector<std::string>{})) all += code + " ";
+    return all;
+  };
+  // Without a value the identifier's rules are not asked (the printer takes the value later);
+  // the engine cannot encode data without the GTIN and says so. With the value it exports.
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nEXPORTLABEL export.prn\n"), 1) << output;
+  EXPECT_EQ(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_NE(output.find("AI (01)"), std::string::npos) << output;
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nEXPORTLABEL export.prn\n"), 0) << output;
+  EXPECT_TRUE(std::filesystem::exists(InHome("export.prn")));
+
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nPRINT 1\n"), 0) << output;
+  EXPECT_NE(printedData().find("0100012345600012" "10L42"), std::string::npos) << printedData();
+
+  std::filesystem::remove(Picture("Shelf", 1));
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=12345\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(Picture("Shelf", 1)));
+
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "$vars = get $doc Variables\n"
+                                "$gtin = call $vars FindByName s:GTIN\n"
+                                "call $gtin SetValue s:0009876543210\n"
+                                "call $doc Print s:1\n"
+                                "get $app ErrorID\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 8u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[4], "ok i4 0");
+  EXPECT_EQ(lines[5], "ok i4 1") << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[6], "ok i4 0");
+  EXPECT_NE(printedData().find("0100098765432105" "10L42"), std::string::npos) << printedData();
+}
+
+// A job's SET gives a date clock its date, which prints; a text that holds no date is refused
+// with the reason (it once printed today's date and the job succeeded).
+TEST_F(PrintRoadsTest, AJobsDateForAClockPrintsOrIsRefusedWithTheReason) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = InHome("packed on.lbl");
+  std::filesystem::copy_file(kadro::test::BuildDir() + "/share/kadro/examples/packed on.lbl", label);
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Packed=01.02.2020\nPRINT 1\n"), 0) << output;
+  EXPECT_EQ(kadro::test::ReadPngWithZbar(Picture("Shelf", 1)).value_or(std::vector<std::string>{}),
+            std::vector<std::string>{"CODE-128:01.02.20"});
+  std::filesystem::remove(Picture("Shelf", 1));
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Packed=hello\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("that the format of the variable does not allow"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(Picture("Shelf", 1)));
 }
 
 }  // namespace

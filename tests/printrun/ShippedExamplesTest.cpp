@@ -29,6 +29,8 @@
 #include "platform/core/Folders.h"
 #include "platform/dbengine/SqliteBackend.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/ole/TOcPropertySet.h"
+#include "platform/ole/TOcStorage.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/registry/Registry.h"
@@ -197,6 +199,56 @@ std::string MakeShelfLabel(kadroDocManager& manager, const std::string& folder, 
   gs1->RecalcSize();
   Add(label, std::move(gs1), "GTIN");
   if (!Save(doc)) return file;
+  return {};
+}
+
+// A label that looks a town up by its post code, which the table keeps as text, with a statement
+// of the user's own ("... WHERE Zip = :Zip"); the code is a six-digit counter.
+std::string MakeTownLabel(kadroDocManager& manager, const std::string& folder) {
+  auto path = [&](const char* name) { return (fs::path(folder) / name).string(); };
+  std::string why;
+  fs::remove(path("towns.db"));
+  // "8123" is there too: a code bound as the number 8123 finds that town, not the code's.
+  if (!kadro::platform::dbengine::WriteSqliteDatabase(
+          path("towns.db"),
+          "CREATE TABLE Towns (Zip VARCHAR(6), Town VARCHAR(30));"
+          "INSERT INTO Towns VALUES ('08123', 'Springfield'); INSERT INTO Towns VALUES ('8123', 'Shelbyville');",
+          why))
+    return "towns: " + why;
+  kadroDocument doc(nullptr, &manager);
+  doc.SetDocPath(path("town.lbl"));
+  TLabel& label = *doc.GetLabel();
+  SetUpPage(label, "Town", "PDF", 8000, 3000);
+  label.GetSettings().UseDefaultPrinter = false;
+  TPromptVar* zip = AddSixDigitCounter(label, "Zip", 10001);
+  auto lookup = std::make_unique<TSeekOperator>(&label, 1);
+  std::strcpy(lookup->Name, "Towns");
+  lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=towns.db\r\nUtf8FieldNames=TRUE");
+  lookup->TableName = "Towns";
+  lookup->Database->GetFields("Towns", &lookup->Fields, nullptr, nullptr);
+  lookup->nFields = lookup->Fields.GetItemsInContainer();
+  TKadroField* townField = lookup->FindField("Town");
+  if (!townField) return "town.lbl: the table's fields";
+  auto* town = new TVar(&label, 10002);
+  town->LongName = "Towns.Town";
+  town->InputType = 7;
+  town->Length = 30;
+  town->Lifetime = -1;
+  label.Vars.Add(town);
+  lookup->AddOutput(town);
+  townField->bSelected = true;
+  townField->Variable = town;
+  townField->VariableID = town->ID;
+  lookup->AddInput(zip);
+  lookup->SQL = "SELECT Town FROM Towns WHERE Zip = :Zip";
+  lookup->CustomSQL = true;
+  lookup->bUseFilter = true;
+  lookup->SeekType = 0;
+  lookup->Lifetime = 1;
+  label.Functions.Add(std::move(lookup));
+  AddText(label, RECT{1000, 300, 7000, 1100}, "Town", nullptr, town);
+  AddText(label, RECT{1000, 1400, 7000, 2200}, "Zip", nullptr, zip);
+  if (!Save(doc)) return "town.lbl";
   return {};
 }
 
@@ -724,6 +776,186 @@ TEST_F(ShippedExamplesTest, ALookupKeyedOnAValueNoObjectShowsPrintsEveryLabelOrF
   DeskTop.QuickPrintBits = keptQuickPrintBits;
 }
 
+
+// The lines pdftotext reads in a PDF as laid out, their runs of blanks made one blank, blank
+// lines left out.
+std::vector<std::string> PdfLines(const std::string& pdf) {
+  std::string text;
+  kadro::test::RunCommand("pdftotext -layout " + ShellQuoted(pdf) + " - 2>/dev/null", &text);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::string squeezed;
+    for (char c : line) {
+      if (c == '\f') continue;
+      if (c == ' ' && (squeezed.empty() || squeezed.back() == ' ')) continue;
+      squeezed += c;
+    }
+    while (!squeezed.empty() && squeezed.back() == ' ') squeezed.pop_back();
+    if (!squeezed.empty()) lines.push_back(squeezed);
+  }
+  return lines;
+}
+
+// The lines of text on a part of a driver picture (0.01 mm at the picture's resolution): the runs
+// of dot rows with ink, separated by rows without.
+int TextLinesIn(const std::string& png, const RECT& area, int dpi) {
+  std::ifstream in(png, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), nullptr);
+  if (!dib) return -1;
+  const auto dots = [&](long v) { return static_cast<int>(v * dpi / 2540); };
+  int lines = 0;
+  bool inLine = false;
+  for (int y = dots(area.top); y < std::min(dots(area.bottom), dib->Height()); ++y) {
+    bool ink = false;
+    for (int x = dots(area.left); x < std::min(dots(area.right), dib->Width()) && !ink; ++x) {
+      const COLORREF c = dib->GetPixel(x, y);
+      ink = GetRValue(c) + GetGValue(c) + GetBValue(c) < 384;
+    }
+    if (ink && !inLine) ++lines;
+    inLine = ink;
+  }
+  return lines;
+}
+
+// Jobs as users write them, each printing the labels it asks for whole, whatever its values:
+// - a text that lies in the office printer's margin prints as one reaching past it does (the
+//   shelf label's code starts 4 mm into the page, the page's printing offset is more);
+// - a value of two lines prints on two lines wherever it goes, whether its lines end in CR LF
+//   or in a lone LF;
+// - a key with a leading zero finds the record kept under it as text;
+// - a sheet printed on a label printer and then on the office printer in one job comes out three
+//   across there, as the sheet was laid out.
+TEST_F(ShippedExamplesTest, JobsPrintWhatTheyAskWhateverTheValuesAndPrinters) {
+  StartProgramParts();
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    ASSERT_EQ(MakeTownLabel(manager, examples), "");
+  }
+  // The shelf label's table, with products whose names are of two lines.
+  std::string why;
+  const std::string db = examples + "/shelf products.db";
+  fs::remove(db);
+  ASSERT_TRUE(kadro::platform::dbengine::WriteSqliteDatabase(
+      db,
+      "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30), Price VARCHAR(10));"
+      "INSERT INTO Products VALUES (4, 'Cherries', '5.49');"
+      "INSERT INTO Products VALUES (6, 'Once upon ' || char(10) || 'a time', '1.00');"
+      "INSERT INTO Products VALUES (7, 'Once upon ' || char(13, 10) || 'a time', '2.00');",
+      why))
+      << why;
+  const std::string shelf = "LABEL \"" + examples + "/shelf label.lbl\", ";
+  const std::string sheet = "LABEL \"" + examples + "/address sheet.lbl\", ";
+  const std::string gs1 = "(01)09501101530003(17)260101(10)BATCH7";  // under the shelf label's barcode
+  struct Case {
+    const char* what;
+    std::string job;      // the lines before PORT and the print
+    std::string printer;  // where the print goes
+    std::string print;    // the print's lines after PORT
+    std::vector<std::string> pdfLines;  // a PDF's text as laid out
+  };
+  const Case cases[] = {
+      {"a code in the margin", shelf + "\"PDF\"", "PDF", "SET Code=4\nPRINT 1", {"Cherries 5.49", "4", gs1}},
+      {"a code past the margin", shelf + "\"PDF\"", "PDF", "SET Code=000004\nPRINT 1", {"Cherries 5.49", "000004", gs1}},
+      {"lines ending in LF", shelf + "\"PDF\"", "PDF", "SET Code=6\nPRINT 1", {"Once upon 1.00", "a time", "6", gs1}},
+      {"lines ending in CR LF", shelf + "\"PDF\"", "PDF", "SET Code=7\nPRINT 1", {"Once upon 2.00", "a time", "7", gs1}},
+      {"lines ending in LF", shelf + "\"TL-203\"", "TL-203", "SET Code=6\nPRINT 1", {}},
+      {"lines ending in CR LF", shelf + "\"TL-203\"", "TL-203", "SET Code=7\nPRINT 1", {}},
+      {"lines ending in LF", shelf + "\"TL-300R\"", "TL-300R", "SET Code=6\nPRINT 1", {}},
+      {"a key with a leading zero", "LABEL \"" + examples + "/town.lbl\", \"PDF\"", "PDF", "SET Zip=08123\nPRINT 1",
+       {"Springfield", "08123"}},
+      {"a sheet after a label printer", sheet + "\"TL-203\"\nPORT " + InHome("first.prn") + "\nPRINT 1\n" + sheet + "\"PDF\"",
+       "PDF", "PRINT 6",
+       {"Jane Doe Jane Doe Jane Doe", "12 Harbour Road 12 Harbour Road 12 Harbour Road", "000001 000002 000003",
+        "Jane Doe Jane Doe Jane Doe", "12 Harbour Road 12 Harbour Road 12 Harbour Road", "000004 000005 000006"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " on " + c.printer);
+    const bool pdf = c.printer == "PDF";
+    const std::string out = InHome("case-" + std::to_string(++n) + (pdf ? ".pdf" : ".prn"));
+    WriteFile(InHome("case.job"), c.job + "\nPORT " + out + "\n" + c.print + "\nQUIT\n");
+    ASSERT_EQ(Kadro("-x case.job"), 0) << output;
+    if (pdf) {
+      EXPECT_EQ(PdfLines(out), c.pdfLines);
+      continue;
+    }
+    // On a label printer each line of the name goes as a record of its own, the second below the
+    // first: two lines of ink where the name stands.
+    const std::string stream = ReadFile(out);
+    EXPECT_EQ(TextRecords(stream), 4) << "the name's two lines, the price and the code";
+    EXPECT_TRUE(JobHasText(stream, "Once upon") && JobHasText(stream, "a time"));
+    EXPECT_EQ(TextLinesIn(PictureOf(out, 1), RECT{400, 200, 4000, 1150}, c.printer == "TL-203" ? 203 : 300), 2);
+  }
+}
+
+// What a label file holds of each object, in the order of the file: name, kind, box and
+// contents.
+std::vector<std::string> ObjectsOf(TLabel& label) {
+  std::vector<std::string> out;
+  for (TObject* o : label.GetObjects()) {
+    std::string contents;
+    if (auto* t = dynamic_cast<TText*>(o)) contents = t->Contents.Narrow();
+    else if (auto* b = dynamic_cast<TBarcode*>(o)) contents = b->Contents.Narrow();
+    out.push_back(o->Name + " | " + std::to_string(o->Kind) + " | " + std::to_string(o->Rect.left) + "," +
+                  std::to_string(o->Rect.top) + "," + std::to_string(o->Rect.right) + "," +
+                  std::to_string(o->Rect.bottom) + " | " + contents);
+  }
+  return out;
+}
+
+// The time a label file says it was made (its summary information), as the file counts it.
+uint64_t CreatedTime(const std::string& path) {
+  std::unique_ptr<TOcStorage> storage = TOcStorage::Open(path, STGM_READ | STGM_SHARE_DENY_NONE);
+  if (!storage) return 0;
+  std::unique_ptr<TOcPropertySet> summary = TOcPropertySet::Open(*storage, FMTID_SummaryInformation);
+  TPropVariant created;
+  if (!summary || !summary->ReadProperty(12, created) || created.vt != VT_FILETIME) return 0;
+  return uint64_t{created.filetime.dwHighDateTime} << 32 | created.filetime.dwLowDateTime;
+}
+
+// Every shipped example opened, saved, opened, saved under another name and that opened: each
+// time it holds the objects it was shipped with, under their names, of their kinds, in their
+// places, with their contents; and both files keep the time the label was made.
+TEST_F(ShippedExamplesTest, EveryExampleKeepsItsObjectsAndItsMakingTimeThroughSaveAndOpen) {
+  StartProgramParts();
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  int labels = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".lbl") continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(entry.path().filename().string());
+    ++labels;
+    const uint64_t made = CreatedTime(path);
+    EXPECT_NE(made, 0u) << "the shipped file says when it was made";
+    const std::string copy = InHome("copy of " + entry.path().filename().string());
+    std::vector<std::string> shipped;
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE("opened " + std::to_string(round + 1) + " times");
+      kadroDocManager manager(dmMDI, nullptr, {});
+      kadroDocument doc(nullptr, &manager);
+      doc.SetDocPath(round < 2 ? path : copy);
+      ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+      const std::vector<std::string> objects = ObjectsOf(*doc.GetLabel());
+      if (round == 0) {
+        shipped = objects;
+        EXPECT_FALSE(shipped.empty());
+      } else {
+        EXPECT_EQ(objects, shipped);
+      }
+      if (round == 1) doc.SetDocPath(copy);
+      if (round < 2) {
+        ASSERT_TRUE(Save(doc));
+      }
+      EXPECT_EQ(CreatedTime(round == 0 ? path : copy), made);
+    }
+  }
+  EXPECT_EQ(labels, 6);
+}
 
 // A job run with nobody there opens the user's labels, sets a value and prints: at its end the
 // files stand as the user saved them, byte for byte, and nothing was written beside them.

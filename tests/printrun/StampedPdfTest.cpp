@@ -101,23 +101,30 @@ class StampedPdfTest : public PrintRunTest {
   TGraphics* logo = nullptr;
 };
 
-// Two sheets: the stamped document holds the fixed part once and renders as the drawn one does,
+// Four sheets: the stamped document holds the fixed part once and renders as the drawn one does,
 // page for page; each label still shows its own counter. The frame and the greeting lie below the
-// changing text and barcode and the logo above them: two forms, so that each keeps its place.
+// changing text and barcode and the logo above them: two forms, so that each keeps its place. A
+// page lists a form once in its resources however often it places it (PDF checkers reject a
+// dictionary with a key twice): each placement after a page's first goes through a small form of
+// its own that places the shared one, five for each of the two, serving every page alike.
 TEST_F(StampedPdfTest, FixedContentIsKeptOnceAndThePagesLookTheSame) {
   if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm (poppler-utils) missing";
   MakeSheet();
-  const std::string stamped = PrintAs("stamped", 12, true);
-  const std::string drawn = PrintAs("drawn", 12, false);
-  EXPECT_EQ(Count(stamped, "/Subtype /Form"), 2u);
+  const std::string stamped = PrintAs("stamped", 24, true);
+  const std::string drawn = PrintAs("drawn", 24, false);
+  EXPECT_EQ(Count(stamped, "/Subtype /Form"), 2u + 2u * 5u);
   EXPECT_EQ(Count(stamped, "/Subtype /Image"), 1u);
   EXPECT_EQ(Count(drawn, "/Subtype /Form"), 0u);
-  EXPECT_EQ(Count(drawn, "/Subtype /Image"), 12u);
+  EXPECT_EQ(Count(drawn, "/Subtype /Image"), 24u);
   EXPECT_LT(stamped.size(), drawn.size());
-  ExpectSamePages(2);
+  if (std::system("command -v qpdf >/dev/null 2>&1") == 0) {
+    for (const char* pdf : {"stamped.pdf", "drawn.pdf"})
+      EXPECT_EQ(std::system(("qpdf --check '" + InHome(pdf) + "' >/dev/null 2>&1").c_str()), 0) << pdf;
+  }
+  ExpectSamePages(4);
   const std::string text = PdfText(InHome("stamped.pdf"));
-  EXPECT_EQ(Count(text, "Hello"), 12u);
-  for (int n = 1; n <= 12; ++n) {
+  EXPECT_EQ(Count(text, "Hello"), 24u);
+  for (int n = 1; n <= 24; ++n) {
     char value[16];
     std::snprintf(value, sizeof value, "%06d", n);
     EXPECT_EQ(Count(text, value), 2u) << value;  // the text and the barcode's own line

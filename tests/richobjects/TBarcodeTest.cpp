@@ -17,6 +17,7 @@
 #include "platform/gdi/TBitmap.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
+#include "functions/TEan128Operator.h"
 #include "functions/TOperator.h"
 #include "services/PrintRunMode.h"
 #include "variables/TClockVar.h"
@@ -278,6 +279,40 @@ TEST_F(BarcodeObjectTest, TheReadableLineCanPrintAsATextObjectOfItsOwn) {
   matrix->Description.SeparateText = true;
   ASSERT_TRUE(matrix->SetContents("KADRO-11", -1, 0));
   EXPECT_FALSE(matrix->IsEngineKind());
+}
+
+// The readable line of a GS1-128 as a text object of its own reads as the engine's line would:
+// the identifiers in brackets, no FNC1 (which no font can show). Fixed data gives the engine's
+// readable text; data of a GS1-128 function gives the function's readable output, which the
+// text then shows label by label.
+TEST_F(BarcodeObjectTest, AGs1128sReadableLineAsATextObjectShowsBracketsNotFnc1) {
+  Bind("kadro-tl203.model");
+  const std::string fnc1(1, static_cast<char>(0xBC));
+  TBarcode* fixed = Barcode(bc::TypeGs1_128, TKadroContents(fnc1 + "0100012345600012" + "10L42"), 500, 500);
+  fixed->Description.SeparateText = true;
+  fixed->Description.TextPosition = BarTextBelow;
+  ASSERT_TRUE(fixed->IsEngineKind());
+  std::vector<std::unique_ptr<TObject>> extra;
+  fixed->RefreshEngineData(extra);
+  ASSERT_EQ(extra.size(), 1u);
+  EXPECT_EQ(static_cast<TText*>(extra[0].get())->Contents.Narrow(), "(01)00012345600012(10)L42");
+
+  auto ean = std::make_unique<TEan128Operator>(label.get(), 1, &label->Vars, true);
+  ean->DataOutput->Value = TKadroContents(fnc1 + "0100012345600012" + "10L42");
+  ean->TextOutput->Value = TKadroContents("(01)00012345600012(10)L42");
+  TVar* data = ean->DataOutput;
+  TVar* human = ean->TextOutput;
+  label->Functions.Add(std::move(ean));
+  TBarcode* linked = Barcode(bc::TypeGs1_128, data->Value, 500, 1500);
+  ASSERT_TRUE(linked->LinkVariable(data, false));
+  linked->Description.SeparateText = true;
+  linked->Description.TextPosition = BarTextBelow;
+  extra.clear();
+  linked->RefreshEngineData(extra);
+  ASSERT_EQ(extra.size(), 1u);
+  auto* line = static_cast<TText*>(extra[0].get());
+  EXPECT_EQ(line->Variable, human);
+  EXPECT_EQ(line->Contents.Narrow(), "(01)00012345600012(10)L42");
 }
 
 TEST_F(BarcodeObjectTest, InvalidDataIsRefusedWithTheEnginesExplanation) {

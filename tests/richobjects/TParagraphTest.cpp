@@ -169,7 +169,9 @@ TEST_F(ParagraphTest, WrapTableAt203And300Dots) {
         {u"Hello World", both + 40, {u"Hello World"}, {1}, {1}},
         {u"A\r\nB", 20000, {u"A", u"B"}, {0, 0}, {1, 1}},
         {u"A  \r\nB", 20000, {u"A", u"B"}, {0, 0}, {1, 1}},
-        {u"A\nB", 20000, {u"A\nB"}, {1}, {1}},
+        // A lone LF or CR ends a line as CR LF does.
+        {u"A\nB", 20000, {u"A", u"B"}, {0, 0}, {1, 1}},
+        {u"A  \rB\n\nC", 20000, {u"A", u"B", u"", u"C"}, {0, 0, 0, 0}, {1, 1, 1, 1}},
         {u"HelloHello", hello + 20, {u"Hello", u"Hello"}, {0, 0}, {0, 1}},
         {u"a b c Hello", hello + 10, {u"a b c", u"Hello"}, {2, 0}, {0, 1}},
     };

@@ -150,6 +150,27 @@ TEST_F(ErrorReportTest, TheReportShowsTheMessageAndEachDetailEntryByItsText) {
             "99: Raw=1");
 }
 
+// A detail whose message is a pattern takes the values of its lines in order and reads as one
+// sentence, an empty value leaving no blank; lines that do not fill its places show as lines.
+TEST_F(ErrorReportTest, ADetailWhoseMessageIsAPatternReadsAsASentence) {
+  const struct {
+    const char* detail;
+    const char* shown;
+  } cases[] = {
+      {"MaxLen=up to\r\nLength=20\r\nCharacters=characters", "up to 20 characters"},
+      {"MaxLen=\r\nLength=14\r\nCharacters=digits", "14 digits"},
+      {"Length=14", "%s %s %s\r\nLength=14"},
+  };
+  for (const auto& c : cases) {
+    ExtKadroError().AddEntry(1208, TKadroContents(std::string(c.detail)));
+    ReportError(nullptr, 1210);
+    ASSERT_FALSE(shown_.empty());
+    EXPECT_EQ(shown_.back().detailedMessage,
+              "The value does not have the length the application identifier asks for.\r\n" + std::string(c.shown))
+        << c.detail;
+  }
+}
+
 // An entry of the reported error without text of its own (a barcode leaves its refusal so that
 // the run can report it) does not say the headline a second time; one with text still shows.
 TEST_F(ErrorReportTest, AnEntryThatOnlyRepeatsTheReportedErrorIsNotShownTwice) {

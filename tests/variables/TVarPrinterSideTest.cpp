@@ -272,7 +272,10 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   asked->UseCount = 0;
   EXPECT_FALSE(asked->MustPromptAtPrint(AsLabel(label_)));
   EXPECT_FALSE(asked->AreAllObjectsMarked(AsLabel(label_)));
+  // The user's request alone is no mark: the label check may have left the value to the program.
   label_.Objects[0].VariableOption = true;
+  EXPECT_FALSE(asked->AreAllObjectsMarked(AsLabel(label_)));
+  label_.Objects[0].PrinterCounterMark = true;
   EXPECT_TRUE(asked->AreAllObjectsMarked(AsLabel(label_)));
 }
 

@@ -58,6 +58,10 @@ TEST_F(VarTextTest, LineBreaking) {
       {true, false, 5, 5, "abcde fgh", "abcde\r\nfgh"},          // a blank right after the width
       {false, false, 3, 5, "abcdefg", "abcdefg"},                // neither switch: untouched
       {true, false, 5, 0, "abc def ghi", "abc\r\ndef\r\nghi"},
+      // A lone LF or CR ends a line as CR LF does: it counts towards the lines kept.
+      {true, false, 5, 2, "ab\ncdefgh", "ab\ncdefg\r\n"},
+      {true, false, 5, 5, "ab\rcd\nefghijk", "ab\rcd\nefghi\r\njk"},
+      {true, false, 5, 1, "ab\r\ncd", "ab\r\n"},
   };
   for (const Case& c : cases) {
     TVar v(nullptr, 1);

@@ -152,10 +152,12 @@ class BarcodeWizardTest : public PrinterBench {
     gs1.ValueEdit()->SetText(value);
     gs1.NextClicked();
   }
-  TBarcode* Gs1Barcode(int32_t type = bc::TypeGs1_128, int ai = 10, const char* value = "LOT1") {
+  TBarcode* Gs1Barcode(int32_t type = bc::TypeGs1_128, int ai = 10, const char* value = "LOT1",
+                       bool lineAsText = false) {
     if (!FindAppID(10)) Ai(10, "10", "Batch", 20, 0);
     if (!FindAppID(1)) Ai(1, "01", "GTIN", 14, TAppID::FixedLength | TAppID::NumericOnly)->CheckDigit = true;
     auto owned = Drawn(type);
+    owned->Description.SeparateText = lineAsText;
     TBarcode* b = owned.get();
     label->AddObject(std::move(owned), false);
     const int result = Run(*b, true, [&](TWindow& w) {
@@ -1144,6 +1146,16 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
   // The batch input and both outputs left; the fixed value of the barcode came.
   EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
+}
+
+// A GS1-128 whose readable line prints as a text object of its own ("As a text object") has its
+// readable text: the wizard adds no second one, which would print the line twice.
+TEST_F(BarcodeWizardTest, AGs1BarcodeWhoseLineIsATextObjectGetsNoSecondReadableText) {
+  const size_t objectsBefore = label->GetObjects().Size();
+  TBarcode* b = Gs1Barcode(bc::TypeGs1_128, 10, "LOT1", true);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  EXPECT_EQ(b->Variable, dynamic_cast<TEan128Operator*>(label->Functions[0])->DataOutput);
+  EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1) << "the barcode alone";
 }
 
 TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {

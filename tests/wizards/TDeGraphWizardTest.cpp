@@ -234,6 +234,25 @@ TEST_F(PictureWizardTest, AnUnknownStoredGraphicLeavesThePictureAsItWas) {
   EXPECT_EQ(g->StoredGraphicName(), "CE_MARK");
 }
 
+// A graphic the printer keeps has no picture here: the new object takes the size the printer
+// keeps the graphic at, not a dot.
+TEST_F(PictureWizardTest, ANewGraphicStoredInThePrinterTakesItsStoredSize) {
+  Bind("kadro-tl203.model");  // RECYCLE: 32 x 32 dots
+  EXPECT_EQ(Run(nullptr, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TDeGraphWizard&>(w);
+              wizard.StoredBox()->Check();
+              wizard.NameEdit()->SetText("RECYCLE");
+              return TWizzard::FinishId;
+            }),
+            IDOK);
+  ASSERT_NE(added, nullptr);
+  EXPECT_TRUE(added->OnMemoryCard);
+  const SIZE stored = ToLogicalSize(label->PrinterScale, 32, 32);
+  EXPECT_EQ(added->Width(), stored.cx);
+  EXPECT_EQ(added->Height(), stored.cy);
+  EXPECT_GT(added->Width(), 300) << "32 dots at 203 dpi are 4 mm";
+}
+
 TEST_F(PictureWizardTest, TheFileChooserTakesOnlyAnExistingFile) {
   const std::string file = PictureFile("pick.png");
   for (const auto& [typed, expected] : std::vector<std::pair<std::string, std::string>>{

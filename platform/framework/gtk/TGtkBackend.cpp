@@ -705,6 +705,7 @@ struct TGtkBackend::Impl {
       g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(widget)), "changed", G_CALLBACK(OnListSelection), this);
       if ((list->GetStyle() & LBS_MULTIPLESEL) && !(list->GetStyle() & LBS_EXTENDEDSEL))
         g_signal_connect(widget, "button-press-event", G_CALLBACK(OnToggleListPress), this);
+      g_signal_connect(widget, "button-press-event", G_CALLBACK(OnListDoubleClick), this);
       e.widget = widget;
       FillList(*list, e);
       GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
@@ -918,10 +919,26 @@ struct TGtkBackend::Impl {
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, 0.5, 0.5, w.Attr.W - 1, w.Attr.H - 1);
     cairo_stroke(cr);
+    // The window's icon at the caption's left, the title after it.
+    int titleX = kMdiBorder + 4;
+    if (const std::shared_ptr<const TBitmap> icon = w.GetIconPicture(); icon && icon->Width() > 0 && icon->Height() > 0) {
+      const int side = kMdiCaption - kMdiBorder - 4;
+      cairo_surface_t* picture = cairo_image_surface_create_for_data(
+          reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(icon->Pixels())), CAIRO_FORMAT_RGB24, icon->Width(),
+          icon->Height(), icon->Width() * 4);
+      cairo_save(cr);
+      cairo_translate(cr, kMdiBorder + 3, kMdiBorder + 2);
+      cairo_scale(cr, static_cast<double>(side) / icon->Width(), static_cast<double>(side) / icon->Height());
+      cairo_set_source_surface(cr, picture, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+      cairo_surface_destroy(picture);
+      titleX += side + 3;
+    }
     source(GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     cairo_set_font_size(cr, 12);
-    cairo_move_to(cr, kMdiBorder + 4, kMdiCaption - 6);
+    cairo_move_to(cr, titleX, kMdiCaption - 6);
     cairo_show_text(cr, w.GetCaption().c_str());
     // The close box: a button face with a cross.
     const RECT box = MdiCloseBox(w);
@@ -1014,7 +1031,10 @@ struct TGtkBackend::Impl {
     // The event's state is from before the press: the pressed button joins it, the released one leaves.
     WPARAM keys = KeyFlags(ev->state);
     keys = down ? (keys | ButtonFlag(ev->button)) : (keys & ~ButtonFlag(ev->button));
-    if (down) gtk_widget_grab_focus(widget);
+    // A control takes the keyboard when it is pressed, as the system's controls do; our other
+    // windows take it themselves when they want it (the label view does, a toolbar or a ruler
+    // does not: the keys stay with the label after a click on a tool).
+    if (down && dynamic_cast<TControl*>(w) != nullptr) gtk_widget_grab_focus(widget);
     const POINT client = ClientPoint(*w, ev->x, ev->y);
     const POINT screen = w->ClientToScreen(client);
     PostMouse(*top, msg, screen, keys);
@@ -1141,7 +1161,9 @@ struct TGtkBackend::Impl {
     }
     if (down && !(ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
       const gunichar c = gdk_keyval_to_unicode(ev->keyval);
-      if (c >= 0x20 || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
+      // Of the control characters only Return, Backspace, Tab and Escape are typed as characters;
+      // Delete (0x7F to the toolkit) is a key alone, or an editor would delete and then insert it.
+      if ((c >= 0x20 && !g_unichar_iscntrl(c)) || c == '\r' || c == '\b' || c == '\t' || c == 0x1B) {
         char utf8[8] = {};
         g_unichar_to_utf8(c == '\n' ? '\r' : c, utf8);
         PostChars(h, utf8);
@@ -1326,6 +1348,24 @@ struct TGtkBackend::Impl {
     else
       gtk_tree_selection_select_path(sel, path);
     gtk_tree_path_free(path);
+    return TRUE;
+  }
+
+  // A double click on a row is the list's double click (GTK's row activation comes from Return
+  // and Space as well, which belong to the dialog's default button).
+  static gboolean OnListDoubleClick(GtkWidget* view, GdkEventButton* ev, Impl* self) {
+    if (ev->type != GDK_2BUTTON_PRESS || ev->button != 1 || ev->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(view)))
+      return FALSE;
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(view), static_cast<gint>(ev->x), static_cast<gint>(ev->y), &path,
+                                       nullptr, nullptr, nullptr))
+      return FALSE;
+    const int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    auto* list = dynamic_cast<TListBox*>(TWindow::FromHandle(HwndOf(view)));
+    if (list == nullptr || self->syncing) return FALSE;
+    // The parent may close the dialog at once: GTK keeps the widget until its event is done.
+    list->DoubleClick(row);
     return TRUE;
   }
 
@@ -2145,6 +2185,11 @@ std::optional<int> TGtkBackend::ShowMessageBox(HWND owner, const std::string& te
 // --- clipboard ---
 namespace {
 
+// Each offer of ours has its own number. The toolkit calls the clear function of the offer a new
+// one replaces while it sets the new one: that is no loss of the clipboard, and the store just
+// filled must stay. Only the clear of the offer still current means another program took it.
+guint currentOffer = 0;
+
 void ClipboardGet(GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
   const std::string target = [&] {
     gchar* name = gdk_atom_name(gtk_selection_data_get_target(data));
@@ -2165,10 +2210,65 @@ void ClipboardGet(GtkClipboard*, GtkSelectionData* data, guint, gpointer) {
   }
 }
 
-void ClipboardClear(GtkClipboard*, gpointer) {
+void ClipboardClear(GtkClipboard*, gpointer offer) {
+  if (GPOINTER_TO_UINT(offer) != currentOffer) return;
   // Another program took the clipboard: what is there is read from it from now on.
   TClipboard::Contents().ours = false;
   TClipboard::Contents().items.clear();
+}
+
+// What the clipboard's owner offers, asked once when the owner changes (the display tells every
+// change of owner): the enablers ask for it on every idle pass, and asking the owner each time
+// kept the idle program busy with the display.
+struct TOfferedTargets {
+  bool known = false;
+  bool text = false;
+  std::set<std::string> names;
+  // Counts the changes of owner: an answer to an older question is not kept.
+  guint generation = 0;
+  bool watching = false;
+};
+
+TOfferedTargets& Offered() {
+  static TOfferedTargets offered;
+  return offered;
+}
+
+void KeepTargets(GdkAtom* targets, gint count) {
+  TOfferedTargets& o = Offered();
+  o.names.clear();
+  for (gint i = 0; i < count; ++i) {
+    gchar* name = gdk_atom_name(targets[i]);
+    if (name) o.names.insert(name);
+    g_free(name);
+  }
+  o.text = count > 0 && gtk_targets_include_text(targets, count);
+  o.known = true;
+}
+
+void OnTargets(GtkClipboard*, GdkAtom* targets, gint count, gpointer generation) {
+  if (GPOINTER_TO_UINT(generation) != Offered().generation) return;
+  KeepTargets(targets, count);
+}
+
+void OnOwnerChange(GtkClipboard* cb, GdkEvent*, gpointer) {
+  TOfferedTargets& o = Offered();
+  o.known = false;
+  ++o.generation;
+  gtk_clipboard_request_targets(cb, OnTargets, GUINT_TO_POINTER(o.generation));
+}
+
+// Starts watching the owner; without the display's notices of a new owner every question asks
+// the owner.
+bool WatchOwner(GtkClipboard* cb) {
+  TOfferedTargets& o = Offered();
+  if (!o.watching) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !gdk_display_supports_selection_notification(display)) return false;
+    g_signal_connect(cb, "owner-change", G_CALLBACK(OnOwnerChange), nullptr);
+    o.watching = true;
+  }
+  return true;
 }
 
 }  // namespace
@@ -2186,34 +2286,35 @@ void TGtkBackend::ClipboardChanged() {
   }
   std::vector<GtkTargetEntry> targets;
   for (auto& n : names) targets.push_back(GtkTargetEntry{n.data(), 0, 0});
+  const guint offer = ++currentOffer;
   if (targets.empty()) {
     gtk_clipboard_clear(cb);
-    TClipboard::Contents().ours = true;
-    return;
+  } else {
+    gtk_clipboard_set_with_data(cb, targets.data(), static_cast<guint>(targets.size()), ClipboardGet, ClipboardClear,
+                                GUINT_TO_POINTER(offer));
   }
-  gtk_clipboard_set_with_data(cb, targets.data(), static_cast<guint>(targets.size()), ClipboardGet, ClipboardClear,
-                              nullptr);
-  // Setting it cleared what we offered before, which counts as losing it: it is ours again.
   TClipboard::Contents().ours = true;
 }
 
 bool TGtkBackend::ClipboardOffers(const std::string& target) {
   if (target.empty()) return false;
   GtkClipboard* cb = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-  if (target == "UTF8_STRING") return gtk_clipboard_wait_is_text_available(cb);
-  // Only a format the owner lists is there: some owners answer any request with what they have.
-  GdkAtom* targets = nullptr;
-  gint count = 0;
-  bool listed = false;
-  if (gtk_clipboard_wait_for_targets(cb, &targets, &count)) {
-    for (gint i = 0; i < count && !listed; ++i) {
-      gchar* name = gdk_atom_name(targets[i]);
-      listed = name && target == name;
-      g_free(name);
-    }
+  TOfferedTargets& o = Offered();
+  const bool watched = WatchOwner(cb);
+  if (!watched || !o.known) {
+    GdkAtom* targets = nullptr;
+    gint count = 0;
+    const guint generation = o.generation;
+    const bool answered = gtk_clipboard_wait_for_targets(cb, &targets, &count);
+    // An owner that changed while we waited is asked again by its own notice.
+    if (generation == o.generation) KeepTargets(answered ? targets : nullptr, answered ? count : 0);
     g_free(targets);
+    // Without notices of a new owner an answer holds for this question only.
+    if (!watched) o.known = false;
   }
-  return listed;
+  if (target == "UTF8_STRING") return o.text;
+  // Only a format the owner lists is there: some owners answer any request with what they have.
+  return o.names.count(target) > 0;
 }
 
 std::optional<std::string> TGtkBackend::ReadClipboard(const std::string& target) {

@@ -11,6 +11,7 @@
 #include "platform/print/labeldriver/LzUnpack.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace kadro::platform {
@@ -26,6 +27,36 @@ constexpr uint32_t kMaxPageCopies = 9999;
 // counts (61 to 53 bytes before the end) and of the tail (the last 15).
 constexpr int16_t LanguageCountA = 1, LanguageCountB = 2, LanguageCountC = 8, LanguageCountD = 4;
 constexpr int16_t LanguageBlockVersion = 4;
+
+// The text with the first `from` in it replaced by `to` (as it was when `from` is not there).
+std::u16string ReplaceFirst(const std::u16string& text, const std::u16string& from, const std::u16string& to) {
+  const size_t at = from.empty() ? std::u16string::npos : text.find(from);
+  if (at == std::u16string::npos) return text;
+  std::u16string out = text;
+  out.replace(at, from.size(), to);
+  return out;
+}
+
+// A counter's value stepped by `by`, as the printer counts: its last run of digits is the number,
+// which keeps its width when it was written with leading zeros; with limits it rolls over from
+// one end to the other. A value without digits stays as it is.
+std::string StepDigits(const std::string& value, long long by, bool limits, long long min, long long max) {
+  const size_t end = value.find_last_of("0123456789");
+  if (end == std::string::npos) return value;
+  size_t begin = end;
+  while (begin > 0 && std::isdigit(static_cast<unsigned char>(value[begin - 1]))) --begin;
+  const std::string digits = value.substr(begin, end + 1 - begin);
+  if (digits.size() > 18) return value;
+  long long n = std::stoll(digits) + by;
+  if (limits && max >= min) {
+    const long long span = max - min + 1;
+    n = min + ((n - min) % span + span) % span;
+  }
+  n = std::max(0LL, n);
+  std::string out = std::to_string(n);
+  if (digits.size() > 1 && digits[0] == '0' && out.size() < digits.size()) out.insert(0, digits.size() - out.size(), '0');
+  return value.substr(0, begin) + out + value.substr(end + 1);
+}
 
 }  // namespace
 
@@ -50,6 +81,9 @@ void LabelDriver::NewPage() {
   current_.reset();
   last_.reset();
   objectBand_ = ObjectBand::None;
+  counters_.clear();
+  countedPageSteps_.clear();
+  pageCounts_ = false;
 }
 
 void LabelDriver::TakePaper(const DEVMODE& devMode) {
@@ -118,6 +152,11 @@ void LabelDriver::Draw(Step step) {
     return !step.Same.empty() && before.Same == step.Same;
   };
   std::erase_if(pending_, under);
+  if (!counters_.empty()) {
+    std::erase_if(countedPageSteps_, under);
+    countedPageSteps_.push_back(step);
+    if (step.ForTime) pageCounts_ = true;
+  }
   pending_.push_back(std::move(step));
   // A long run of records without a page between them is drawn now and then, so that what
   // waits stays small.
@@ -565,7 +604,8 @@ const std::vector<uint32_t>& LabelDriver::Picture::Ready() {
 
 void LabelDriver::DrawPicture(const Held& picture, const Announced& a, const RECT& r, const RECT& covers) {
   const auto put = [r, picture, a](LabelPage& page) { PutPicture(page, *picture, a, r); };
-  Step step{put, covers, {}};
+  // A picture of the second ribbon inks only its dark dots: what lies under it stays.
+  Step step{put, a.SecondPlane ? std::nullopt : std::optional<RECT>(covers), {}};
   step.Warm = {step.Run.target<decltype(put)>(), picture.get(), picture->Rows.data()};
   Draw(std::move(step));
 }
@@ -586,12 +626,47 @@ bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& wh
     case 6126: return TakeRfidData(p, why);
     case 6136: return TakeRfidSettings(p, why);
     case 6140: return TakeRfidLayout(p, why);
+    case 6121: return TakeVariableRecord(p, why);
+    case 6144: return TakeContinuation(p, why);
     case 6096:
     case 6129:
     case 6130:
     case 6131: return TakeShape(code, p, why);
     default: return true;
   }
+}
+
+// A variable record (6121): the printer notes the counters it keeps (kind 316) for the page; the
+// other kinds are values it keeps for a label in its store, which this printer draws as sent, and
+// a record it cannot read names no counter.
+bool LabelDriver::TakeVariableRecord(std::span<const uint8_t> p, std::string&) {
+  if (p.size() < 363 || GetU16(p, 0) != 363 || GetU16(p, 4) != 316) return true;
+  KeptCounter counter;
+  counter.Value = GetText(p, 43, 32);
+  // The limits are numbers when the record gives them (minimum and maximum given, one not 0).
+  const long long min = GetU16(p, 315), max = GetU16(p, 317);
+  counter.Limits = (GetU16(p, 305) & 0x40) != 0 && (min != 0 || max != 0);
+  counter.Min = min;
+  counter.Max = max;
+  counters_[GetU16(p, 9)] = std::move(counter);
+  return true;
+}
+
+// A continuation record (6144): the whole value of a counter whose value did not fit its record.
+bool LabelDriver::TakeContinuation(std::span<const uint8_t> p, std::string&) {
+  if (p.size() < 14 || GetU16(p, 0) != 13 || GetU16(p, 10) == 0 || 12 + size_t{GetU16(p, 10)} > p.size()) return true;
+  const auto it = counters_.find(GetU16(p, 6));
+  if (GetU16(p, 8) == 1 && it != counters_.end())
+    it->second.Value.assign(reinterpret_cast<const char*>(p.data()) + 12, GetU16(p, 10) - 1);
+  return true;
+}
+
+std::optional<std::string> LabelDriver::CountedValue(const Announced& a, int time) const {
+  const auto it = counters_.find(a.CountedVariable);
+  if (it == counters_.end()) return std::nullopt;
+  const KeptCounter& c = it->second;
+  const long long steps = time / std::max(1, a.LabelsPerValue);
+  return StepDigits(c.Value, steps * a.Step, c.Limits, c.Min, c.Max);
 }
 
 bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why) {
@@ -629,6 +704,13 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
   if (raster && model_.BandRows > 0) bottom = std::min<LONG>(r.bottom, top + model_.BandRows);
   a.Band = RECT{r.left, top, r.right, bottom};
   a.Reply = bottom < r.bottom ? 2 : 1;
+  // An object whose value the printer counts on: its state word is on, it names a counter of
+  // this page's records, and its printer-side values say how the printer counts.
+  if (!raster && size >= 28 && GetU16(p, 2) != 0 && GetI16(p, 24) > 0 && counters_.count(GetU16(p, 6))) {
+    a.CountedVariable = GetU16(p, 6);
+    a.LabelsPerValue = GetI16(p, 24);
+    a.Step = GetI16(p, 26);
+  }
   current_ = a;
   last_ = a;
   objectBand_ = DriverVersion() < 3 ? ObjectBand::ToName : ObjectBand::None;
@@ -778,14 +860,27 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
     LabelTextRun Run;
     std::optional<LabelTextCell> Laid;
   };
-  auto text = std::make_shared<Text>(Text{std::move(*run), std::nullopt});
-  Draw({[cell, clip, text, colour = current_->Colour](LabelPage& page) {
-          if (!text->Laid) text->Laid = LayLabelText(cell, text->Run);
-          PutLabelText(page, cell, clip, *text->Laid, colour);
-        },
-        std::nullopt, {}, [cell, text] {
-          if (!text->Laid) text->Laid = LayLabelText(cell, text->Run);
-        }});
+  const auto step = [cell, clip, colour = current_->Colour](LabelTextRun run) {
+    auto text = std::make_shared<Text>(Text{std::move(run), std::nullopt});
+    return Step{[cell, clip, text, colour](LabelPage& page) {
+                  if (!text->Laid) text->Laid = LayLabelText(cell, text->Run);
+                  PutLabelText(page, cell, clip, *text->Laid, colour);
+                },
+                std::nullopt, {}, [cell, text] {
+                  if (!text->Laid) text->Laid = LayLabelText(cell, text->Run);
+                }};
+  };
+  Step first = step(*run);
+  if (current_->CountedVariable != 0) {
+    // Each time the page prints, the counted value in the text is the printer's next one.
+    first.ForTime = [this, a = *current_, run = *run, step](int time) {
+      LabelTextRun counted = run;
+      const std::optional<std::string> from = CountedValue(a, 0), to = CountedValue(a, time);
+      if (from && to) counted.Text = ReplaceFirst(run.Text, Utf8ToUtf16(*from), Utf8ToUtf16(*to));
+      return step(std::move(counted));
+    };
+  }
+  Draw(std::move(first));
   return true;
 }
 
@@ -798,7 +893,9 @@ namespace {
 // description takes the type's defaults, as the program does for a new barcode.
 class BarcodeJob {
  public:
-  BarcodeJob(const TBarPrinter& printer, std::span<const uint8_t> p) {
+  // With `text`, the symbol carries that text in place of the record's (a value the printer
+  // counted on).
+  BarcodeJob(const TBarPrinter& printer, std::span<const uint8_t> p, const std::u16string* text = nullptr) {
     engine_.SetPrinterA(printer, false);
     InitDeviceScale(scale_, printer.Dpi, printer.Dpi);
     scale_.zoom = 100;
@@ -809,8 +906,10 @@ class BarcodeJob {
     // dots are the printer's.
     data_.DeviceDpi = 0;
     read_ = engine_.ReadDriverRecord(p, data_, text_);
+    if (text != nullptr) text_ = *text;
     data_.Color = RGB(0, 0, 0);
   }
+  const std::u16string& Text() const { return text_; }
   // Checks and encodes the data once, on the job's thread; the symbol is kept for Paint.
   bool Encodes() {
     if (!read_) return false;
@@ -909,47 +1008,64 @@ bool LabelDriver::TakeBarcode(std::span<const uint8_t> p, std::string& why) {
     why = "barcode without room";
     return false;
   }
-  // An object announced without its quiet zones (they are white anyway and may overlap what
-  // lies beside) gets them outside the announced rectangle: the symbol with its zones is
-  // centred on the rectangle along the bars' run. One announced whole fits as it is.
-  const TBarcodeData& data = job->Data();
-  const int quiet = data.QuietZone ? std::max(0, static_cast<int>(data.QuietZoneSizes[0])) : 0;
-  const bool across = (data.Rotation & 1) != 0;
-  const int run = across ? rh : rw;
-  const int outside = std::clamp((static_cast<int>(data.SymbolWidth) - run) / 2, 0, quiet);
-  const int qx = across ? 0 : outside, qy = across ? outside : 0;
-  const int cw = rw + 2 * qx, ch = rh + 2 * qy;
-  // Drawing waits for the page: the step paints the symbol the record was checked with, on
-  // whichever thread draws the page (a picture worker, or the job's thread when the page is looked
-  // at). The painting goes into a canvas the thread keeps from symbol to symbol and is put on the
-  // page at once: the worker keeps nothing of it, and what the job's thread made for the symbol
-  // (the encoder and its symbol) goes when the job's thread lets the page's steps go.
-  struct Symbol {
-    std::unique_ptr<const BarcodeJob> Job;
-    int Width = 0, Height = 0;
-    void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip, const RECT& paper) const {
-      thread_local TBarRecordCanvas canvas(1, 1);
-      canvas.Reset(Width, Height);
-      Job->Paint(canvas);
-      PutSymbol(page, canvas, x, y, ink, clip, paper);
-    }
+  const auto step = [this, r, rw, rh, colour = current_->Colour](std::unique_ptr<BarcodeJob> job) {
+    // An object announced without its quiet zones (they are white anyway and may overlap what
+    // lies beside) gets them outside the announced rectangle: the symbol with its zones is
+    // centred on the rectangle along the bars' run. One announced whole fits as it is.
+    const TBarcodeData& data = job->Data();
+    const int quiet = data.QuietZone ? std::max(0, static_cast<int>(data.QuietZoneSizes[0])) : 0;
+    const bool across = (data.Rotation & 1) != 0;
+    const int run = across ? rh : rw;
+    const int outside = std::clamp((static_cast<int>(data.SymbolWidth) - run) / 2, 0, quiet);
+    const int qx = across ? 0 : outside, qy = across ? outside : 0;
+    const int cw = rw + 2 * qx, ch = rh + 2 * qy;
+    // Drawing waits for the page: the step paints the symbol the record was checked with, on
+    // whichever thread draws the page (a picture worker, or the job's thread when the page is
+    // looked at). The painting goes into a canvas the thread keeps from symbol to symbol and is
+    // put on the page at once: the worker keeps nothing of it, and what the job's thread made for
+    // the symbol (the encoder and its symbol) goes when the job's thread lets the page's steps go.
+    struct Symbol {
+      std::unique_ptr<const BarcodeJob> Job;
+      int Width = 0, Height = 0;
+      void Put(LabelPage& page, int x, int y, uint32_t ink, const RECT& clip, const RECT& paper) const {
+        thread_local TBarRecordCanvas canvas(1, 1);
+        canvas.Reset(Width, Height);
+        Job->Paint(canvas);
+        PutSymbol(page, canvas, x, y, ink, clip, paper);
+      }
+    };
+    auto symbol = std::make_shared<Symbol>();
+    symbol->Job = std::move(job);
+    symbol->Width = cw;
+    symbol->Height = ch;
+    // The quiet zones outside the announced rectangle take the symbol's ink (its digits) but keep
+    // what lies there: the step then covers no more than its rectangle, and hides nothing before
+    // it.
+    const RECT whole{r.left - qx, r.top - qy, r.right + qx, r.bottom + qy};
+    const auto put = [symbol, r, whole, qx, qy, colour](LabelPage& page) {
+      symbol->Put(page, r.left - qx, r.top - qy, colour, whole, r);
+    };
+    std::optional<RECT> covers = PutArea(r.left - qx, r.top - qy, cw, ch, r);
+    if (qx > 0 || qy > 0) covers.reset();
+    Step made{put, covers, {}};
+    const auto pieces = symbol->Job->Pieces();
+    made.Warm = {made.Run.target<decltype(put)>(), symbol.get(), pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]};
+    return made;
   };
-  auto symbol = std::make_shared<Symbol>();
-  symbol->Job = std::move(job);
-  symbol->Width = cw;
-  symbol->Height = ch;
-  // The quiet zones outside the announced rectangle take the symbol's ink (its digits) but keep
-  // what lies there: the step then covers no more than its rectangle, and hides nothing before it.
-  const RECT whole{r.left - qx, r.top - qy, r.right + qx, r.bottom + qy};
-  const auto put = [symbol, r, whole, qx, qy, colour = current_->Colour](LabelPage& page) {
-    symbol->Put(page, r.left - qx, r.top - qy, colour, whole, r);
-  };
-  std::optional<RECT> covers = PutArea(r.left - qx, r.top - qy, cw, ch, r);
-  if (qx > 0 || qy > 0) covers.reset();
-  Step step{put, covers, {}};
-  const auto pieces = symbol->Job->Pieces();
-  step.Warm = {step.Run.target<decltype(put)>(), symbol.get(), pieces[0], pieces[1], pieces[2], pieces[3], pieces[4]};
-  Draw(std::move(step));
+  const std::u16string sent = job->Text();
+  Step first = step(std::move(job));
+  if (current_->CountedVariable != 0) {
+    // Each time the page prints, the symbol carries the printer's next value.
+    const std::vector<uint8_t> record(p.begin(), p.end());
+    first.ForTime = [this, a = *current_, record, sent, printer, step, first](int time) {
+      const std::optional<std::string> from = CountedValue(a, 0), to = CountedValue(a, time);
+      if (!from || !to) return first;
+      const std::u16string text = ReplaceFirst(sent, Utf8ToUtf16(*from), Utf8ToUtf16(*to));
+      auto counted = std::make_unique<BarcodeJob>(printer, record, &text);
+      return counted->Encodes() ? step(std::move(counted)) : first;
+    };
+  }
+  Draw(std::move(first));
   return true;
 }
 

@@ -195,7 +195,26 @@ class LabelDriver : public PrinterEscapeChannel {
     // bands follow (the program announces the object again for each).
     RECT Band{};
     int16_t Reply = 1;
+    // The printer counts the object's value on (a counter record of this page names it): it
+    // keeps each value for LabelsPerValue labels and steps by Step.
+    uint16_t CountedVariable = 0;
+    int LabelsPerValue = 1;
+    int Step = 0;
   };
+  // A counter the printer keeps (a variable record of kind 316): the value the page's first
+  // label shows, and the limits it rolls over at when it has them.
+  struct KeptCounter {
+    std::string Value;
+    bool Limits = false;
+    long long Min = 0, Max = 0;
+  };
+  // The counters named by this page's variable records, by variable number.
+  std::map<uint16_t, KeptCounter> counters_;
+  bool TakeVariableRecord(std::span<const uint8_t> p, std::string&);
+  bool TakeContinuation(std::span<const uint8_t> p, std::string&);
+  // The value a counted object shows the time-th time the page prints (0 the first).
+  std::optional<std::string> CountedValue(const Announced& a, int time) const;
+
   // A picture as taken: its dots are made from the rows the first time they are drawn.
   struct Picture {
     int Width = 0, Height = 0;
@@ -236,6 +255,9 @@ class LabelDriver : public PrinterEscapeChannel {
     std::string Same;
     std::function<void()> Prepare;
     std::array<const void*, 8> Warm{};
+    // A step whose object shows a value the printer counts on: the step of each time the page
+    // prints (the one above is the first time's).
+    std::function<Step(int time)> ForTime;
   };
   // Runs the steps on `page`, warming each a few steps ahead.
   static void RunSteps(const Steps& steps, LabelPage& page);
@@ -299,6 +321,10 @@ class LabelDriver : public PrinterEscapeChannel {
   std::unique_ptr<PagePictureWriter> pictureWriter_;
   std::vector<TagEncoding> encodings_;
   int pageNumber_ = -1;
+  // Every step of a page that counts, in order, for the page of each time it prints (Page() may
+  // have drawn and let go of the waiting ones).
+  Steps countedPageSteps_;
+  bool pageCounts_ = false;
 };
 
 }  // namespace kadro::platform

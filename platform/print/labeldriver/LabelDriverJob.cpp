@@ -159,6 +159,27 @@ void LabelDriver::FinishJobPage() {
   }
   if (!pictureWriter_) pictureWriter_ = std::make_unique<PagePictureWriter>();
   picturesHanded_ += paths.size();
+  if (pageCounts_) {
+    // The printer counts a value on from print to print of the page: each time is a page of
+    // its own, drawn from the page's steps with that time's values.
+    for (int time = 0; time < pageCopies_; ++time) {
+      Steps made;
+      made.reserve(countedPageSteps_.size());
+      for (const Step& step : countedPageSteps_) made.push_back(step.ForTime ? step.ForTime(time) : step);
+      for (const Step& step : made)
+        if (step.Prepare) step.Prepare();
+      auto steps = std::make_shared<const Steps>(std::move(made));
+      drawnSteps_.push_back(steps);
+      pictureWriter_->Write(
+          [steps, w = pageWidth_, h = pageHeight_, colour = model_.Colour]() {
+            LabelPage& page = WorkerPage(w, h, colour);
+            RunSteps(*steps, page);
+            return PagePicture(page);
+          },
+          paths[static_cast<size_t>(time)]);
+    }
+    return;
+  }
   if (!pageFresh_ || handed_) {
     // Part of the page is drawn already (it was looked at, or a long run of records was drawn
     // on the way): the rest is drawn here and the picture handed over as it is.

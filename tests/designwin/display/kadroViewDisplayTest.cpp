@@ -14,6 +14,7 @@
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TRichEdit.h"
+#include "platform/toolbars/TKBarWindow.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -113,6 +114,11 @@ TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
     return false;
   });
   EXPECT_TRUE(inked);
+  // Delete and Backspace take a letter each and type nothing.
+  Run("xdotool key Home Delete End BackSpace");
+  ASSERT_TRUE(WaitFor([&] { return text->Contents.Narrow() == "rüß"; })) << text->Contents.Narrow();
+  Backend().Flush(100);
+  EXPECT_EQ(text->Contents.Narrow(), "rüß");
   Run("xdotool key Escape");
   ASSERT_TRUE(WaitFor([&] { return !label->IsEditingInPlace(); }));
 }
@@ -152,6 +158,34 @@ TEST_F(ViewDisplayTest, ANewParagraphIsTypedIntoOnTheScreenRightAfterItsDrag) {
   EXPECT_EQ(static_cast<TText*>(*label->GetObjects().begin())->Contents.Narrow(), "Hello");
 }
 
+// A click on a bar's button runs its command and leaves the keys with the label: the arrow keys
+// go on moving the selected text.
+TEST_F(ViewDisplayTest, KeysStayWithTheLabelAfterAClickOnABarsButton) {
+  view->MoveWindow(40, 0, 660, 500, true);
+  auto* bar = new kadro::platform::toolbars::TKBarWindow(frame.get(), 1, frame->GetHandle());
+  bar->Attr.X = 0, bar->Attr.Y = 0, bar->Attr.W = 36, bar->Attr.H = 400;
+  bar->Create();
+  auto* t = new TText(label, label->NewObjectId(), 2000, 1500);
+  label->AddObject(std::unique_ptr<TObject>(t), false);
+  t->SetContents(TKadroContents(std::string("Nudge")), -1, -1);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*bar).has_value(); }));
+  const POINT text = ScreenAt(t->Rect.left + 100, (t->Rect.top + t->Rect.bottom) / 2);
+  Run("xdotool mousemove " + Xy(text) + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return t->IsSelected(); }));
+  const int32_t from = t->Rect.left;
+  Run("xdotool key Right");
+  ASSERT_TRUE(WaitFor([&] { return t->Rect.left > from; })) << "the arrow key did not move the text";
+  const int32_t moved = t->Rect.left;
+  // The bar's first button (the pointer tool).
+  const RECT button = bar->ButtonRect(0);
+  Run("xdotool mousemove " + Xy(OnScreen(*bar, POINT{(button.left + button.right) / 2, (button.top + button.bottom) / 2})) +
+      " click 1");
+  Backend().Flush(200);
+  Run("xdotool key Right");
+  EXPECT_TRUE(WaitFor([&] { return t->Rect.left > moved; })) << "the keys went to the bar";
+  EXPECT_EQ(TWindow::GetFocus(), view);
+}
+
 TEST_F(ViewDisplayTest, ObjectsAndTextGoThroughTheSharedClipboard) {
   auto* t = new TText(label, label->NewObjectId(), 1000, 1000);
   label->AddObject(std::unique_ptr<TObject>(t), false);
@@ -163,6 +197,33 @@ TEST_F(ViewDisplayTest, ObjectsAndTextGoThroughTheSharedClipboard) {
   EXPECT_NE(out.find("TessalyPro6"), std::string::npos) << out;
   view->HandleMessage(WM_COMMAND, 24324, 0);
   EXPECT_EQ(label->GetObjects().Size(), 2u);
+  // Every copy of the session reaches the clipboard, and its contents paste as often as asked:
+  // a lone text as the object it was here, as its text in other programs.
+  for (int copy = 0; copy < 2; ++copy) {
+    label->DeselectAll();
+    label->SetObjectSelected(t, true);
+    view->HandleMessage(WM_COMMAND, 24323, 0);
+    EXPECT_EQ(Run("xclip -selection clipboard -o -t TARGETS", &out), 0);
+    EXPECT_NE(out.find("TessalyPro6"), std::string::npos) << "copy " << copy << ": " << out;
+    EXPECT_EQ(Run("xclip -selection clipboard -o", &out), 0);
+    EXPECT_EQ(out, "Grüße €") << "copy " << copy;
+    for (int paste = 0; paste < 2; ++paste) {
+      const size_t before = label->GetObjects().Size();
+      view->HandleMessage(WM_COMMAND, 24324, 0);
+      ASSERT_EQ(label->GetObjects().Size(), before + 1) << "copy " << copy << ", paste " << paste;
+      ASSERT_EQ(label->GetSelection().Size(), 1u);
+      EXPECT_EQ(static_cast<TText*>(label->GetSelection()[0])->Contents.Narrow(), "Grüße €");
+      EXPECT_EQ(label->GetSelection()[0]->Rect.left, t->Rect.left + 200) << "pasted as the copied object";
+    }
+  }
+  // A cut keeps what it took on the clipboard: it is pasted back.
+  const size_t before = label->GetObjects().Size();
+  label->DeselectAll();
+  label->SetObjectSelected(t, true);
+  view->HandleMessage(WM_COMMAND, 24322, 0);
+  ASSERT_EQ(label->GetObjects().Size(), before - 1);
+  view->HandleMessage(WM_COMMAND, 24324, 0);
+  EXPECT_EQ(label->GetObjects().Size(), before);
   // Text another program copied becomes a text object of the label.
   ASSERT_EQ(Run("printf 'from \\342\\202\\254 outside' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
   ASSERT_TRUE(WaitFor([] { return !TClipboard::Contents().ours; }));

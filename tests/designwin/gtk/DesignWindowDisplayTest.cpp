@@ -12,7 +12,14 @@
 #include "platform/core/Folders.h"
 #include "objects/TText.h"
 
+#include <regex>
+
 namespace {
+
+// An ImageMagick step that turns the design view's coloured marks (the objects' name badges and
+// outlines, the printable area, the colour of selection) white, so that tesseract reads the
+// objects' own black texts.
+constexpr const char* kWashMarks = "-fuzz 30% -fill white -opaque yellow -opaque red -opaque blue -opaque lime";
 
 class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
  protected:
@@ -234,6 +241,44 @@ TEST_F(DesignWindowDisplayTest, TheZoomDialogOfTheContextMenuSetsTheZoomTyped) {
   EXPECT_NE(shown.find("120%"), std::string::npos) << "the zoom bar shows " << shown << " in a frame at " << g.left << "," << g.top << " " << g.Width() << "x" << g.Height();
 }
 
+// The zoom field of the bottom bar takes a zoom typed into it; Return zooms the label and gives
+// the keys back to it: Tab then steps to an object and an arrow key moves it.
+TEST_F(DesignWindowDisplayTest, TheZoomFieldTakesATypedZoomAndGivesTheKeysBackToTheLabel) {
+  const auto places = [&] {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(label_);
+    std::vector<RECT> rects;
+    if (!doc.InitDoc() || !doc.Open(0)) return rects;
+    for (const TObject* o : doc.GetLabel()->Objects) rects.push_back(o->Rect);
+    return rects;
+  };
+  const std::vector<RECT> before = places();
+  ASSERT_FALSE(before.empty());
+  const std::string zoomed = InHome("zoomed.png");
+  const int code = RunProgram(
+      "set -- $(geom $frame)\n"
+      "xdotool mousemove $(($1 + 60)) $(($2 + $4 - 37)) click 1; sleep 0.5\n"
+      "xdotool key ctrl+a; xdotool type 150; xdotool key Return; sleep 1\n"
+      "geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + zoomed + "'\n"
+      "xdotool key Tab; sleep 0.3; xdotool key Right; sleep 0.3; xdotool key ctrl+s; sleep 1.5\n");
+  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
+  const RECT g = Geometry(InHome("frame.txt"));
+  const RECT zoomBox{g.left + 36, g.bottom - 47, g.left + 100, g.bottom - 27};
+  const std::string shown = Text(zoomed, &zoomBox, true);
+  EXPECT_NE(shown.find("150%"), std::string::npos) << "the zoom field shows " << shown;
+  const std::vector<RECT> after = places();
+  ASSERT_EQ(after.size(), before.size()) << "the keys changed the label's objects";
+  int moved = 0;
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (after[i].left == before[i].left) continue;
+    ++moved;
+    EXPECT_GT(after[i].left, before[i].left);
+    EXPECT_EQ(after[i].top, before[i].top);
+  }
+  EXPECT_EQ(moved, 1) << "Tab and Right did not reach the label";
+}
+
 // A label zoomed in shows a slider in each scroll bar of its view; dragging the horizontal one
 // to the right moves it there and scrolls the label to the left.
 TEST_F(DesignWindowDisplayTest, AZoomedLabelScrollsWhenItsScrollBarIsDragged) {
@@ -327,8 +372,9 @@ TEST_F(DesignWindowDisplayTest, TheLabelSetupsLastPageShowsThePaperAndTheLabelIn
   EXPECT_GT(paper, 2000) << "no paper in the preview";
 }
 
-// The example's "Hello" text, not selected, is pressed where tesseract reads it and dragged in
-// one go: it moves with the pointer, and Ctrl+S keeps it where it was let go.
+// The example's "Hello" text, not selected, is pressed where tesseract reads it (its words, or
+// the name badge in its middle) and dragged in one go: it moves with the pointer, and Ctrl+S
+// keeps it where it was let go.
 TEST_F(DesignWindowDisplayTest, OneDragMovesAnObjectThatWasNotSelected) {
   const std::string shot = InHome("before-drag.png");
   const int code = RunProgram(
@@ -336,9 +382,11 @@ TEST_F(DesignWindowDisplayTest, OneDragMovesAnObjectThatWasNotSelected) {
       // The label lies in the frame's upper left half, below its bars: tesseract reads it there
       // (the whole frame, bars and all, it takes for a page of other things).
       "set -- $(geom $frame); x=$(($1 + 40)); y=$(($2 + 100))\n"
-      "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage -resize 200% '" + shot + ".part.png'\n"
+      // The view's coloured marks (name badges, outlines) are washed out first.
+      "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage " + std::string(kWashMarks) +
+      " -resize 200% '" + shot + ".part.png'\n"
       "at=$(tesseract '" + shot + ".part.png' - --psm 11 tsv 2>/dev/null | "
-      "awk -F'\\t' -v x=$x -v y=$y '$12 == \"Hello\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
+      "awk -F'\\t' -v x=$x -v y=$y '$12 == \"Hello\" || $12 == \"Greeting\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
       "[ -n \"$at\" ] || end 11\n"
       "xdotool mousemove $at; sleep 0.3; xdotool mousedown 1; sleep 0.3\n"
       "xdotool mousemove_relative 20 10; sleep 0.2; xdotool mousemove_relative 40 20; sleep 0.3; xdotool mouseup 1; sleep 0.5\n"
@@ -383,11 +431,13 @@ TEST_F(DesignWindowDisplayTest, TheSecondColourShowsOnTheScreen) {
   const std::string part = InHome("label-part.png"), words = InHome("label-words.txt");
   const std::string crop = std::to_string(g.Width() / 2) + "x" + std::to_string(g.Height() / 2) + "+" +
                            std::to_string(g.left + 40) + "+" + std::to_string(g.top + 100);
-  ASSERT_EQ(std::system(("convert '" + shot + "' -crop " + crop + " +repage -resize 300% '" + part + "' && tesseract '" +
-                         part + "' - --psm 11 >'" + words + "' 2>/dev/null").c_str()),
+  ASSERT_EQ(std::system(("convert '" + shot + "' -crop " + crop + " +repage " + kWashMarks + " -resize 300% '" + part +
+                         "' && tesseract '" + part + "' - --psm 11 >'" + words + "' 2>/dev/null")
+                            .c_str()),
             0);
+  // The warning shows: the ends of its word stand on either side of its name badge.
   const std::string text = ReadFile(words);
-  EXPECT_NE(text.find("FRAGILE"), std::string::npos) << "the second colour is not shown: " << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("FR[^\n]*LE"))) << "the second colour is not shown: " << text;
 }
 
 // File > Printer setup on the example offers its own printer (Return keeps it: nothing to

@@ -43,12 +43,15 @@ TEST_F(ProgramDisplayTest, TheProgramShowsItsFrameAndAnAcceleratorOpensTheOpenDi
   ASSERT_EQ(kadro::platform::AddPrinter(printer), ERROR_SUCCESS);
   const std::string program = kadro::test::BuildDir() + "/bin/kadro";
   // The program goes on the display (the tests keep theirs headless); Ctrl+O, an accelerator of
-  // the main frame, asks for a label file in a dialog of its own window. With the dialog closed
-  // again the program ends with the session (SIGTERM).
+  // the main frame, asks for a label file in a dialog of its own window. The welcome wizard a
+  // first start shows keeps the keys while it is open: it is closed first. With the Open dialog
+  // closed again the program ends with the session (SIGTERM).
   const std::string script =
       "KADRO_BACKEND=gtk '" + program + "' >'" + InHome("program.out") + "' 2>&1 & pid=$!\n"
       "frame=$(findwin 30 '^kadro')\n"
       "[ -n \"$frame\" ] || { kill $pid; wait $pid; exit 10; }\n"
+      "welcome=$(findwin 5 '^Welcome$')\n"
+      "[ -z \"$welcome\" ] || { xdotool windowfocus --sync $welcome key Escape; sleep 1; }\n"
       "sleep 1\n"
       "xdotool windowfocus --sync $frame key --clearmodifiers ctrl+o\n"
       "findwin 20 '^Open' >/dev/null; found=$?\n"
@@ -76,6 +79,8 @@ TEST_F(ProgramDisplayTest, AChangedLabelIsAskedAboutOnExitKeptOnCancelAndSavedOn
   {
     kadroDocument doc(nullptr, &manager);
     doc.SetDocPath(path);
+    // Laid out on its printer as its first window lays it out, so that it opens at its size.
+    doc.GetLabel()->Binding.ChangePrinter(false, false, true);
     ASSERT_TRUE(doc.Commit(true));
   }
   const std::string program = kadro::test::BuildDir() + "/bin/kadro";

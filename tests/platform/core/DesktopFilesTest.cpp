@@ -115,6 +115,10 @@ TEST_F(DesktopFilesTest, InstalledFilesOpenLabelsAndRunJobsAndRemovingThemLeaves
   EXPECT_THAT(types, HasSubstr("content-type: application/x-kadro-label\n"));
   EXPECT_THAT(types, HasSubstr("content-type: application/x-kadro-text-label\n"));
   EXPECT_THAT(types, HasSubstr("content-type: application/x-kadro-job\n"));
+  // A label saved in its compound form under a text label's name is a label, not text.
+  WriteFile(files + "/saved as.lbt", std::string("\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1", 8) + std::string(504, '\0'));
+  EXPECT_THAT(Gio(dir, "info -a standard::content-type " + ShellQuoted(files + "/saved as.lbt")),
+              HasSubstr("content-type: application/x-kadro-label\n"));
   // Another program's compound file under another name is not taken for a label.
   EXPECT_THAT(Gio(dir, "info -a standard::content-type " + ShellQuoted(files + "/renamed.bin")),
               HasSubstr("content-type: application/x-ole-storage\n"));

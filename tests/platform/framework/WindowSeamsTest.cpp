@@ -333,6 +333,28 @@ TEST_F(WindowSeamsTest, MdiActivationTellsBothChildrenTileMovesThemAndAMaximised
   EXPECT_EQ(Log().size(), 1u);
 }
 
+// A child made without a place (a new label's window once the others are no longer maximised)
+// takes the next place of the cascade, one caption below the children shown; a child given its
+// place keeps it.
+TEST_F(WindowSeamsTest, AChildMadeWithoutAPlaceTakesTheNextPlaceOfTheCascade) {
+  auto* client = new TMDIClient;
+  TDecoratedMDIFrame frame("frame", 0, *client);
+  frame.Attr.W = 400, frame.Attr.H = 300;
+  client->Attr.W = 400, client->Attr.H = 300;
+  frame.Create();
+  ASSERT_EQ(client->GetClientRect(), (RECT{0, 0, 400, 300}));
+  auto* a = new TMDIChild(*client, "a");
+  a->Create();
+  EXPECT_EQ(a->GetWindowRect(), (RECT{0, 0, 300, 225}));
+  auto* b = new TMDIChild(*client, "b");
+  b->Create();
+  EXPECT_EQ(b->GetWindowRect(), (RECT{24, 24, 324, 249}));
+  auto* placed = new TMDIChild(*client, "placed");
+  placed->Attr.X = 10, placed->Attr.Y = 20, placed->Attr.W = 100, placed->Attr.H = 50;
+  placed->Create();
+  EXPECT_EQ(placed->GetWindowRect(), (RECT{10, 20, 110, 70}));
+}
+
 TEST_F(WindowSeamsTest, ScrollerClampsToItsRangeAndShiftsPainting) {
   TLoggingWindow w(nullptr, 0, 0, 100, 100);
   w.SetScroller(new TScroller(&w, 10, 10, 50, 30));

@@ -5,6 +5,8 @@
 #include "platform/resources/ResourceScript.h"
 #include "tests/platform/gtk/GtkFixture.h"
 
+#include <signal.h>
+
 namespace {
 
 using kadro::test::GtkTest;
@@ -48,6 +50,58 @@ TEST_F(ClipboardTest, WhatAnotherProgramCopiesIsPastedHere) {
   const UINT mine = RegisterClipboardFormat("Kadro Objects");
   ASSERT_EQ(Run("printf 'abc' | xclip -selection clipboard -i -t 'Kadro Objects' >/dev/null 2>&1"), 0);
   EXPECT_TRUE(WaitFor([&] { return TClipboard().GetClipboardData(mine) == std::string("abc"); }));
+}
+
+// Every copy while the clipboard is still ours replaces what other programs read (the toolkit
+// clears the offer it replaces while the new one is made: that is no loss of the clipboard).
+TEST_F(ClipboardTest, EveryCopyOfTheSessionReachesOtherPrograms) {
+  for (const char* copied : {"first", "second", "third"}) {
+    {
+      TClipboard cb;
+      cb.EmptyClipboard();
+      cb.SetClipboardData(CF_UNICODETEXT, copied);
+    }
+    EXPECT_EQ(TClipboard().GetClipboardData(CF_UNICODETEXT), std::string(copied));
+    std::string out;
+    EXPECT_EQ(Run("xclip -selection clipboard -o -t UTF8_STRING", &out), 0) << copied;
+    EXPECT_EQ(out, copied);
+  }
+}
+
+// What the clipboard offers is asked once, when its owner changes: an owner that no longer
+// answers still counts as offering what it offered, and the next owner's offer replaces it.
+TEST_F(ClipboardTest, WhatTheClipboardOffersIsKnownFromItsOwnersNotice) {
+  const UINT mine = RegisterClipboardFormat("Kadro Objects");
+  {
+    TClipboard cb;
+    cb.EmptyClipboard();
+    cb.SetClipboardData(CF_UNICODETEXT, "ours");
+  }
+  // xclip stays in the foreground of its shell, which names it; it goes with the test.
+  struct TOwners {
+    std::vector<int> pids;
+    ~TOwners() {
+      for (const int pid : pids) {
+        ::kill(pid, SIGCONT);
+        ::kill(pid, SIGTERM);
+      }
+    }
+  } owners;
+  const auto copy = [&](const std::string& target) {
+    std::string pid;
+    Run("printf 'abc' | xclip -quiet -selection clipboard -i" + target + " >/dev/null 2>&1 & echo $!", &pid);
+    owners.pids.push_back(std::stoi(pid));
+    return owners.pids.back();
+  };
+  const int text = copy("");
+  ASSERT_TRUE(WaitFor([] { return !TClipboard::Contents().ours; }));
+  ASSERT_TRUE(WaitFor([] { return TClipboard().IsClipboardFormatAvailable(CF_UNICODETEXT); }));
+  ::kill(text, SIGSTOP);
+  EXPECT_TRUE(TClipboard().IsClipboardFormatAvailable(CF_UNICODETEXT));
+  EXPECT_FALSE(TClipboard().IsClipboardFormatAvailable(mine));
+  copy(" -t 'Kadro Objects'");
+  EXPECT_TRUE(WaitFor([&] { return TClipboard().IsClipboardFormatAvailable(mine); }));
+  EXPECT_FALSE(TClipboard().IsClipboardFormatAvailable(CF_UNICODETEXT));
 }
 
 // At start the program has never copied: what another program copied is pasted all the same

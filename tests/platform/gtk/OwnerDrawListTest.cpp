@@ -1,5 +1,6 @@
-// An owner-drawn list on the display: what the parent draws for each item is what the screen
-// shows, and clicking an item selects it and shows it selected.
+// Lists on the display: what the parent draws for each item of an owner-drawn list is what the
+// screen shows, and clicking an item selects it and shows it selected; a double click on a row of
+// any list is heard by its parent.
 #include "platform/framework/TControl.h"
 #include "platform/gdi/TDC.h"
 #include "tests/platform/gtk/GtkFixture.h"
@@ -26,9 +27,15 @@ class TListOwner : public TFrameWindow {
       return 1;
     }
     if (msg == WM_COMMAND && HIWORD(static_cast<DWORD>(wParam)) == LBN_SELCHANGE) ++selChanges;
+    if (msg == WM_COMMAND && HIWORD(static_cast<DWORD>(wParam)) == LBN_DBLCLK) {
+      auto* list = dynamic_cast<TListBox*>(TWindow::FromHandle(static_cast<HWND>(lParam)));
+      doubleClicked.push_back(list ? list->GetSelIndex() : -2);
+    }
     return TFrameWindow::HandleMessage(msg, wParam, lParam);
   }
   int selChanges = 0;
+  // The selected row at each double click.
+  std::vector<int> doubleClicked;
 };
 
 class OwnerDrawListTest : public GtkTest {};
@@ -53,6 +60,34 @@ TEST_F(OwnerDrawListTest, TheScreenShowsTheItemsTheParentDrawsAndAClickSelectsOn
   EXPECT_EQ(owner.selChanges, 1);
   EXPECT_TRUE(shows(POINT{60, 36}, RGB(0, 0, 0)));
   EXPECT_EQ(Backend().ScreenPixel(OnScreen(*list, POINT{60, 12})), RGB(220, 0, 0));
+}
+
+TEST_F(OwnerDrawListTest, ADoubleClickOnARowOfAPlainOrOwnerDrawnListIsHeardWithThatRowSelected) {
+  for (const bool ownerDrawn : {false, true}) {
+    TListOwner owner;
+    auto* list = new TListBox(&owner, 5);
+    list->Attr.Style |= WS_VISIBLE | (ownerDrawn ? LBS_OWNERDRAWFIXED : 0);
+    list->Attr.X = 20, list->Attr.Y = 10, list->Attr.W = 120, list->Attr.H = 100;
+    owner.Create();
+    for (const char* row : {"Dock", "Office", "Shelf"}) list->SetItemData(list->AddString(row), RGB(200, 200, 200));
+    ASSERT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(*list, POINT{60, 60})).has_value(); }));
+    // The rows of a plain list are as high as the display's font makes them: the row is found
+    // by clicking down the list until the second one is selected.
+    POINT second{};
+    for (int y = 4; y < 90 && list->GetSelIndex() != 1; y += 6) {
+      second = OnScreen(*list, POINT{60, y});
+      Run("xdotool mousemove " + std::to_string(second.x) + " " + std::to_string(second.y) + " click 1");
+      WaitFor([&] { return list->GetSelIndex() >= 0; }, 500);
+    }
+    ASSERT_EQ(list->GetSelIndex(), 1) << (ownerDrawn ? "owner-drawn" : "plain");
+    // Clicks and Return are no double click.
+    Run("xdotool key Return");
+    Backend().Flush(300);
+    EXPECT_TRUE(owner.doubleClicked.empty()) << (ownerDrawn ? "owner-drawn" : "plain");
+    Run("xdotool click --repeat 2 --delay 60 1");
+    EXPECT_TRUE(WaitFor([&] { return !owner.doubleClicked.empty(); })) << (ownerDrawn ? "owner-drawn" : "plain");
+    EXPECT_EQ(owner.doubleClicked, std::vector<int>{1}) << (ownerDrawn ? "owner-drawn" : "plain");
+  }
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ TEST_F(PrintersTest, TheWatchTellsWhichPrinterSettingChangedSinceItsLastLook) {
   EXPECT_TRUE(watch.Poll().empty()) << "told once";
   ASSERT_EQ(SetDefaultPrinter("Shipping"), ERROR_SUCCESS);
   EXPECT_EQ(watch.Poll(), (std::vector<std::string>{"windows"}));
+  // Declared again on another port: a label bound to it must print there.
+  PrinterInfo moved = label;
+  moved.Port = "/tmp/elsewhere.prn";
+  ASSERT_EQ(AddPrinter(moved), ERROR_SUCCESS);
+  EXPECT_EQ(watch.Poll(), (std::vector<std::string>{"devices"}));
+  ASSERT_EQ(AddPrinter(moved), ERROR_SUCCESS);
+  EXPECT_TRUE(watch.Poll().empty()) << "declared again as it was";
   // The default printer goes with it: both change.
   ASSERT_EQ(DeletePrinter("Shipping", true), ERROR_SUCCESS);
   EXPECT_EQ(watch.Poll(), (std::vector<std::string>{"windows", "devices"}));

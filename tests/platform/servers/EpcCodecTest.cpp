@@ -112,12 +112,15 @@ class FakeObject : public TAutoDispatch {
   std::vector<std::string> order;
 };
 
-TEST(RFIDDialogServerTest, TheDialogListsTheLabelsVariablesByName) {
+TEST(RFIDDialogServerTest, TheDialogListsTheLabelsVariablesByNameWithTheirIds) {
   auto list = std::make_shared<FakeObject>();
   std::vector<std::shared_ptr<FakeObject>> vars;
+  int32_t id = 7;
   for (const char16_t* name : {u"Serial", u"Batch"}) {
     auto v = std::make_shared<FakeObject>();
     v->Add("Name", [name](std::vector<TAutoVal>&) { return TAutoVal(name); });
+    v->Add("ID", [id](std::vector<TAutoVal>&) { return TAutoVal(id); });
+    ++id;
     vars.push_back(v);
   }
   list->Add("Count", [](std::vector<TAutoVal>&) { return TAutoVal(int32_t{2}); });
@@ -126,7 +129,10 @@ TEST(RFIDDialogServerTest, TheDialogListsTheLabelsVariablesByName) {
   });
   auto label = std::make_shared<FakeObject>();
   label->Add("Variables", [&](std::vector<TAutoVal>&) { return TAutoVal(std::shared_ptr<TAutoDispatch>(list)); });
-  EXPECT_EQ(ListLabelVariables(label), (std::vector<std::string>{"Serial", "Batch"}));
+  // By name, with the ID a tag block binds.
+  std::vector<std::pair<std::string, int32_t>> listed;
+  for (const TLabelVariableEntry& v : ListLabelVariables(label)) listed.emplace_back(v.Name, v.Id);
+  EXPECT_EQ(listed, (std::vector<std::pair<std::string, int32_t>>{{"Serial", 7}, {"Batch", 8}}));
   EXPECT_TRUE(ListLabelVariables(nullptr).empty());
 }
 

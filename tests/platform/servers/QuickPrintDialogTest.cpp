@@ -144,7 +144,7 @@ TEST_F(QuickPrintDialogTest, TheProductionKindIsOfferedWhereTheLabelHasOneAndThe
 }
 
 // The prompt list the print command hands the dialog: names and values by index, and the
-// values the dialog hands back.
+// values the dialog hands back, each taken (0).
 class FakePrompts : public TAutoDispatch {
  public:
   explicit FakePrompts(std::vector<std::pair<std::string, std::string>> items) : items(std::move(items)) {}
@@ -155,7 +155,7 @@ class FakePrompts : public TAutoDispatch {
       case 1: return TAutoVal(static_cast<int32_t>(items.size()));
       case 2: return TAutoVal(Utf8ToUtf16(items.at(at()).first));
       case 3: return TAutoVal(Utf8ToUtf16(items.at(at()).second));
-      case 4: items.at(at()).second = Utf16ToUtf8(args.at(1).AsText()); return TAutoVal(int32_t{1});
+      case 4: items.at(at()).second = Utf16ToUtf8(args.at(1).AsText()); return TAutoVal(int32_t{0});  // taken
       default: ok = false; return {};
     }
   }
