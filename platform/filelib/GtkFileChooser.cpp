@@ -49,53 +49,6 @@ void AddFilters(GtkFileChooser* fc, const TFileChooser& chooser, std::vector<Gtk
   if (pos >= 1 && static_cast<size_t>(pos) <= made.size()) gtk_file_chooser_set_filter(fc, made[pos - 1]);
 }
 
-// The chooser's own widget inside its dialog.
-GtkWidget* ChooserWidget(GtkWidget* widget) {
-  if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) return widget;
-  if (!GTK_IS_CONTAINER(widget)) return nullptr;
-  GtkWidget* found = nullptr;
-  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-  for (GList* l = children; l != nullptr && found == nullptr; l = l->next) found = ChooserWidget(GTK_WIDGET(l->data));
-  g_list_free(children);
-  return found;
-}
-
-// The answer of a name typed and confirmed with Return (see OnNameReturn).
-constexpr int kTypedNameResponse = 1;
-
-// The chooser's own answer to Return waits until its name field's completion has read the
-// folder: a Return that comes sooner (a tenth of a second after the last letter of a name typed
-// into an empty field) is lost. Return in the name field therefore answers here with the file
-// named, unless the name is a folder's (the chooser goes into it) or, when opening, no file's
-// (the chooser says so).
-gboolean OnNameReturn(GtkWidget* dialog, GdkEventKey* ev, gpointer typedPath) {
-  if (ev->keyval != GDK_KEY_Return && ev->keyval != GDK_KEY_KP_Enter && ev->keyval != GDK_KEY_ISO_Enter) return FALSE;
-  if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK)) return FALSE;
-  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
-  if (focus == nullptr || !GTK_IS_ENTRY(focus) || GTK_IS_SEARCH_ENTRY(focus)) return FALSE;
-  const std::string typed = gtk_entry_get_text(GTK_ENTRY(focus));
-  if (typed.empty() || typed[0] == '~') return FALSE;
-  std::string path = typed;
-  if (typed[0] != '/') {
-    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    if (folder == nullptr) return FALSE;
-    path = std::string(folder) + "/" + typed;
-    g_free(folder);
-  }
-  if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) return FALSE;
-  if (gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog)) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-    gchar* parent = g_path_get_dirname(path.c_str());
-    const bool placeable = g_file_test(parent, G_FILE_TEST_IS_DIR);
-    g_free(parent);
-    if (!placeable) return FALSE;
-  } else if (!g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) {
-    return FALSE;
-  }
-  *static_cast<std::string*>(typedPath) = path;
-  gtk_dialog_response(GTK_DIALOG(dialog), kTypedNameResponse);
-  return TRUE;
-}
-
 struct PreviewPane {
   TFileChooser* chooser;
   GtkWidget* image;
@@ -159,15 +112,8 @@ int RunGtkFileChooser(TFileChooser& chooser, HWND owner) {
                                                   "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open",
                                                   GTK_RESPONSE_ACCEPT, nullptr);
   GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
-  // Return on a file opens or saves, as the dialog's button does; Return in the name field
-  // answers with the name typed there at once.
+  // Return in the name field (or on a file) opens or saves, as its button does.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  std::string typedPath;
-  g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnNameReturn), &typedPath);
-  // An open dialog has its name field too: typed into the list a name would start a search
-  // whose result comes only later.
-  if (!save)
-    if (GtkWidget* widget = ChooserWidget(dialog)) g_signal_emit_by_name(widget, "location-popup", "");
   GtkWidget* readOnly = nullptr;
   if (!save && chooser.ShowsReadOnlyBox()) {
     readOnly = gtk_check_button_new_with_label("Open as read-only");
@@ -197,19 +143,14 @@ int RunGtkFileChooser(TFileChooser& chooser, HWND owner) {
     g_signal_connect(fc, "update-preview", G_CALLBACK(UpdatePreviewThunk), &pane);
   }
   int answer = IDCANCEL;
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  if (response == GTK_RESPONSE_ACCEPT || response == kTypedNameResponse) {
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(fc);
     std::vector<std::string> paths;
-    if (response == kTypedNameResponse) {
-      paths.push_back(typedPath);
-    } else {
-      GSList* files = gtk_file_chooser_get_filenames(fc);
-      for (GSList* f = files; f; f = f->next) {
-        paths.emplace_back(static_cast<char*>(f->data));
-        g_free(f->data);
-      }
-      g_slist_free(files);
+    for (GSList* f = files; f; f = f->next) {
+      paths.emplace_back(static_cast<char*>(f->data));
+      g_free(f->data);
     }
+    g_slist_free(files);
     if (paths.size() == 1) {
       chooser.Choose(paths.front());
     } else if (paths.size() > 1) {

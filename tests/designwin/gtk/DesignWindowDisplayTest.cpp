@@ -12,14 +12,8 @@
 #include "platform/core/Folders.h"
 #include "objects/TText.h"
 
-#include <regex>
 
 namespace {
-
-// An ImageMagick step that turns the design view's coloured marks (the objects' name badges and
-// outlines, the printable area, the colour of selection) white, so that tesseract reads the
-// objects' own black texts.
-constexpr const char* kWashMarks = "-fuzz 30% -fill white -opaque yellow -opaque red -opaque blue -opaque lime";
 
 class DesignWindowDisplayTest : public kadro::test::ExampleOnDisplayTest {
  protected:
@@ -383,7 +377,7 @@ TEST_F(DesignWindowDisplayTest, OneDragMovesAnObjectThatWasNotSelected) {
       // (the whole frame, bars and all, it takes for a page of other things).
       "set -- $(geom $frame); x=$(($1 + 40)); y=$(($2 + 100))\n"
       // The view's coloured marks (name badges, outlines) are washed out first.
-      "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage " + std::string(kWashMarks) +
+      "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage " + std::string(kadro::test::kWashMarks) +
       " -resize 200% '" + shot + ".part.png'\n"
       "at=$(tesseract '" + shot + ".part.png' - --psm 11 tsv 2>/dev/null | "
       "awk -F'\\t' -v x=$x -v y=$y '$12 == \"Hello\" || $12 == \"Greeting\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
@@ -426,18 +420,22 @@ TEST_F(DesignWindowDisplayTest, TheSecondColourShowsOnTheScreen) {
                               example);
   ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
   const RECT g = Geometry(InHome("frame.txt"));
-  // The label in the frame's upper left half, below the bars.
-  // Read as scattered words: the objects' dashed outlines make tesseract take it for no page.
-  const std::string part = InHome("label-part.png"), words = InHome("label-words.txt");
-  const std::string crop = std::to_string(g.Width() / 2) + "x" + std::to_string(g.Height() / 2) + "+" +
-                           std::to_string(g.left + 40) + "+" + std::to_string(g.top + 100);
-  ASSERT_EQ(std::system(("convert '" + shot + "' -crop " + crop + " +repage " + kWashMarks + " -resize 300% '" + part +
-                         "' && tesseract '" + part + "' - --psm 11 >'" + words + "' 2>/dev/null")
+  // The warning's name badge stands in the middle of its word: found there by tesseract (in the
+  // label in the frame's upper left half, below the bars, the badge's colours washed out), the
+  // word's letters on either side of it are red.
+  const std::string part = InHome("label-part.png"), at = InHome("warning-at.txt");
+  const int x = g.left + 40, y = g.top + 100;
+  const std::string crop =
+      std::to_string(g.Width() / 2) + "x" + std::to_string(g.Height() / 2) + "+" + std::to_string(x) + "+" + std::to_string(y);
+  ASSERT_EQ(std::system(("convert '" + shot + "' -crop " + crop + " +repage " + kadro::test::kWashMarks + " -resize 300% '" +
+                         part + "' && tesseract '" + part + "' - --psm 11 tsv 2>/dev/null | awk -F'\\t' '$12 == \"Warning\" " +
+                         "{print int(($7 + $9 / 2) / 3), int(($8 + $10 / 2) / 3); exit}' >'" + at + "'")
                             .c_str()),
             0);
-  // The warning shows: the ends of its word stand on either side of its name badge.
-  const std::string text = ReadFile(words);
-  EXPECT_TRUE(std::regex_search(text, std::regex("FR[^\n]*LE"))) << "the second colour is not shown: " << text;
+  int bx = -1, by = -1;
+  ASSERT_EQ(std::sscanf(ReadFile(at).c_str(), "%d %d", &bx, &by), 2) << "the warning's badge was not read";
+  const RECT word{x + bx - 90, y + by - 20, x + bx + 90, y + by + 20};
+  EXPECT_GT(PixelsWhere(shot, word, Red), 150) << "the warning is not shown in the second colour";
 }
 
 // File > Printer setup on the example offers its own printer (Return keeps it: nothing to

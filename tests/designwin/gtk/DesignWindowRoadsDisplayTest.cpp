@@ -29,12 +29,15 @@ class DesignWindowRoadsDisplayTest : public kadro::test::ExampleOnDisplayTest {
   }
   // The script's lines that find where tesseract reads a word of the label (in the frame's upper
   // left half, below its bars) and put its middle into $at; exit `code` when it is not read.
-  std::string FindWord(const std::string& word, const std::string& shot, int code = 11) const {
+  // The text's word, or the name badge in its middle (the badge can hide the word).
+  std::string FindWord(const std::string& word, const std::string& shot, int code = 11,
+                       const std::string& badge = "Greeting") const {
     return "import -window root '" + shot + "'\n"
            "set -- $(geom $frame); x=$(($1 + 40)); y=$(($2 + 100))\n"
-           "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage -resize 200% '" + shot + ".part.png'\n"
+           "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage " + std::string(kadro::test::kWashMarks) +
+           " -resize 200% '" + shot + ".part.png'\n"
            "at=$(tesseract '" + shot + ".part.png' - --psm 11 tsv 2>/dev/null | "
-           "awk -F'\\t' -v x=$x -v y=$y '$12 == \"" + word + "\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
+           "awk -F'\\t' -v x=$x -v y=$y '$12 == \"" + word + "\" || $12 == \"" + badge + "\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
            "[ -n \"$at\" ] || end " + std::to_string(code) + "\n";
   }
   static std::string Why(int code, const std::vector<const char*>& why) {

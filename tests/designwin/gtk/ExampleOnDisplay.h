@@ -17,6 +17,11 @@
 
 namespace kadro::test {
 
+// An ImageMagick step that turns the design view's coloured marks (the objects' name badges and
+// outlines, the printable area, the colour of selection) white, so that tesseract reads the
+// objects' own black texts. Red stays: a label's second colour shows in it.
+inline constexpr const char* kWashMarks = "-fuzz 30% -fill white -opaque yellow -opaque blue -opaque lime";
+
 class ExampleOnDisplayTest : public GtkTest {
  protected:
   void SetUp() override {

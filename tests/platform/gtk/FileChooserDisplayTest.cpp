@@ -30,7 +30,7 @@ class FileChooserDisplayTest : public GtkTest {
   void TypeIntoDialog(const std::string& title, const std::string& typed) {
     Run("(w=$(findwin 20 '^" + title + "$') && xprop -id $w WM_TRANSIENT_FOR >'" + InHome("owner.txt") +
         "' && sleep 1 && xdotool windowfocus --sync $w type --delay 40 '" + typed +
-        "' && xdotool key --window $w Return && sleep 4 && xdotool key --window $w Escape) >/dev/null 2>&1 &");
+        "' && sleep 0.5 && xdotool key --window $w Return && sleep 4 && xdotool key --window $w Escape) >/dev/null 2>&1 &");
   }
   std::vector<uint8_t> Block(const std::string& folder, HWND owner = 0) {
     std::vector<uint8_t> block = fl::NewDialogBlock();
@@ -63,7 +63,7 @@ TEST_F(FileChooserDisplayTest, ReturnInTheNameFieldSavesAndOpens) {
 
   WriteFile(folder + "/box.lbl", "x");
   std::vector<uint8_t> open = Block(folder);
-  // Typed into the open dialog's name field, not into a search of its list.
+  // Typing in the open dialog goes to its location field.
   TypeIntoDialog("Open", "box.lbl");
   ASSERT_EQ(fl::KadroFileOpenDialog(open), 0) << "Return on a typed name opened nothing";
   EXPECT_EQ(fl::GetChosenList(open), std::vector<std::u16string>{kadro::platform::Utf8ToUtf16(folder + "/box.lbl")});
