@@ -254,6 +254,14 @@ bool TKBarWindow::SetButtonState(int id, bool enabled, int checked) {
   return found;
 }
 
+void TKBarWindow::ShowJustification(bool on) {
+  for (B& b : buttons_) {
+    if (b.Action != B::Justify || b.Checked == (on ? 1 : 0)) continue;
+    b.Checked = on ? 1 : 0;
+    if (IsWindow()) Invalidate(false);
+  }
+}
+
 void TKBarWindow::SetDisplay(const std::string& zoomText, const std::string& layoutText) {
   // An empty display (no label) is shown greyed.
   for (B& b : buttons_)
@@ -371,9 +379,7 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
       KBarsTextBarPressButton(b.Id);
       break;
     case B::Justify:
-      buttons_[static_cast<size_t>(index)].Checked = KBarsJustificationOn() ? 0 : 1;
-      KBarsTextBarSetJustification(buttons_[static_cast<size_t>(index)].Checked != 0);
-      Invalidate(false);
+      KBarsTextBarSetJustification(KBarsJustificationOn() == 0);
       break;
     case B::WindowMenu:
       ShowWindowMenu(POINT{ButtonRect(static_cast<size_t>(index)).left, ButtonRect(static_cast<size_t>(index)).bottom});
