@@ -606,6 +606,8 @@ void TTextControlBar::CmFont() {
     RefreshEditorBefore(editor);
     ApplyFontToText(*text, found);
     text->RecalcContents();
+    // The size step is an index into the new font's own list of heights: find it again.
+    text->RemeasureForPrinter(false);
     text->RecalcSize();
     text->RecalcLayout();
     CheckValueFormat(*text);
@@ -664,6 +666,7 @@ void TTextControlBar::CmFont() {
       text->PtSizeX = 0;
       text->Font.lfWidth = 0;
     }
+    text->RemeasureForPrinter(false);
     text->RecalcSize();
     text->RecalcLayout();
     if (object->Kind == KindParagraph) text->NeedsLayout = true;
@@ -711,6 +714,7 @@ void TTextControlBar::CmSize() {
     edited->PtSizeY = size;
     edited->PtSizeX = 0;
     edited->RecalcContents();
+    edited->RemeasureForPrinter(false);
     edited->RecalcSize();
     edited->RecalcLayout();
     RefreshEditorAfter(editor);
@@ -736,6 +740,7 @@ void TTextControlBar::CmSize() {
     t->ScaleFactor = 100;
     if (object->Kind == KindParagraph) t->NeedsLayout = true;
     t->RecalcContents();
+    t->RemeasureForPrinter(false);
     t->RecalcSize();
     t->RecalcLayout();
     t->ContentsChanged = true;

@@ -9,6 +9,8 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TRichEdit.h"
 #include "platform/framework/TWindowBackend.h"
+#include "platform/framework/HandlerFailure.h"
+#include "platform/framework/TClientDC.h"
 #include "platform/framework/TXOwl.h"
 
 #include <algorithm>
@@ -249,9 +251,14 @@ int TApplication::MessageLoop() {
   for (;;) {
     if (BreakMessageLoop) return 0;
     const size_t before = queue_.size();
-    if (!PumpWaitingMessages()) return exitCode_;
-    if (before) idleCount = 0;
-    if (IdleAction(idleCount++)) continue;
+    try {
+      if (!PumpWaitingMessages()) return exitCode_;
+      if (before) idleCount = 0;
+      if (IdleAction(idleCount++)) continue;
+    } catch (const TXOwl& error) {
+      if (!kadro::platform::HandlerFailed(error)) throw;
+      continue;
+    }
     if (!queue_.empty()) continue;
     if (ShouldEndWhenIdle()) {
       // Nobody can reach a program without display that has nothing left to do: close the main
@@ -274,7 +281,12 @@ int TApplication::MessageLoop() {
     // again every little while for the end of the run.
     const int wait = GetWindowBackend().HasDisplay() ? (delay < 0 ? -1 : static_cast<int>(delay))
                                                      : (delay < 0 ? 50 : static_cast<int>(std::min(delay, 50L)));
-    if (GetWindowBackend().WaitForEvents(wait)) idleCount = 0;
+    try {
+      // The display's own signals may run handlers at once, inside the wait.
+      if (GetWindowBackend().WaitForEvents(wait)) idleCount = 0;
+    } catch (const TXOwl& error) {
+      if (!kadro::platform::HandlerFailed(error)) throw;
+    }
   }
 }
 

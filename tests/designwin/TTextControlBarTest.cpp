@@ -490,6 +490,31 @@ TEST_F(TextBarTest, ATypedSizeChangesTheSelectionAndAnUnreadableOneChangesNothin
   EXPECT_EQ(label->UndoHistory.Count(), undoBefore + 1);
 }
 
+TEST_F(TextBarTest, APrinterFontWithSizesOfItsOwnTakesOneOfItsStepsAndLaysOut) {
+  // Going to a font with a list of heights, and choosing a size in it, lands on one of its own
+  // steps: the layout finds a height for the text instead of failing the command.
+  Open("kadro-tl203.model");
+  TText* t = Text("DejaVu Sans", 240);
+  Refresh();
+  ASSERT_GE(Entry("Font A"), 0);
+  tb::KBarsTextBarChooseFont(Entry("Font A"));
+  EXPECT_NO_THROW(app.PumpWaitingMessages());
+  EXPECT_STREQ(t->Font.lfFaceName, "Font A");
+  ASSERT_EQ(t->FontKind, TText::SizeListFont);
+  const auto& heights = t->ResizeData.VLayout.multipliers;
+  ASSERT_FALSE(heights.empty());
+  EXPECT_GE(t->ResizeData.VSizes.Current, 0);
+  EXPECT_LT(t->ResizeData.VSizes.Current, static_cast<int32_t>(heights.size()));
+  EXPECT_FALSE(t->NeedsLayout) << "laid out with the new font";
+  for (const char* typed : {"3", "96"}) {
+    tb::KBarsTextBarTypeSize(typed);
+    EXPECT_NO_THROW(app.PumpWaitingMessages()) << typed;
+    EXPECT_GE(t->ResizeData.VSizes.Current, 0) << typed;
+    EXPECT_LT(t->ResizeData.VSizes.Current, static_cast<int32_t>(heights.size())) << typed;
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
   Open();
   TText* t = Text("DejaVu Sans", 100);
