@@ -193,6 +193,7 @@ bool TApplication::PumpWaitingMessages() {
       // An open menu of the display takes the keys that choose in it.
       if (msg.message == WM_KEYDOWN && GetWindowBackend().MenuKey(static_cast<UINT>(msg.wParam))) continue;
       if (!ProcessAppMsg(msg)) Dispatch(msg);
+      TClientDC::FlushOpen();
     }
     if (FireDueTimers()) continue;
     TWindow::PaintInvalidWindows();
@@ -215,6 +216,7 @@ void TApplication::PumpWaitingMessagesFor(const std::function<bool(const TMsg&)>
     if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
       kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
     if (!ProcessAppMsg(msg)) Dispatch(msg);
+    TClientDC::FlushOpen();
   }
   // What was left comes first again, before anything posted meanwhile.
   queue_.insert(queue_.begin(), kept.begin(), kept.end());

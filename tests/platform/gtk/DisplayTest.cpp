@@ -138,6 +138,21 @@ TEST_F(DisplayTest, TheScreenShowsTheBackingAndANotBandDrawnTwiceLeavesNoTrace) 
   EXPECT_EQ(Backend().ScreenPixel(OnScreen(w, POINT{149, 80})), RGB(250, 250, 0));
 }
 
+// A drag keeps one device context from press to release: what it draws while the mouse moves
+// must show then, not when the button is let go.
+TEST_F(DisplayTest, DrawingOnAClientContextKeptOverMessagesShowsAfterEachOne) {
+  TPainted w;
+  Show(w);
+  TClientDC dc(w);
+  dc.SetROP2(R2_NOT);
+  dc.SelectStockObject(NULL_BRUSH);
+  for (const COLORREF shown : {RGB(0, 255, 255), RGB(255, 0, 0)}) {
+    dc.Rectangle(50, 30, 150, 90);
+    w.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(150, 90));
+    EXPECT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(w, POINT{50, 40})) == shown; }));
+  }
+}
+
 TEST_F(DisplayTest, ClicksDoubleClicksWheelAndModifiersArriveAsMouseMessages) {
   TPainted w;
   Show(w);
