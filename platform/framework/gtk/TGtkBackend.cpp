@@ -262,6 +262,7 @@ UINT VirtualKeyOf(guint keyval) {
     case GDK_KEY_Up: return VK_UP;
     case GDK_KEY_Down: return VK_DOWN;
     case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Menu: return VK_APPS;
     case GDK_KEY_KP_Add: return 0x6B;
     case GDK_KEY_KP_Subtract: return 0x6D;
     case GDK_KEY_Shift_L:

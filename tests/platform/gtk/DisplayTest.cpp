@@ -47,6 +47,7 @@ class TPainted : public TFrameWindow {
       case WM_RBUTTONDOWN:
       case WM_MOUSEWHEEL:
       case WM_CHAR:
+      case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
         seen.push_back({msg, wParam, lParam});
         break;
@@ -242,6 +243,24 @@ TEST_F(DisplayTest, TypedTextArrivesAsCharactersAndAltDigitRunsItsAccelerator) {
   EXPECT_TRUE(WaitFor([&] { return w.ran == 1; }));
   // The window goes before the module it reads its resources from.
   app_->DeleteMainWindow();
+}
+
+TEST_F(DisplayTest, KeysWithoutCharactersArriveAsTheirVirtualKeys) {
+  TPainted w;
+  Show(w);
+  w.SetFocus();
+  Click(w, POINT{5, 5});
+  ASSERT_TRUE(WaitFor([&] { return !w.Seen(WM_LBUTTONUP).empty(); }));
+  const struct {
+    const char* key;
+    WPARAM vk;
+  } cases[] = {{"Menu", VK_APPS}, {"Delete", VK_DELETE}, {"F5", VK_F1 + 4}, {"Page_Down", VK_NEXT}};
+  for (const auto& c : cases) {
+    w.seen.clear();
+    Run(Xdo(std::string("key ") + c.key));
+    ASSERT_TRUE(WaitFor([&] { return !w.Seen(WM_KEYDOWN).empty(); })) << c.key;
+    EXPECT_EQ(w.Seen(WM_KEYDOWN)[0].wParam, c.vk) << c.key;
+  }
 }
 
 TEST_F(DisplayTest, FilesDraggedInFromAnotherProgramArriveAsADropList) {
