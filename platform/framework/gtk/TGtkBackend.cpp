@@ -1407,6 +1407,13 @@ struct TGtkBackend::Impl {
       --self->syncing;
     }
     const UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
+    // The open menu held the keyboard: a Ctrl or Shift pressed or let go there never reached our
+    // windows. The command reads them as the event that chose the item had them.
+    GdkModifierType state{};
+    if (gtk_get_current_event_state(&state)) {
+      kadro::platform::SetKeyState(VK_CONTROL, (state & GDK_CONTROL_MASK) != 0);
+      kadro::platform::SetKeyState(VK_SHIFT, (state & GDK_SHIFT_MASK) != 0);
+    }
     if (TWindow* frame = TWindow::FromHandle(HwndOf(item))) frame->PostMessage(WM_COMMAND, id, 0);
   }
 
