@@ -4,6 +4,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TClientDC.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
 
@@ -130,11 +131,47 @@ void TUtf8ListBox::SetSel(int index, bool selected) {
     SetSelIndex(selected ? index : -1);
     return;
   }
-  if (selected)
+  if (selected) {
     multiSel_.insert(index);
-  else
+    SetSelIndex(index);
+  } else {
     multiSel_.erase(index);
+  }
+  Changed(static_cast<int>(TWindowChange::Selection));
   if (IsWindow()) Invalidate();
+}
+
+void TUtf8ListBox::SelectAll(bool selected) {
+  if (!IsMultipleSel()) return;
+  multiSel_.clear();
+  if (selected)
+    for (int i = 0; i < GetCount(); ++i) multiSel_.insert(i);
+  Changed(static_cast<int>(TWindowChange::Selection));
+  if (IsWindow()) Invalidate();
+}
+
+void TUtf8ListBox::Toggle(int index) {
+  if (index < 0 || index >= GetCount()) return;
+  SetSel(index, !GetSel(index));
+  Notify(LBN_SELCHANGE);
+}
+
+void TUtf8ListBox::PickRows(const std::vector<int>& rows) {
+  if (!IsMultipleSel()) {
+    TSAListBox::PickRows(rows);
+    return;
+  }
+  std::set<int> now;
+  for (int row : rows)
+    if (row >= 0 && row < GetCount()) now.insert(row);
+  // The row the click flipped becomes the current one.
+  for (int i = 0; i < GetCount(); ++i)
+    if ((now.count(i) != 0) != (multiSel_.count(i) != 0)) {
+      SetSelIndex(i);
+      break;
+    }
+  multiSel_ = std::move(now);
+  Notify(LBN_SELCHANGE);
 }
 
 bool TUtf8ListBox::GetSel(int index) const { return IsMultipleSel() ? multiSel_.count(index) != 0 : index == GetSelIndex() && index >= 0; }
