@@ -201,8 +201,9 @@ bool TKadroFrame::FontDownloaderInstalled() {
   RegCloseKey(key);
   if (!haveValue) return false;
   std::string dir(folder, ::strnlen(folder, sizeof folder));
-  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
-  if (!kadro::platform::FileExists(kadro::platform::ToLocalPath(dir + "QBDownloader2.exe"))) return false;
+  dir = kadro::platform::ToLocalPath(dir);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  if (!kadro::platform::FileExists(dir + "QBDownloader2.exe")) return false;
   TAutoProxy proxy;
   if (!proxy.Bind("QBDownloader2.App")) {
     WriteRunLog(".....Bind error for %s: %s\n", "QBDownloader2.App", proxy.LastBindError().c_str());
@@ -221,7 +222,7 @@ void TKadroFrame::ResizeSideBar(int position, int size) {
 }
 
 void TKadroFrame::IdleAction(long idleCount) {
-  if (idleCount == 0 && !SilentSwitch) {
+  if (idleCount == 0 && !NoUserInterface()) {
     ButtonPassToggle = !ButtonPassToggle;
     if (ButtonPassToggle) {
       bool changed = false;
