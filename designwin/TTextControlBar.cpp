@@ -268,9 +268,16 @@ void TTextControlBar::FillFontList() {
     if (ShowsEntry(data, enumer.Pitch[i], DeskTop.ShowTTFonts, DeskTop.ShowPrinterFonts, fixedPitchOnly))
       tb::KBarsTextBarAddFont(enumer.Names[i], data);
   }
+  FilledFor = FontListKey(*label);
   FillingFonts = true;
   UpdateFromLabel(label);
   FillingFonts = false;
+}
+
+std::string TTextControlBar::FontListKey(TLabel& label) const {
+  const char flags[] = {DeskTop.ShowCodepages ? 'C' : '-', DeskTop.ShowTTFonts ? 'T' : '-',
+                        DeskTop.ShowPrinterFonts ? 'P' : '-', SelectionHoldsKind(label, 311) ? 'F' : '-', '\0'};
+  return std::to_string(reinterpret_cast<uintptr_t>(&label)) + '|' + label.GetPrinter().GetDevice() + '|' + flags;
 }
 
 int TTextControlBar::FindFontEntry(const LOGFONT& font) const {
@@ -364,7 +371,7 @@ void TTextControlBar::ReadStyleFrom(const TText& text) {
 
 void TTextControlBar::UpdateFromLabel(TLabel* label) {
   if (CurrentView == nullptr || label == nullptr) return;
-  if (!FillingFonts) {
+  if (!FillingFonts && (tb::KBarsTextBarGetCount() == 0 || FontListKey(*label) != FilledFor)) {
     tb::KBarsTextBarClearFontList();
     tb::KBarsTextBarClearSizeList();
     FillFontList();

@@ -316,6 +316,34 @@ TEST_F(TextBarTest, ShowCodepagesListsEachScriptAndChoosingOneGivesItsCharacterS
   EXPECT_EQ(bar->FindFontEntry(t->Font), cyrillic);
 }
 
+TEST_F(TextBarTest, ASelectionChangeRefillsTheFontListOnlyWhenItsContentWouldChange) {
+  Open();
+  DeskTop.ShowCodepages = true;
+  TText* a = Text("DejaVu Sans", 120);
+  Refresh();
+  const std::vector<std::string> full = Fonts();
+  // An entry no enumeration makes: it stays exactly as long as the list is not filled again.
+  tb::KBarsTextBarAddFont("Not A Font", 0);
+  label->SetObjectSelected(a, false);
+  TText* b = Text("Swiss 721", 140);
+  bar->UpdateFromLabel(label);
+  EXPECT_GE(Entry("Not A Font"), 0) << "same printer, same filters: the list stays";
+  ASSERT_GE(tb::KBarsTextBarGetFontSelIndex(), 0) << "the selection is still read back";
+  EXPECT_EQ(tb::KBarsTextBarGetFontName(tb::KBarsTextBarGetFontSelIndex()).rfind("Swiss 721", 0), 0u);
+
+  b->Kind = 311;  // a selection of fixed-pitch text lists other fonts
+  bar->UpdateFromLabel(label);
+  EXPECT_EQ(Entry("Not A Font"), -1);
+  b->Kind = KindText;
+  bar->UpdateFromLabel(label);
+  EXPECT_EQ(Fonts(), full);
+
+  tb::KBarsTextBarAddFont("Not A Font", 0);
+  DeskTop.ShowCodepages = false;
+  bar->UpdateFromLabel(label);
+  EXPECT_EQ(Entry("Not A Font"), -1) << "a filter changed";
+}
+
 TEST_F(TextBarTest, TheSelectionIsReadBackIntoListsAndButtons) {
   Open();
   TText* a = Text("DejaVu Sans", 120);
