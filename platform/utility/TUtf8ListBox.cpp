@@ -156,6 +156,25 @@ void TUtf8ListBox::Toggle(int index) {
   Notify(LBN_SELCHANGE);
 }
 
+LRESULT TUtf8ListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN && IsMultipleSel() && IsOwnerDrawn() && IsWindowEnabled()) {
+    SetFocus();
+    const int index = ItemFromPoint(POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                                          static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))});
+    if (index < 0) return 0;
+    const bool extended = (Attr.Style & LBS_EXTENDEDSEL) != 0;
+    if (!extended || (wParam & MK_CONTROL) != 0) {
+      Toggle(index);
+    } else {
+      multiSel_.clear();
+      SetSel(index, true);
+      Notify(LBN_SELCHANGE);
+    }
+    return 0;
+  }
+  return TSAListBox::HandleMessage(msg, wParam, lParam);
+}
+
 void TUtf8ListBox::PickRows(const std::vector<int>& rows) {
   if (!IsMultipleSel()) {
     TSAListBox::PickRows(rows);
@@ -165,12 +184,11 @@ void TUtf8ListBox::PickRows(const std::vector<int>& rows) {
   for (int row : rows)
     if (row >= 0 && row < GetCount()) now.insert(row);
   // The row the click flipped becomes the current one.
-  for (int i = 0; i < GetCount(); ++i)
-    if ((now.count(i) != 0) != (multiSel_.count(i) != 0)) {
-      SetSelIndex(i);
-      break;
-    }
+  int flipped = -1;
+  for (int i = 0; i < GetCount() && flipped < 0; ++i)
+    if ((now.count(i) != 0) != (multiSel_.count(i) != 0)) flipped = i;
   multiSel_ = std::move(now);
+  if (flipped >= 0) SetSelIndex(flipped);
   Notify(LBN_SELCHANGE);
 }
 

@@ -60,6 +60,9 @@ class TUtf8ListBox : public TSAListBox {
   // The display shows the selected rows and hands back the rows selected after a click.
   bool IsRowSelected(int index) const override { return GetSel(index); }
   void PickRows(const std::vector<int>& rows) override;
+  // The list draws its rows itself: a click on a row of a list of several selections flips that
+  // row (Ctrl+click in an extended one; a plain click there chooses the row alone).
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   int GetHorizontalExtent() const { return extent_; }
   void SetHorizontalExtent(int extent) { extent_ = extent; }
