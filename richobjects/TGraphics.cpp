@@ -226,6 +226,7 @@ void TGraphics::UseDownloadPlaceholder() {
 void TGraphics::LoadPicture(bool quiet) {
   std::string name = FileName;
   bool placeholder = false;
+  loadFailure_.clear();
   if (Status == StatusPictureError || Missing) {
     Missing = true;
     placeholder = true;
@@ -248,6 +249,7 @@ void TGraphics::LoadPicture(bool quiet) {
       placeholder = true;
     } else {
       ImageType = 0;
+      loadFailure_ = "not a picture format that can be read";
       throw TXOwl(LoadResString(Msg::PictureFileNotRead), 1013);
     }
   }
@@ -279,6 +281,7 @@ void TGraphics::LoadPicture(bool quiet) {
     auto bytes = ReadSmallFile(name, kMaxMetafileBytes);
     if (!bytes || !TakeMetafile(std::move(*bytes))) {
       ImageType = 0;
+      loadFailure_ = bytes ? "not a drawing that can be read" : "the file cannot be read or is too large";
       PendingMessage = 1013;
       throw TXGraphLoad(1064, FileName);
     }
@@ -298,10 +301,12 @@ void TGraphics::LoadPicture(bool quiet) {
       std::string error;
       auto dib = imaging::ReadImageFile(name, &error);
       if (!dib) {
+        loadFailure_ = error.empty() ? "not a picture that can be read" : error;
         PendingMessage = 1013;
         throw TXGraphLoad(1064, FileName + (error.empty() ? "" : ": " + error));
       }
       if (dib->Width() < 1 || dib->Height() < 1) {
+        loadFailure_ = "the picture has no pixels";
         PendingMessage = 1513;
         throw TXGraphLoad(1513, FileName);
       }

@@ -83,6 +83,9 @@ class TGraphics : public TObject {
   // Reads the picture FileName names. Quiet: every failure is TXGraphLoad 1064 and the
   // rectangle stays; otherwise the rectangle takes the picture's size at the anchor point.
   void LoadPicture(bool quiet);
+  // Why the last LoadPicture found a file but no picture in it (not a picture, damaged, no
+  // pixels); empty after a load that read one and when the file was not there.
+  const std::string& LoadFailure() const { return loadFailure_; }
   // Writes the picture to a file: a bitmap as PNG (a ".png" path) or BMP (any other), an
   // enhanced metafile as it is, a plain metafile with a placeable header. False when nothing was
   // written; an enhanced metafile that cannot be written raises TXOwl 1013.
@@ -167,4 +170,5 @@ class TGraphics : public TObject {
   std::shared_ptr<const std::vector<uint8_t>> MetaBits;
   std::shared_ptr<const TDib> TransformedDib;
   bool LayoutPending = true;
+  std::string loadFailure_;
 };

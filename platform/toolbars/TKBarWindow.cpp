@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/Folders.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TWindowBackend.h"
@@ -25,8 +26,10 @@ DEFINE_RESPONSE_TABLE1(TKBarWindow, TWindow)
 END_RESPONSE_TABLE;
 
 bool ModalDialogRunning() {
+  // A message box is as modal as a dialog: while it is up no button of the bars can be used,
+  // and none should look as if it could.
   const TApplication* app = TApplication::Current();
-  return app != nullptr && app->ModalDepth() > 0;
+  return (app != nullptr && app->ModalDepth() > 0) || kadro::platform::MessageBoxesShown() > 0;
 }
 
 namespace {

@@ -891,6 +891,8 @@ TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
   Open();
   TText* t = Text("Swiss 721", 100);
   Refresh();
+  // The idle pass tells the library what the selected text offers (the bold button among it).
+  bar->ButtonPass();
   TComboBox* fonts = bar0->FontCombo();
   ASSERT_NE(fonts, nullptr);
   EXPECT_EQ(fonts->GetCount(), tb::KBarsTextBarGetCount());
