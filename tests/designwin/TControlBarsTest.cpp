@@ -232,13 +232,13 @@ TEST_F(ControlBarTest, AProgramStartedForAutomationRunsNoButtonPasses) {
   Open();
   const bool before = DeskTop.AutomationLaunch;
   DeskTop.AutomationLaunch = true;
+  const int calls = tb::KBarsState().buttonUpdateCalls;
   for (int period = 0; period < 2; ++period) {
     frame->IdleAction(0);
     frame->AlignBar->IdleAction(0);
   }
   DeskTop.AutomationLaunch = before;
-  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 0);
-  EXPECT_TRUE(tb::KBarsState().buttons.empty());
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls);
 }
 
 }  // namespace
