@@ -14,6 +14,7 @@
 #include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
+#include "services/TDeskTop.h"
 #include "variables/TVar.h"
 #include "services/MessageIds.h"
 #include "services/CommandIds.h"
@@ -21,6 +22,8 @@
 namespace tb = kadro::platform::toolbars;
 
 // ---------------------------------------------------------------------------------------------
+
+bool NoUserInterface() { return SilentSwitch || DeskTop.AutomationLaunch; }
 
 TExBarWindow::TExBarWindow(TWindow* frame, int id, const std::string& title, std::vector<int> buttonIds)
     : TWindow(frame, title), ButtonIds(std::move(buttonIds)) {
@@ -31,7 +34,7 @@ TExBarWindow::TExBarWindow(TWindow* frame, int id, const std::string& title, std
 }
 
 void TExBarWindow::IdleAction(long idleCount) {
-  if (idleCount != 0 || SilentSwitch || !IsWindow()) return;
+  if (idleCount != 0 || NoUserInterface() || !IsWindow()) return;
   PassToggle = !PassToggle;
   if (PassToggle) ButtonPass();
 }

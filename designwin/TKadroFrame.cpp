@@ -209,8 +209,9 @@ bool TKadroFrame::FontDownloaderInstalled() {
   RegCloseKey(key);
   if (!haveValue) return false;
   std::string dir(folder, ::strnlen(folder, sizeof folder));
-  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
-  if (!kadro::platform::FileExists(kadro::platform::ToLocalPath(dir + "QBDownloader2.exe"))) return false;
+  dir = kadro::platform::ToLocalPath(dir);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  if (!kadro::platform::FileExists(dir + "QBDownloader2.exe")) return false;
   TAutoProxy proxy;
   if (!proxy.Bind("QBDownloader2.App")) {
     WriteRunLog(".....Bind error for %s: %s\n", "QBDownloader2.App", proxy.LastBindError().c_str());
@@ -239,7 +240,7 @@ void TKadroFrame::ButtonPass() {
 }
 
 void TKadroFrame::IdleAction(long idleCount) {
-  if (idleCount == 0 && !SilentSwitch) {
+  if (idleCount == 0 && !NoUserInterface()) {
     ButtonPassToggle = !ButtonPassToggle;
     if (ButtonPassToggle) ButtonPass();
   }
