@@ -631,6 +631,47 @@ TEST_F(TextTest, MirroredAndInverseTextsOnTheBitmap) {
   EXPECT_GT(InkIn(*c, 0, c->Width()), c->Width() * c->Height() * 6 / 10);
 }
 
+// Inverse text of several lines in a box taller than the lines: the whole box is the band and
+// every line shows white in it, where the same text drawn plainly has its ink.
+TEST_F(TextTest, EveryLineOfAnInverseTextShowsInItsBand) {
+  BindLabel("kadro-tl300r.model");
+  for (bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated);
+    TText* texts[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      texts[k] = Text(TKadroContents("AB\r\nCD\r\nEF"), "DejaVu Sans", 200);
+      texts[k]->bInverse = k == 1;
+      if (rotated) {
+        texts[k]->Rotation = 180;
+        texts[k]->RecalcLayout();
+      }
+      texts[k]->Rect.bottom += 3 * (texts[k]->Rect.bottom - texts[k]->Rect.top);
+    }
+    const auto plain = Rendered(*texts[0]);
+    const auto inverse = Rendered(*texts[1]);
+    ASSERT_TRUE(plain && inverse);
+    ASSERT_EQ(plain->Width(), inverse->Width());
+    ASSERT_EQ(plain->Height(), inverse->Height());
+    int letters = 0, shown = 0, ground = 0, black = 0;
+    for (int y = 0; y < plain->Height(); ++y)
+      for (int x = 0; x < plain->Width(); ++x) {
+        if (Inked(*plain, x, y)) {
+          ++letters;
+          if (!Inked(*inverse, x, y)) ++shown;
+        } else {
+          ++ground;
+          black += Inked(*inverse, x, y);
+        }
+      }
+    ASSERT_GT(letters, 0);
+    // Edge pixels of the letters blend either way; a lost line takes a third of them.
+    EXPECT_GT(shown, letters * 2 / 3) << "the letters of every line are white";
+    EXPECT_GT(black, ground * 95 / 100) << "the band fills the box";
+    label->RemoveObject(texts[0], true);
+    label->RemoveObject(texts[1], true);
+  }
+}
+
 // A text drawn through a bitmap (mirrored here) goes onto the printer's page as the driver lays
 // pictures over it: inverted onto an inverting printer's page and the place inverted back,
 // copied, or anded. The design view only copies or ands. Every way prints black on white.
