@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "services/TIO.h"
+#include "printrun/TProduction.h"
 #include "objects/TText.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"
@@ -669,6 +670,47 @@ TEST_F(TextTest, EveryLineOfAnInverseTextShowsInItsBand) {
     EXPECT_GT(black, ground * 95 / 100) << "the band fills the box";
     label->RemoveObject(texts[0], true);
     label->RemoveObject(texts[1], true);
+  }
+}
+
+// An outline printer gets the contours of the letters: each line reaches as far as the same
+// line drawn plainly, on the printer's scale.
+TEST_F(TextTest, AnOutlinePrinterGetsWholeLines) {
+  BindLabel("kadro-tl300r.model");
+  TText* t = Text(TKadroContents("Keep in a cool, dry place\r\nuse within three days"), "DejaVu Sans", 200);
+  label->NoDecorations = true;
+  label->CurrentScale = &label->PrinterScale;
+  label->SetDrawOrigin(POINT{0, 0});
+  const RECT d = ToDeviceRect(label->PrinterScale, t->Rect);
+  TBitmap plain(d.right + 20, d.bottom + 20, 1, 32), outline(d.right + 20, d.bottom + 20, 1, 32);
+  const auto draw = [&](TBitmap& target, bool contours) {
+    TMemoryDC memory;
+    memory.SelectObject(target);
+    memory.PatBlt(0, 0, target.Width(), target.Height(), WHITENESS);
+    if (contours) t->PaintOutline(memory, RECT{0, 0, target.Width(), target.Height()});
+    else t->Paint(memory, RECT{0, 0, target.Width(), target.Height()});
+    memory.RestoreBitmap();
+  };
+  draw(plain, false);
+  TProduction run;  // a real run: outline printers follow contours then
+  label->Production = &run;
+  draw(outline, true);
+  label->Production = nullptr;
+  label->CurrentScale = &label->ScreenScale;
+  // The ink's reach in the upper and the lower half of the box.
+  const auto reach = [](const TBitmap& b, int y0, int y1) {
+    int right = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if (Inked(b, x, y)) right = std::max(right, x);
+    return right;
+  };
+  const int mid = (d.top + d.bottom) / 2;
+  for (const auto& [y0, y1] : {std::pair{0, mid}, std::pair{mid, plain.Height()}}) {
+    SCOPED_TRACE(y0);
+    const int whole = reach(plain, y0, y1);
+    ASSERT_GT(whole, d.left + (d.right - d.left) / 2);
+    EXPECT_NEAR(reach(outline, y0, y1), whole, 4);
   }
 }
 
