@@ -255,6 +255,40 @@ TEST_F(PrintRoadsTest, EveryLabelSetOfAPrintComesOutInOneJob) {
   }
 }
 
+// Started without the label driver's records, the program draws its labels on a label printer
+// as on any other printer: the driver prints the drawn pages, every label with its own counter,
+// and the job holds them as the driver's picture records, not an empty file after a success.
+TEST_F(PrintRoadsTest, WithoutTheDriversRecordsALabelPrinterPrintsThePagesTheProgramDrew) {
+  for (const std::string model : {"kadro-tl203.model", "kadro-tl300r.model"}) {
+    SCOPED_TRACE(model);
+    DeclareLabelPrinter("Shelf", model);
+    const std::string label = ExampleLabel();
+    std::filesystem::remove(InHome("Shelf.prn"));
+    WriteFile(InHome("print.job"), "LABEL \"" + label + "\", \"Shelf\"\nPRINT 2\n");
+    ASSERT_EQ(Kadro("-nokadro -x print.job"), 0) << output;
+    // Per label the page in strips, each announced with its picture; nothing of the printer's own
+    // fonts or barcodes, and every byte of the job in a record.
+    const std::string job = ReadFile(InHome("Shelf.prn"));
+    size_t bytes = 0;
+    std::vector<int> codes;
+    for (const auto& [code, payload] : JobRecords(job)) {
+      bytes += 6 + payload.size();
+      if (codes.empty() || code != codes.back()) codes.push_back(code);
+      else ADD_FAILURE() << "two records " << code << " in a row";
+    }
+    EXPECT_EQ(bytes, job.size());
+    ASSERT_GE(codes.size(), 4u);
+    for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], i % 2 == 0 ? 6095 : 6116) << i;
+    ASSERT_EQ(Pictures("Shelf"), 2);
+    for (int n = 1; n <= 2; ++n) {
+      const auto read = kadro::test::ReadPngWithZbar(Picture("Shelf", n));
+      ASSERT_TRUE(read && read->size() == 1) << n;
+      EXPECT_EQ(read->front(), n == 1 ? "CODE-128:000001" : "CODE-128:000002") << n;
+    }
+    kadro::platform::DeletePrinter("Shelf", true);
+  }
+}
+
 // A LABEL line that names the file the job has open, with another printer, prints on that
 // printer.
 TEST_F(PrintRoadsTest, ASecondLabelLineForTheOpenFileTakesItsPrinter) {
