@@ -289,6 +289,27 @@ TEST_F(PrintRoadsTest, WithoutTheDriversRecordsALabelPrinterPrintsThePagesThePro
   }
 }
 
+// A print that asks the printer to keep its label (PUREPRINT) opens the job with the store
+// record, once, before the first label's records, though the run sends it before the job begins.
+TEST_F(PrintRoadsTest, APurePrintOpensItsJobWithOneStoreRecord) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "call $doc Print \"s:2,0,1,1,PUREPRINT\"\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 4u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[2], "ok i4 1");
+  const auto records = JobRecords(ReadFile(InHome("Shelf.prn")));
+  ASSERT_GT(records.size(), 1u);
+  EXPECT_EQ(records.front().first, 6143);
+  ASSERT_EQ(records.front().second.size(), 522u);
+  EXPECT_EQ(Word(records.front().second, 0), 522);
+  EXPECT_EQ(Word(records.front().second, 266), 1);  // the flag the print asked for
+  EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const auto& r) { return r.first == 6143; }), 1);
+  EXPECT_EQ(Pictures("Shelf"), 2);
+}
+
 // A LABEL line that names the file the job has open, with another printer, prints on that
 // printer.
 TEST_F(PrintRoadsTest, ASecondLabelLineForTheOpenFileTakesItsPrinter) {

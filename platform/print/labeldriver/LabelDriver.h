@@ -325,6 +325,8 @@ class LabelDriver : public PrinterEscapeChannel {
   // The bytes of the job file up to the end of its last page written whole.
   uintmax_t wholeBytes_ = 0;
   std::vector<uint8_t> pageBytes_;
+  // Records taken before the job began that belong to it (a run's store record).
+  std::vector<uint8_t> beforeJob_;
   std::vector<std::string> pictures_;
   bool picturesOn_ = true;
   std::unique_ptr<PagePictureWriter> pictureWriter_;

@@ -56,7 +56,8 @@ bool LabelDriver::BeginJob(const std::string& port, bool append) {
   pagesWritten_ = 0;
   wholeBytes_ = 0;
   jobStartBytes_ = 0;
-  pageBytes_.clear();
+  pageBytes_ = std::move(beforeJob_);
+  beforeJob_.clear();
   pageDrawn_ = false;
   jobFailed_ = false;
   // A raw queue of the scheduler ("cups:queue") takes no file of ours.
@@ -87,7 +88,13 @@ bool LabelDriver::BeginJob(const std::string& port, bool append) {
 }
 
 void LabelDriver::WriteToJob(std::span<const uint8_t> record) {
-  if (!job_.IsOpen()) return;
+  if (!job_.IsOpen()) {
+    // A run's store record comes as the run begins, before its document is opened: it leads
+    // the job that follows. Other records outside a job (questions to the driver) reach no printer.
+    if (record.size() >= 6 && GetI16(record, 2) == 6143)
+      beforeJob_.insert(beforeJob_.end(), record.begin(), record.end());
+    return;
+  }
   pageBytes_.insert(pageBytes_.end(), record.begin(), record.end());
 }
 
