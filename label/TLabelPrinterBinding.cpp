@@ -861,7 +861,7 @@ int TLabelPrinterBinding::SetPrintParam(const std::string& key, const std::strin
   }
   if (SameIgnoringCase(key, "PRINTOFFSETX") || SameIgnoringCase(key, "PRINTOFFSETY")) {
     const long v = std::strtol(value.c_str(), nullptr, 10);
-    (SameIgnoringCase(key, "PRINTOFFSETX") ? label_.PrintOrigin.x : label_.PrintOrigin.y) = static_cast<LONG>(v);
+    (SameIgnoringCase(key, "PRINTOFFSETX") ? label_.PrintOffset.x : label_.PrintOffset.y) = static_cast<LONG>(v);
     return 0;
   }
   const int code = QueryCodeOfKey(key);

@@ -246,7 +246,9 @@ TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
   EXPECT_EQ(label.Printer.GetDevMode().dmDefaultSource(), 4);
   EXPECT_EQ(label.Binding.SetPrintParam("PAPERBIN", "Drawer 9"), 1356);
   EXPECT_EQ(label.Binding.SetPrintParam("printoffsetx", "250"), 0);
-  EXPECT_EQ(label.GetPrintOrigin().x, 250);
+  EXPECT_EQ(label.Binding.SetPrintParam("PRINTOFFSETY", "-40"), 0);
+  EXPECT_EQ(label.PrintOffset.x, 250);
+  EXPECT_EQ(label.PrintOffset.y, -40);
 }
 
 }  // namespace

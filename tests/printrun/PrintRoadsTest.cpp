@@ -310,6 +310,32 @@ TEST_F(PrintRoadsTest, APurePrintOpensItsJobWithOneStoreRecord) {
   EXPECT_EQ(Pictures("Shelf"), 2);
 }
 
+// The print offset a job sets moves every label it prints after it by that much on the paper
+// (0.01 mm here).
+TEST_F(PrintRoadsTest, ThePrintOffsetsAJobSetsMoveItsLabelsOnThePaper) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  // Where the first ink of the label's picture lies from its left or its top edge, to 0.1 mm.
+  const auto firstInk = [](const std::string& png, bool across) {
+    int clear = 0, inked = 20000;
+    while (inked - clear > 10) {
+      const int mid = (clear + inked) / 2;
+      const RECT strip = across ? RECT{0, 0, mid, 100000} : RECT{0, 0, 100000, mid};
+      (kadro::test::InksIn(png, strip, 203).dark > 0 ? inked : clear) = mid;
+    }
+    return inked;
+  };
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  std::filesystem::rename(Picture("Shelf", 1), InHome("plain.png"));
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSETPRINTPARAM PRINTOFFSETX=1000\nPRINT 1\n"), 0) << output;
+  const std::string plain = InHome("plain.png"), moved = Picture("Shelf", 1);
+  EXPECT_NEAR(firstInk(moved, true) - firstInk(plain, true), 1000, 30);
+  EXPECT_NEAR(firstInk(moved, false), firstInk(plain, false), 30);
+  // A bin the printer does not have is refused in its own words.
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSETPRINTPARAM PAPERBIN=Drawer9\nPRINT 1\n"), 1);
+  EXPECT_NE(output.find("The printer has no paper bin of that name."), std::string::npos) << output;
+}
+
 // A LABEL line that names the file the job has open, with another printer, prints on that
 // printer.
 TEST_F(PrintRoadsTest, ASecondLabelLineForTheOpenFileTakesItsPrinter) {
