@@ -23,6 +23,8 @@
 #include "functions/TEan128Operator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "objects/TText.h"
 #include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
@@ -334,6 +336,65 @@ TEST_F(PrintRoadsTest, ThePrintOffsetsAJobSetsMoveItsLabelsOnThePaper) {
   // A bin the printer does not have is refused in its own words.
   EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSETPRINTPARAM PAPERBIN=Drawer9\nPRINT 1\n"), 1);
   EXPECT_NE(output.find("The printer has no paper bin of that name."), std::string::npos) << output;
+}
+
+// A clock the printer keeps is announced with its offset from the printer's date or time (days,
+// months, years; hours, minutes, seconds); a clock without one announces none.
+TEST_F(PrintRoadsTest, APrinterKeptClockIsAnnouncedWithItsOffset) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  struct Clock {
+    int format, increment;
+    int steps[3];
+    std::vector<int> announced;
+  } clocks[] = {
+      {6, 3, {2, 1, 3}, {2, 1, 3}},
+      {7, 3, {4, 30, 15}, {4, 30, 15}},
+      {6, 0, {1, 0, 0}, {0, 0, 0}},
+  };
+  const std::string label = ChangedExample([&](TLabel& l) {
+    l.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+    int32_t id = 20001;
+    LONG top = 1400;
+    for (const Clock& c : clocks) {
+      auto clock = std::make_unique<TClockVar>(&l, id++);
+      clock->LongName = "Clock" + std::to_string(id);
+      clock->SetFormatID(c.format);
+      if (c.format == 6) {
+        clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+        clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
+        clock->VarIncrement.StepDay = c.steps[0], clock->VarIncrement.StepMon = c.steps[1];
+        clock->VarIncrement.StepYear = c.steps[2];
+      } else {
+        clock->SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+        clock->SetOutputPicture(std::make_unique<TTimePicture>("HH:MM"));
+        clock->VarIncrement.StepHour = static_cast<uint8_t>(c.steps[0]);
+        clock->VarIncrement.StepMin = static_cast<uint8_t>(c.steps[1]);
+        clock->VarIncrement.StepSec = static_cast<uint8_t>(c.steps[2]);
+      }
+      clock->VarIncrement.StepKind = c.format == 6 ? 1 : 2;
+      clock->VarIncrement.IncrementType = c.increment;
+      clock->InputType = VarPrinterClock;
+      TClockVar* kept = clock.get();
+      l.Vars.Add(clock.release());
+      auto code = std::make_unique<TBarcode>(&l, l.NewObjectId(), 400, top);
+      TKadroContents now;
+      kept->ComputeValue(now, 0, false);
+      code->SetContents(now, -1, 0);
+      ASSERT_TRUE(code->LinkVariable(kept, false));
+      code->Rect = RECT{400, top, 4000, top + 900};
+      code->RecalcSize();
+      l.AddObject(std::move(code), false);
+      top += 1000;
+    }
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Dock\"\nPRINT 1\n"), 0) << output;
+  // The announcements of objects the printer computes (kind word on), in the clocks' order.
+  std::vector<std::vector<int>> announced;
+  for (const auto& [code, payload] : JobRecords(ReadFile(InHome("Dock.prn"))))
+    if (code == 6095 && payload.size() >= 42 && Word(payload, 2) != 0 && Word(payload, 6) > 20000)
+      announced.push_back({Word(payload, 36), Word(payload, 38), Word(payload, 40)});
+  ASSERT_EQ(announced.size(), std::size(clocks));
+  for (size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], clocks[i].announced) << i;
 }
 
 // A LABEL line that names the file the job has open, with another printer, prints on that
