@@ -214,6 +214,7 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   // The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
   label_.Visor.ReadDriverInfo(NotDefined ? nullptr : &label_.Printer, dc ? dc->Channel() : nullptr, silent);
+  WriteRunLog("...labelbarserver set printer\r\n");
   TakeDriverInfo();
 
   // Two colour planes need a driver that prints them; without one the second colour moves
@@ -549,7 +550,14 @@ bool TLabelPrinterBinding::SetPrinterByName(const std::string& nameOrPort) {
     return false;
   }
   label_.PrintDC.reset();
-  const auto copy = CopyPrinterDevMode(label_.Printer);
+  // The settings the label had go over to the new printer: settings that are there and cannot
+  // be copied stop the change, rather than leave the label on a printer set up anew.
+  const bool hadSettings = old.IsValid();
+  const auto copy = hadSettings ? CopyPrinterDevMode(label_.Printer) : std::nullopt;
+  if (hadSettings && !copy) {
+    ReportError(label_.Window, Msg::PrinterSettingsNotCopied);
+    return false;
+  }
   try {
     label_.Printer.SetPrinterByName(found);
   } catch (const TXOwl&) {

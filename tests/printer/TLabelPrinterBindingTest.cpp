@@ -271,7 +271,7 @@ TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
                          "...ChangePrinter BEGIN", "...svisor prepare printer", "...bNotDefined == false ",
                          "...retrieving printer data", "...retrieving devmode", "...before PrintDC",
                          "...after PrintDC", "...escape GETPHYSPAGESIZE", "...escape GETPRINTINGOFFSET",
-                         "...svisor change printer", "...not new",
+                         "...svisor change printer", "...labelbarserver set printer", "...not new",
                          "...retrieving printer data", "...retrieving devmode", "...setting PrnDC",
                          "...setting up all sizes of objects", "...RFIDData change printer",
                          "...updating printer name variables", "...update unknown values",
