@@ -696,6 +696,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
         if (!select || select(nullptr, chosen, stored.DriverModel) != IDOK) {
           // The user chose not to open it: no message that it could not be opened.
           SuppressOpenFailureMessage = true;
+          LabelOpenCancelled = true;
           return false;
         }
         device = chosen;
