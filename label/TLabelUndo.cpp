@@ -94,6 +94,9 @@ bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
 }
 
 bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
+  // Recording a step is how a change reports itself: the label has something to save now,
+  // whoever made the change (the window, a wizard, an automation client).
+  SetDirty(true);
   UndoHistory.DropRedoable();
   if (!SaveUndo(kind)) return true;
   TUndoData* entry = UndoHistory.Opened();

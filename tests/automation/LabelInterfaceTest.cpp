@@ -15,6 +15,7 @@
 
 #include "automation/AutomationServer.h"
 #include "automation/TLabelAutomation.h"
+#include "automation/TObjectAutomation.h"
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "designwin/kadroClient.h"
@@ -516,6 +517,39 @@ TEST_F(LabelDocumentInterfaceTest, PrinterMembersThroughTheDocument) {
   EXPECT_TRUE(Call("IsLabelReadOnly", {}, akGet) == TAutoVal(int32_t{0}));
   Call("SetDirty", {TAutoVal(true)});
   EXPECT_TRUE(doc->IsDirty());
+}
+
+// What a client changes on the label's objects is unsaved work: the document says so, so that
+// Save is offered and closing asks first.
+TEST_F(LabelDocumentInterfaceTest, ObjectChangesMarkTheDocumentModified) {
+  TObject* text = doc->GetLabel()->GetObjects()[0];
+  const TAutoDescriptor face = TObjectAutomation::Describe(text);
+  struct Case {
+    const char* member;
+    uint16_t kind;
+    std::vector<TAutoVal> args;
+  } cases[] = {
+      {"SetContents", akMethod, {TAutoVal(std::u16string(u"changed"))}},
+      {"IsBold", akPut, {TAutoVal(true)}},
+      {"Move", akMethod, {TAutoVal(int32_t{100}), TAutoVal(int32_t{100})}},
+      {"Name", akPut, {TAutoVal(std::u16string(u"Renamed"))}},
+      {"Color", akPut, {TAutoVal(int32_t{255})}},
+  };
+  for (const Case& c : cases) {
+    doc->SetDirty(false);
+    TAutoVal result;
+    std::string why;
+    const int32_t id = face.Class->FindName(c.member);
+    ASSERT_NE(id, -1) << c.member;
+    ASSERT_EQ(face.Class->Call(face.Object, id, c.kind, c.args, result, why), S_OK_) << c.member;
+    EXPECT_TRUE(doc->IsDirty()) << c.member;
+  }
+  // Reading changes nothing.
+  doc->SetDirty(false);
+  TAutoVal result;
+  std::string why;
+  ASSERT_EQ(face.Class->Call(face.Object, face.Class->FindName("Left"), akGet, {}, result, why), S_OK_);
+  EXPECT_FALSE(doc->IsDirty());
 }
 
 }  // namespace
