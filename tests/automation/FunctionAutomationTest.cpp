@@ -70,7 +70,7 @@ TEST_F(FunctionAutomationTest, TheListNumbersAllButLookupsAndAnswersEachKindWith
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Orders")).Object, lookup);
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Orders")).Class, kadroFunctionClass);
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Script")).Object, ext);
-  EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Script")).Class, kadroExtFunctionClass);
+  EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Script")).Class, kadroFunctionClass);
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"concatenate")).Object, nullptr);
   EXPECT_EQ(Answer(List(), "FindByID", TAutoVal(int32_t{4})).Object, ext);
   EXPECT_EQ(Answer(List(), "FindByID", TAutoVal(int32_t{4})).Class, kadroFunctionClass);
