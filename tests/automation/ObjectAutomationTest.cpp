@@ -489,9 +489,9 @@ TEST_F(ObjectAutomationTest, AHandleFollowsItsObjectAcrossUndoAndRedo) {
   EXPECT_TRUE(invoke(box, kadroRectangleClass, "Width", akGet, {}).Value == TAutoVal(int32_t{4000}));
 
   // An inserted object taken off by undo, then brought back by redo.
-  label->AddInsertedObject(std::make_unique<TRectangle>(label.get(), label->NewObjectId(), 7000, 0, 500, 500, false,
-                                                        false, false),
-                           false, true);
+  label->SaveUndo(UndoSelection);
+  TObject* inserted = Shape(KindRectangle, 7000, 0, 500, 500);
+  label->UndoSnapshotObject(UndoInserted, inserted);
   const TAutoHandle added = item(2);
   EXPECT_TRUE(left(added) == TAutoVal(int32_t{7000}));
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
