@@ -407,24 +407,33 @@ TEST_F(LabelDocumentInterfaceTest, PrintAndGetJobIdPrintsTheQuantityAndNamesNoJo
   EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
 }
 
-TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesItsFile) {
+TEST_F(LabelDocumentInterfaceTest, ExportToPrinterWritesItsFileWithOrWithoutTheLabelsWindow) {
   const std::string file = InHome("export.prn");
   const auto exportTo = [&](const std::string& path) {
     return Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(path)), TAutoVal(false)});
   };
-  EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{0}));
+  // A document a client created has no window; its label exports all the same.
+  EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{1}));
   EXPECT_FALSE(SilentMode);
-  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  std::filesystem::remove(file);
   TWindow window(nullptr, "label");
   Label().Window = &window;
   EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{1}));
   EXPECT_FALSE(SilentMode);
   EXPECT_GT(std::filesystem::file_size(file), 0u);
-  // A variable file is named after the label, which was never saved.
-  SilentError.ErrorID = 0;
-  EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
-              TAutoVal(int32_t{0}));
-  EXPECT_EQ(SilentError.ErrorID, 1197);
+  // A variable file is named after the label, which was never saved: the client is told so,
+  // with or without the window, and nothing is exported.
+  for (TWindow* shown : {&window, static_cast<TWindow*>(nullptr)}) {
+    Label().Window = shown;
+    std::filesystem::remove(file);
+    SilentError.ErrorID = 0;
+    EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
+                TAutoVal(int32_t{0}));
+    EXPECT_EQ(SilentError.ErrorID, 1197);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  Label().Window = &window;
   // A folder, or a file in a folder that does not exist, is no print file, and the client is
   // told so with the name.
   for (const std::string& refused : {InHome(""), InHome("missing/export.prn")}) {
