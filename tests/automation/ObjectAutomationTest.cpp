@@ -492,12 +492,12 @@ TEST_F(ObjectAutomationTest, AHandleFollowsItsObjectAcrossUndoAndRedo) {
   label->SaveUndo(UndoSelection);
   TObject* inserted = Shape(KindRectangle, 7000, 0, 500, 500);
   label->UndoSnapshotObject(UndoInserted, inserted);
-  const TAutoHandle added = item(2);
-  EXPECT_TRUE(left(added) == TAutoVal(int32_t{7000}));
+  const TAutoHandle added = item(1).Id == box.Id ? item(2) : item(1);
+  ASSERT_TRUE(left(added) == TAutoVal(int32_t{7000}));
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
   EXPECT_EQ(invoke(added, kadroRectangleClass, "Resize", akMethod, {TAutoVal(int32_t{900}), TAutoVal(int32_t{900})}).Result,
             RPC_E_DISCONNECTED);
-  ASSERT_TRUE(label->UndoRedoStep(nullptr, false));
+  ASSERT_TRUE(label->Redo(nullptr));
   EXPECT_TRUE(left(added) == TAutoVal(int32_t{7000}));
   EXPECT_EQ(invoke(added, kadroRectangleClass, "Resize", akMethod, {TAutoVal(int32_t{900}), TAutoVal(int32_t{900})}).Result,
             S_OK_);
