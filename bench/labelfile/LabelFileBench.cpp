@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,7 +21,7 @@ constexpr int kObjects = 500;
 std::string Folder() {
   static const std::string folder = [] {
     std::string f = kadro::platform::JoinPath(kadro::platform::TempDir(), "kadro-bench-labelfile");
-    std::system(("mkdir -p '" + f + "'").c_str());
+    std::filesystem::create_directories(f);
     return f;
   }();
   return folder;

@@ -77,6 +77,13 @@ TEST_F(InstalledPackageTest, ThePackageInstallsAWorkingKadroAndPurgingItLeavesNo
     EXPECT_EQ(RunCommand("lintian --fail-on error,warning --tag-display-limit 0 " + ShellQuoted(deb) + " 2>&1", &lint),
               0)
         << lint;
+    // The hardening tags are only remarks to lintian, so they are asked for by name: every
+    // program is built with the hardening flags Debian builds its packages with.
+    std::string hardening;
+    RunCommand("lintian -I --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro " +
+                   ShellQuoted(deb) + " 2>&1",
+               &hardening);
+    EXPECT_EQ(hardening.find("hardening-"), std::string::npos) << hardening;
   } else if (std::getenv("CI")) {
     ADD_FAILURE() << "lintian is missing (scripts/install-deps installs it)";
   }

@@ -443,7 +443,7 @@ TEST_F(DisplayDialogTest, AMessageBoxAnswersWithItsDefaultButtonOnReturn) {
     std::thread person([&answered] {
       for (int tries = 0; tries < 150 && !answered; ++tries) {
         // Without a window manager the keyboard goes where it is put.
-        std::system("xdotool search --name '^kadro$' windowfocus key Return >/dev/null 2>&1");
+        (void)!std::system("xdotool search --name '^kadro$' windowfocus key Return >/dev/null 2>&1");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }
     });
