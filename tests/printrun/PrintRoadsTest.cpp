@@ -938,6 +938,16 @@ TEST_F(PrintRoadsTest, AGs1128ValueAskedWhenPrintingExportsAndTakesTheValuesGive
   EXPECT_EQ(lines[5], "ok i4 1") << ReadFile(InHome("server.out"));
   EXPECT_EQ(lines[6], "ok i4 0");
   EXPECT_NE(printedData().find("0100098765432105" "10L42"), std::string::npos) << printedData();
+
+  // Computing the labels for preview data instead of printing them fails alike, with the reason,
+  // and logs no label; a good value logs its label.
+  const std::string log = InHome("preview.txt");
+  TRegProfile("Automation", true, false).SetString("AutoPreviewDataFile", log);
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=12345\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_TRUE(!std::filesystem::exists(log) || ReadFile(log).find("GTIN=") == std::string::npos) << ReadFile(log);
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nPRINT 1\n"), 0) << output;
+  EXPECT_NE(ReadFile(log).find("GTIN=0001234560001"), std::string::npos) << ReadFile(log);
 }
 
 // A job's SET gives a date clock its date, which prints; a text that holds no date is refused
