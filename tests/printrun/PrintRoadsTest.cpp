@@ -950,6 +950,25 @@ TEST_F(PrintRoadsTest, AGs1128ValueAskedWhenPrintingExportsAndTakesTheValuesGive
   EXPECT_NE(ReadFile(log).find("GTIN=0001234560001"), std::string::npos) << ReadFile(log);
 }
 
+// A text that lies wholly below the label's edge (as a wizard once placed the readable line of a
+// barcode at the label's foot) prints nothing, and the rest of the label prints: the run no
+// longer ends as cancelled, with nothing printed, over the empty area the driver refused.
+TEST_F(PrintRoadsTest, AnObjectWhollyOffTheLabelLeavesTheRestToPrint) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    const long below = l.GetSettings().LabelSizeY + 200;
+    auto text = std::make_unique<TText>(&l, l.NewObjectId(), 500, below);
+    text->Name = "Beneath";
+    text->SetContents(TKadroContents("nowhere"), -1, -1);
+    text->RecalcLayout();
+    l.AddObject(std::move(text), false);
+  });
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 2\n"), 0) << output;
+  EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
+  ASSERT_EQ(Pictures("Shelf"), 2);
+  EXPECT_NE(kadro::test::ReadPngWithZbar(Picture("Shelf", 2)).value_or(std::vector<std::string>{}).size(), 0u);
+}
+
 // A job's SET gives a date clock its date, which prints; a text that holds no date is refused
 // with the reason (it once printed today's date and the job succeeded).
 TEST_F(PrintRoadsTest, AJobsDateForAClockPrintsOrIsRefusedWithTheReason) {
