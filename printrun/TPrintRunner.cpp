@@ -333,7 +333,8 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
       if (quiet) {
         for (int i = 0; i < positions; ++i)
           if (const int id = production.PrepareLabel(i)) {
-            production.Report(id);
+            ReportError(window, id);
+            production.ErrorReported = true;
             // A label whose values could not be made is no label computed: the run ends there.
             if (runMode == RunComputeQuietly) stop = true;
             break;
