@@ -202,7 +202,7 @@ void kadroApp::OpenRecentFile(const std::string& item) {
   if (OpenDocFile(itemWide, openedWide, &mode, &version) != 0) {
     TKadroContents detail;
     GetDocFileError(detail);
-    ExtKadroError().Add(TKadroContents(""), detail);
+    ExtKadroError().Add(detail, TKadroContents(""));
     // The message names the file as the user knows it.
     ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, item.c_str());
     return;

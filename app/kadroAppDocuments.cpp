@@ -214,7 +214,8 @@ void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
     if (OpenDocFile(kadro::platform::Utf8ToUtf16(path), local, &mode, &version) != 0) {
       TKadroContents why;
       GetDocFileError(why);
-      ExtKadroError().Add(TKadroContents(""), why);
+      // The library's reason is the detail the user reads; it names no source.
+      ExtKadroError().Add(why, TKadroContents(""));
       // The message names the file as the user knows it.
       ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, path.c_str());
       return;

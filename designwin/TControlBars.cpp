@@ -33,7 +33,11 @@ TExBarWindow::TExBarWindow(TWindow* frame, int id, const std::string& title, std
 void TExBarWindow::IdleAction(long idleCount) {
   if (idleCount != 0 || SilentSwitch || !IsWindow()) return;
   PassToggle = !PassToggle;
-  if (!PassToggle) return;
+  if (PassToggle) ButtonPass();
+}
+
+void TExBarWindow::ButtonPass() {
+  if (!IsWindow()) return;
   bool changed = false;
   for (tb::ButtonState& record : ButtonStates) {
     TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());

@@ -22,6 +22,8 @@ class TExBarWindow : public TWindow {
   // At the start of every second idle period: one enabler per button, sent to this window, and
   // one library call with the records when any changed.
   virtual void IdleAction(long idleCount);
+  // One enabler per button now, and one library call with the records when any changed.
+  void ButtonPass();
   // The bar's own enablers first, then the frame's command route (the frame's rows for the
   // bars, the active view, the label window, the client, the application).
   void EvCommandEnable(TCommandEnabler& ce) override;

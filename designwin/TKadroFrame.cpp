@@ -182,6 +182,14 @@ void TKadroFrame::SetupWindow() {
   // The label objects' clipboard format is registered with the frame.
   (void)KadroClipboardFormat();
   kadro::platform::RouteSessionEnd(this);
+  // The bars show what their commands offer from the start: a message before the first idle
+  // moment (a file named on the command line that is not there) must not find every button
+  // looking usable with no label open.
+  if (!AutomationStart && !SilentSwitch) {
+    ButtonPass();
+    for (TExBarWindow* bar : std::initializer_list<TExBarWindow*>{TextBar, AlignBar, DBBar})
+      if (bar != nullptr) bar->ButtonPass();
+  }
   if (!startupPosted_) {
     startupPosted_ = true;
     PostMessage(WM_COMMAND, CM_STARTUP_DONE, 0);
@@ -220,18 +228,20 @@ void TKadroFrame::ResizeSideBar(int position, int size) {
   Layout();
 }
 
+void TKadroFrame::ButtonPass() {
+  bool changed = false;
+  for (tb::ButtonState& record : ButtonStates) {
+    TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
+    SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    changed = changed || record.changed != 0;
+  }
+  if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
+}
+
 void TKadroFrame::IdleAction(long idleCount) {
   if (idleCount == 0 && !SilentSwitch) {
     ButtonPassToggle = !ButtonPassToggle;
-    if (ButtonPassToggle) {
-      bool changed = false;
-      for (tb::ButtonState& record : ButtonStates) {
-        TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
-        SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-        changed = changed || record.changed != 0;
-      }
-      if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
-    }
+    if (ButtonPassToggle) ButtonPass();
   }
   for (TExBarWindow* bar : std::initializer_list<TExBarWindow*>{TextBar, AlignBar, DBBar})
     if (bar != nullptr) bar->IdleAction(idleCount);

@@ -77,6 +77,8 @@ class TKadroFrame : public TDecoratedMDIFrame {
   void LeaveBars(const kadroChild* window);
   // The button pass runs at the start of every second idle period.
   void IdleAction(long idleCount) override;
+  // The frame's buttons and those of its docking bars take their enablers' answers now.
+  void ButtonPass();
   // A side bar's new thickness (height of top and bottom, width of left and right).
   void ResizeSideBar(int position, int size);
   // The font downloader is installed: its folder in the registry holds the program, and its

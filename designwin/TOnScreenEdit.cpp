@@ -584,5 +584,9 @@ void InstallInPlaceEditorHook() {
     label.CloseInPlaceEditor();
     label.OpenInPlaceEditor(std::make_unique<TOnScreenEdit>(&label, text, true));
   };
+  // A new paragraph is typed into on the view that shows its label.
+  hooks.NewParagraphEditor = [](TLabel& label, TObject& paragraph) {
+    if (auto* view = dynamic_cast<kadroView*>(label.Window)) view->EditNewParagraph(paragraph);
+  };
   SetLabelEditorHooks(std::move(hooks));
 }

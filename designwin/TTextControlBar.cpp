@@ -72,6 +72,7 @@ DEFINE_RESPONSE_TABLE1(TTextControlBar, TWindow)
   EV_COMMAND_AND_ENABLE(Cmd::AlignLeft, Cm306, CeAlign),
   EV_COMMAND_AND_ENABLE(Cmd::Centre, Cm307, CeAlign),
   EV_COMMAND_AND_ENABLE(Cmd::AlignRight, Cm308, CeAlign),
+  EV_COMMAND(Cmd::Justify, CmJustify),
   EV_COMMAND_AND_ENABLE(Cmd::SmallerText, Cm508, CeSizeStep),
   EV_COMMAND_AND_ENABLE(Cmd::LargerText, Cm509, CeSizeStep),
   EV_COMMAND_AND_ENABLE(Cmd::ComputerFonts, Cm510, CeFilterTrueType),
@@ -415,6 +416,16 @@ void TTextControlBar::UpdateFromLabel(TLabel* label) {
     UsePrototype(*label);
     return;
   }
+  // Selected paragraphs show on the justification button whether their lines are justified.
+  if (richEdited == nullptr && !label->IsEditingInPlace()) {
+    bool paragraphs = false, justified = true;
+    for (TObject* object : label->GetSelection())
+      if (object->Kind == KindParagraph) {
+        paragraphs = true;
+        justified = justified && static_cast<TText*>(object)->Justification == 0;
+      }
+    if (paragraphs) tb::KBarsTextBarShowJustification(justified);
+  }
   if (fontMixed) {
     tb::KBarsTextBarSetFontSelIndex(-1);
     FillTextBarSizeList(label, std::string(), 100, nullptr);
@@ -541,7 +552,7 @@ bool TTextControlBar::CheckValueFormat(TText& text) {
   text.Contents = TKadroContents(kept);
   text.RecalcContents();
   SuppressNextChange = true;
-  ReportError(this, Msg::CharactersRemovedForBarcodeType);
+  ReportError(this, Msg::CharactersOutsideFormatRemoved);
   SuppressNextChange = false;
   return false;
 }
@@ -870,6 +881,28 @@ void TTextControlBar::CmAlign(UINT id) {
     } else if (object->Kind == KindBarcode && object->Variable != nullptr && printerSide) {
       object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
     }
+  }
+  FinishSelectionChange(*label, false);
+}
+
+void TTextControlBar::CmJustify() {
+  TLabel* label = BarLabel();
+  if (label == nullptr) return;
+  const bool on = tb::KBarsJustificationOn() == 1;
+  std::vector<TText*> paragraphs;
+  for (TObject* object : label->GetSelection())
+    if (object->Kind == KindParagraph && !object->bLocked)
+      if (auto* text = dynamic_cast<TText*>(object)) paragraphs.push_back(text);
+  if (paragraphs.empty()) return;
+  label->SaveUndo(1);
+  label->UndoSnapshotObjects(4, label->GetSelection());
+  const int side = Alignment >= 1 && Alignment <= 3 ? Alignment : 1;
+  for (TText* text : paragraphs) {
+    // Coming up, a justified paragraph takes the bar's alignment; one that was not stays.
+    if (!on && text->Justification != 0) continue;
+    text->SetJustification(on ? 0 : side);
+    text->RecalcLayout();
+    text->ContentsChanged = true;
   }
   FinishSelectionChange(*label, false);
 }

@@ -49,6 +49,9 @@ class TTextControlBar : public TKadroControlBar {
   void CmSize();
   void CmStyle(UINT id);
   void CmAlign(UINT id);
+  // The justification button: the selected paragraphs run their lines to both edges while it is
+  // down, and take the bar's alignment again when it comes up.
+  void CmJustify();
   void CmSizeStep(bool larger);
   void CmFilter(UINT id);
 

@@ -261,7 +261,9 @@ class kadroView : public TOleView, public TCommonViewData {
   TRichEdit* RichEditor = nullptr;
   // The edited paragraph was just drawn: left empty it goes again, else it becomes one insertion.
   bool RichEditedIsNew = false;
-  bool NewParagraphPending = false;
+  // A paragraph the paragraph tool made, its size dragged out: typed into at once, and recorded
+  // for undo with its first words (or at once when it cannot be typed into here).
+  void EditNewParagraph(TObject& paragraph);
   // A press on the selection marks the label changed at once and records an undo step; when the
   // button comes up where it went down nothing moved: no step, and the label is as changed as before.
   bool PressMayChangeNothing = false;

@@ -437,7 +437,6 @@ void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
     placed->DragHandle = 2;
   }
   MarkModified();
-  NewParagraphPending = placed->Kind == KindParagraph;
   NewRichTextPending = placed->Kind != KindRichText ? 0 : (modKeys & MK_CONTROL) != 0 ? 2 : 1;
   if (placed->ViewState != ViewResizing) {
     Tool = StickyTool != 0 ? StickyTool : ToolSelected;
@@ -702,18 +701,6 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       }
       Tool = StickyTool != 0 ? StickyTool : ToolSelected;
       MoveLockH = MoveLockV = false;
-      // A new paragraph, its size dragged out, is typed into at once; its undo step waits for the
-      // editor to close (the label left it to the view).
-      if (std::exchange(NewParagraphPending, false)) {
-        TObjects& selection = label->GetSelection();
-        TObject* fresh = selection.Empty() ? nullptr : selection[selection.Size() - 1];
-        const bool ownWords = fresh != nullptr && fresh->Kind == KindParagraph && fresh->Variable == nullptr;
-        if (selection.Size() == 1) {
-          OpenRichEditor(fresh);
-          RichEditedIsNew = ownWords && RichEditor != nullptr;
-        }
-        if (ownWords && !RichEditedIsNew) label->UndoSnapshotObjects(UndoInserted, selection);
-      }
       // So is a new rich text, in the rich-text editor or (Ctrl) the text wizard.
       if (const int rich = std::exchange(NewRichTextPending, 0); rich != 0) {
         TObjects& selection = label->GetSelection();

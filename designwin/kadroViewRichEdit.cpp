@@ -85,6 +85,19 @@ void kadroView::OpenRichEditor(TObject* object) {
   if (editor->IsWindow()) editor->SetFocus();
 }
 
+void kadroView::EditNewParagraph(TObject& paragraph) {
+  TLabel* label = Label();
+  if (label == nullptr) return;
+  TObjects& selection = label->GetSelection();
+  const bool ownWords = paragraph.Variable == nullptr;
+  if (selection.Size() == 1) {
+    OpenRichEditor(&paragraph);
+    RichEditedIsNew = ownWords && RichEditor != nullptr;
+  }
+  // Not typed into here: the paragraph is recorded as drawn.
+  if (ownWords && !RichEditedIsNew) label->UndoSnapshotObjects(UndoInserted, selection);
+}
+
 void kadroView::CloseRichEditor() {
   TLabel* label = Label();
   TRichEdit* editor = RichEditor;
@@ -125,8 +138,11 @@ void kadroView::CloseRichEditor() {
   text->RecalcLayout();
   // The new paragraph is recorded with its first words, so that one undo takes it away.
   if (fresh) label->UndoSnapshotObject(UndoInserted, text);
+  // Words that overflow the box mark the paragraph at once, and the status bar says why.
+  label->UpdateObjects();
   InvalidateObject(text);
   MarkModified();
+  label->ShowSelectionStatus(true);
   if (TWindow::GetFocus() == nullptr && IsWindow()) SetFocus();
 }
 
@@ -165,6 +181,9 @@ void kadroView::FillNewRichText(TObject* placed, bool wizard) {
   rich->RecalcLayout();
   // Recorded with its first text, so that one undo takes it away.
   if (recordHere) label->UndoSnapshotObject(UndoInserted, rich);
+  // A text too large for its box marks the object at once, and the status bar says why.
+  label->UpdateObjects();
   InvalidateObject(rich);
   MarkModified();
+  label->ShowSelectionStatus(true);
 }

@@ -176,14 +176,8 @@ void TLabelClipboard::PutSelectionPictures(TClipboard& clipboard, const RECT& bo
   if (selected.size() == 1 && selected[0]->Kind == KindPicture) {
     // A lone picture goes as what it holds, not as a rendering.
     auto* picture = static_cast<TGraphics*>(selected[0]);
-    if (const auto* meta = picture->GetMetafile(); meta != nullptr && !meta->empty()) {
-      if (picture->ImageType == 4) put(CF_ENHMETAFILE, *meta);
-      else put(CF_METAFILEPICT, kp::MakeMetafilePict(*meta, kp::kMapModeAnisotropic, 0, 0));
-      return;
-    }
-    const TDib* image = picture->GetTransformedDib() != nullptr ? picture->GetTransformedDib() : picture->GetDib();
-    if (image != nullptr) {
-      put(CF_DIB, image->Packed());
+    if (picture->HasClipboardPicture()) {
+      picture->CopyToClipboard(clipboard);
       return;
     }
   }

@@ -27,6 +27,9 @@ struct TLabelEditorHooks {
   // Hands a new text to the in-place editor, which puts it on the label when editing ends.
   // Without one the text goes through its wizard.
   std::function<void(TLabel&, std::unique_ptr<TObject>)> InPlaceEditor;
+  // Opens the in-place editor of the label's window on a paragraph the paragraph tool has just
+  // made, once its size is dragged out. Without one the paragraph stays as drawn.
+  std::function<void(TLabel&, TObject&)> NewParagraphEditor;
   // The label set-up wizard: 1 finished (it wrote the new set-up into the label), 2 cancelled.
   std::function<int(TLabel&, bool newLabel)> LabelSetupWizard;
   // After a finished label set-up: the label's printer, and with it its fonts and colours, may

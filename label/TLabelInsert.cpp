@@ -182,6 +182,17 @@ int TLabel::InsertNewObject(int kind, POINT at, unsigned flags, unsigned format)
         o->SetupUnits();
         o->ApplyDefaults();
         o->RecalcContents();
+        if (kind == KindParagraph) {
+          auto* paragraph = static_cast<TParagraph*>(o.get());
+          // Hebrew and Arabic read from the right: the lines hang from the right edge.
+          if (IsRightToLeft(*paragraph)) {
+            paragraph->Justification = 3;
+            paragraph->bRTL = true;
+            paragraph->AnchorPoint = 2;
+          }
+          // Typed into once its size is dragged out (FinishObjectDrag).
+          paragraph->EditAfterCreate = 1;
+        }
         CloseInPlaceEditor();
         SaveUndo(UndoSelection);
         DeselectAll();

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
+#include "richobjects/TParagraph.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -346,13 +348,22 @@ void TLabel::FinishObjectDrag(TDC& dc) {
     // A new paragraph or rich text of its own words is recorded by the view once it was given
     // them: one left empty goes again without an undo step.
     const TObject* last = Selection.Empty() ? nullptr : Selection[Selection.Size() - 1];
-    const bool waitsForWords =
-        last != nullptr && (last->Kind == KindParagraph || last->Kind == KindRichText) && last->Variable == nullptr;
+    const bool editorWaits = last != nullptr && (last->Kind == KindRichText ||
+                                                 (last->Kind == KindParagraph && LabelEditorHooks().NewParagraphEditor));
+    const bool waitsForWords = editorWaits && last->Variable == nullptr;
     if (last != nullptr && !waitsForWords) UndoSnapshotObjects(UndoInserted, Selection);
   }
   for (TObject* g : groups) g->Select(true);
   UpdateObjects();
   RepaintDragArea(dc, SelectUnion(before, GetSelectionRect(true)));
+  // A paragraph the paragraph tool has just made, its size now dragged out, is typed into at once.
+  for (TObject* o : dragged) {
+    auto* paragraph = dynamic_cast<TParagraph*>(o);
+    if (paragraph == nullptr || paragraph->EditAfterCreate == 0) continue;
+    paragraph->EditAfterCreate = 0;
+    if (const TLabelEditorHooks& hooks = LabelEditorHooks(); hooks.NewParagraphEditor && Selection.Contains(paragraph))
+      hooks.NewParagraphEditor(*this, *paragraph);
+  }
 }
 
 void TLabel::RepaintDragArea(TDC& dc, const RECT& deviceRect) {

@@ -62,7 +62,7 @@ bool SaveTargetWritable(const std::string& local) {
 void AddLibraryErrorToDetails() {
   TKadroContents why;
   GetDocFileError(why);
-  ExtKadroError().Add(TKadroContents(""), why);
+  ExtKadroError().Add(why, TKadroContents(""));
 }
 
 }  // namespace

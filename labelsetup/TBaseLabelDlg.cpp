@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -168,13 +169,19 @@ namespace {
 // The picture object a linked stock picture is tried with.
 constexpr uint32_t kLinkedStockPictureId = 9878;
 
-// Whether the file holds a picture the label can draw: the label reads it the same way. A file
-// that is there but holds none (a text, a damaged PNG) would leave the label without its picture
-// as silently as a missing one.
-bool HoldsPicture(TLabel* label, const std::string& path) {
-  if (path.empty()) return false;
+// The details of a linked picture that cannot serve.
+constexpr long kPictureFileMissingDetail = 15030, kNoPictureInFileDetail = 15031;
+
+// Why a linked stock picture cannot serve, as a detail of the report (0 when it serves): the
+// label reads the file the same way. A file that is there but holds no picture (a text, a
+// damaged PNG) is told apart from a missing one, with the reason the picture reader gave.
+std::pair<long, std::string> PictureFault(TLabel* label, const std::string& path) {
+  if (path.empty()) return {kPictureFileMissingDetail, "FileName="};
   const TGraphics picture(label, kLinkedStockPictureId, 0, 0, path);
-  return picture.GetDib() != nullptr || picture.GetMetafile() != nullptr;
+  if (picture.GetDib() != nullptr || picture.GetMetafile() != nullptr) return {0, std::string()};
+  const std::string& why = picture.LoadFailure();
+  if (!kadro::platform::FileExists(path) && why.empty()) return {kPictureFileMissingDetail, "FileName=" + path};
+  return {kNoPictureInFileDetail, (why.empty() ? std::string("not a picture that can be read") : why) + "\r\nFileName=" + path};
 }
 
 }  // namespace
@@ -1645,9 +1652,10 @@ void TBaseLabelDlg::ApplyStockBackground(const TStockDefinition& d) {
     b.PackedDib.assign(bytes.begin(), bytes.end());
   } else {
     b.Path = d.Text("BgPicPath");
-    if (b.Has && !HoldsPicture(ScratchLabel.get(), b.Path)) {
+    const auto [detail, text] = b.Has ? PictureFault(ScratchLabel.get(), b.Path) : std::pair<long, std::string>{};
+    if (detail != 0) {
       ExtKadroError().Clear();
-      ExtKadroError().AddEntry(15030, "FileName=" + b.Path);
+      ExtKadroError().AddEntry(detail, text);
       ReportError(Owner, MsgPictureMissing);
       b.Path.clear();
     }

@@ -84,6 +84,10 @@ void TObject::SetLocked(bool flag) {
 void TObject::SetAnchorPoint(int32_t point) {
   RecordUndo(true);
   AnchorPoint = point;
+  // Where a text's lines sit in its box follows the anchor point: the layout is made again, so
+  // that the view and the next print place them alike.
+  NeedsLayout = true;
+  if (Label != nullptr) RecalcLayout();
   Invalidate();
 }
 

@@ -10,6 +10,8 @@
 
 #include "objects/TObject.h"
 
+class TBitmap;
+
 class TText : public TObject {
  public:
   static constexpr int MaxLines = 100;
@@ -169,6 +171,10 @@ class TText : public TObject {
   // Whether the per-character advances of the layout also place the characters on the printer
   // (a text whose layout spreads its lines keeps them everywhere).
   virtual bool KeepsAdvancesOnPrinter() const { return false; }
+  // Whether the text shows while its object is moved or sized (else only its frame does).
+  virtual bool DrawsTextWhileDragged() const { return false; }
+  // The dotted frame around a text that the printer prints in its own font, on the design view.
+  virtual COLORREF PrinterTextFrameColor() const { return RGB(255, 0, 0); }
 
  private:
   void InitDefaults();
@@ -186,7 +192,9 @@ class TText : public TObject {
   const TXY& PrinterScaleOf() const;
   void LayoutFontSize(TDC& dc);
   int AverageWidth720(TDC& dc, int32_t ptSizeY);
-  void PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& deviceRect, POINT origin);
+  void PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& deviceRect, POINT origin, bool clipped);
+  // Puts the text drawn into a bitmap (mirrored or inverse) onto the device at its box.
+  void PutTextBitmap(TDC& dc, const TBitmap& bitmap, const TDC& memory, const RECT& deviceRect, bool forPrinter);
 };
 
 // Code page for widening narrow text written in a LOGFONT character set (0 for the system's).

@@ -23,6 +23,10 @@ void TText::SetFontName(const std::string& name) {
   ChosenFontKept = false;
   RecalcContents();
   RecalcSize();
+  // The point size takes its place in the new font: a font of fixed sizes the nearest of its
+  // size steps, so that the text prints at a size the printer has.
+  PrepareRendering(false);
+  NeedsLayout = true;
   RecalcLayout();
   Invalidate();
 }

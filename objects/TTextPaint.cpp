@@ -5,6 +5,8 @@
 #include "objects/TText.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
+#include "platform/gdi/TDib.h"
+#include "platform/imaging/ImageLibrary.h"
 #include "platform/utility/DeviceScale.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
@@ -33,7 +35,7 @@ std::vector<INT> DeviceAdvances(const TXY& scale, const std::vector<int32_t>& lo
 
 }  // namespace
 
-void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& deviceRect, POINT origin) {
+void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& deviceRect, POINT origin, bool clipped) {
   const bool forPrinter = Label->DrawsForPrinter();
   const int a = FontKind == WindowsFont ? ((Rotation % 360) + 360) % 360 : (((Rotation % 4) + 4) % 4) * 90;
   const bool horizontal = a % 180 == 0;
@@ -73,7 +75,10 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
     if (toBitmap) return POINT{p.x - deviceRect.left - origin.x, p.y - deviceRect.top - origin.y};
     return POINT{p.x - origin.x, p.y - origin.y};
   };
-  RECT box = toBitmap ? RECT{0, 0, deviceRect.right - deviceRect.left, deviceRect.bottom - deviceRect.top} : deviceRect;
+  // The box where the lines go, moved by the origin as the lines are.
+  RECT box = toBitmap ? RECT{0, 0, deviceRect.right - deviceRect.left, deviceRect.bottom - deviceRect.top}
+                      : RECT{deviceRect.left - origin.x, deviceRect.top - origin.y, deviceRect.right - origin.x,
+                             deviceRect.bottom - origin.y};
   for (int i = 0; i < NumberOfLines; ++i, px = std::trunc(px + dxl), py = std::trunc(py + dyl)) {
     const double o = LineOffset[i];
     double ox, oy;
@@ -100,8 +105,10 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
       dc.SetBkMode(OPAQUE);
     }
     const std::u16string line = LineText(i);
-    const UINT options = bInverse ? (ETO_OPAQUE | ETO_CLIPPED) : 0;
-    const RECT* rect = bInverse ? &band : nullptr;
+    // A text drawn while its box is dragged stays inside the box.
+    const bool clip = clipped && !toBitmap;
+    const UINT options = bInverse ? (ETO_OPAQUE | ETO_CLIPPED) : clip ? ETO_CLIPPED : 0;
+    const RECT* rect = bInverse || clip ? &band : nullptr;
     if (line.empty()) {
       if (bInverse) dc.ExtTextOutW(at.x, at.y, options, rect, u"", nullptr);
     } else if (LineNeedsShaping(line)) {
@@ -161,7 +168,9 @@ void TText::Paint(TDC& dc, const RECT& clip) {
   const RECT logicalDevice = ToDeviceRect(scale, Rect);
   const RECT deviceRect{logicalDevice.left - origin.x, logicalDevice.top - origin.y, logicalDevice.right - origin.x,
                         logicalDevice.bottom - origin.y};
-  if (ViewState == ViewNormal || ViewState == ViewSelected || ViewState == ViewEditing) {
+  const bool dragged = ViewState == ViewMoving || ViewState == ViewResizing;
+  if (ViewState == ViewNormal || ViewState == ViewSelected || ViewState == ViewEditing ||
+      (dragged && DrawsTextWhileDragged())) {
     const int a = FontKind == WindowsFont ? Rotation * 10 : Rotation * 900;
     LOGFONT f = Font;
     f.lfEscapement = f.lfOrientation = a;
@@ -208,21 +217,14 @@ void TText::Paint(TDC& dc, const RECT& clip) {
       target->MoveTo(bitmapPath ? 0 : deviceRect.left, mid);
       target->LineTo(bitmapPath ? width : deviceRect.right, mid);
     } else {
-      PaintLines(*target, scale, bitmapPath, logicalDevice, bitmapPath ? POINT{0, 0} : origin);
+      PaintLines(*target, scale, bitmapPath, logicalDevice, bitmapPath ? POINT{0, 0} : origin, dragged);
     }
     target->SetTextAlign(alignBefore);
     target->SetBkMode(modeBefore);
     target->SetTextColor(textBefore);
     if (bitmapPath) {
       memory->RestoreFont();
-      const auto block4 = Label->GetVisor().GetInfoBlock4();
-      const int p = block4[2] | block4[3] << 8;
-      const bool mode2 = p == 2;
-      const DWORD rop = mode2 ? SRCCOPY : SRCAND;
-      if (bMirror)
-        dc.StretchBlt(deviceRect.right, deviceRect.top, -width, height, *memory, 0, 0, width, height, rop);
-      else
-        dc.StretchBlt(deviceRect.left, deviceRect.top, width, height, *memory, 0, 0, width, height, rop);
+      PutTextBitmap(dc, *bitmap, *memory, deviceRect, forPrinter);
     }
     dc.RestoreFont();
     if (ViewState == ViewEditing) {
@@ -249,12 +251,38 @@ void TText::Paint(TDC& dc, const RECT& clip) {
     dc.SaveDC();
     PaintPrinterMark(dc, deviceRect);
     if (ViewState == ViewNormal) {
-      dc.SelectObject(TPen(RGB(255, 0, 0), 1, PS_DOT));
+      dc.SelectObject(TPen(PrinterTextFrameColor(), 1, PS_DOT));
       dc.SelectStockObject(NULL_BRUSH);
       dc.Rectangle(deviceRect.Grown(1));
     }
     dc.RestoreDC();
   }
+}
+
+void TText::PutTextBitmap(TDC& dc, const TBitmap& bitmap, const TDC& memory, const RECT& deviceRect, bool forPrinter) {
+  const int width = bitmap.Width(), height = bitmap.Height();
+  // How the printer lays what it is given over what it has: inverting (1), copying (2), else
+  // anding. While the driver takes objects and the label keeps pictures off the print, it copies.
+  const TSVisor& visor = Label->GetVisor();
+  const auto block4 = visor.GetInfoBlock4();
+  int mode = block4[2] | block4[3] << 8;
+  if (visor.IsObjectOutputMode() && Label->PicturesOffPrint) mode = 2;
+  if (!forPrinter && (dc.GetDeviceCaps(RASTERCAPS) & RC_STRETCHBLT)) {
+    // The design view shows the text on the label as it is: only copied or anded, never
+    // inverted, whatever the printer does with it.
+    const DWORD rop = mode == 2 ? SRCCOPY : SRCAND;
+    if (bMirror)
+      dc.StretchBlt(deviceRect.right, deviceRect.top, -width, height, memory, 0, 0, width, height, rop);
+    else
+      dc.StretchBlt(deviceRect.left, deviceRect.top, width, height, memory, 0, 0, width, height, rop);
+    return;
+  }
+  TDib dib(bitmap);
+  if (bMirror) dib = kadro::platform::imaging::Mirror(dib, true, false);
+  const DWORD rop = mode == 1 ? SRCINVERT : mode == 2 ? SRCCOPY : SRCAND;
+  dc.StretchDIBits(deviceRect.left, deviceRect.top, width, height, 0, 0, width, height, dib, rop);
+  // Inverted onto the inverting printer's page, the text comes out black on white again.
+  if (mode == 1) dc.PatBlt(deviceRect.left, deviceRect.top, width, height, DSTINVERT);
 }
 
 void TText::PaintOutline(TDC& dc, const RECT& clip) {

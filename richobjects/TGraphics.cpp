@@ -9,12 +9,14 @@
 #include <span>
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
+#include "objects/TGroup.h"
 #include "objects/TObjectDefaults.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/gdi/DibMetafiles.h"
 #include "platform/gdi/MetafilePlayer.h"
+#include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -53,6 +55,10 @@ constexpr unsigned long kMaxEmbeddedBytes = 256ul << 20;
 constexpr uintmax_t kMaxMetafileBytes = 64u << 20;
 // Pasting a picture when the clipboard holds none kadro can read.
 constexpr unsigned kNothingToPaste = 1014;
+// The printer's rendering of a picture is made in bands of about this many pixels; a place of
+// more than the other number of pixels (beyond any label) is not rendered for the printer.
+constexpr int kPrinterDibBandPixels = 512000;
+constexpr int64_t kMaxPrinterDibPixels = int64_t{1} << 26;
 
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uintmax_t limit) {
   std::error_code ec;
@@ -204,6 +210,7 @@ void TGraphics::DropPictures() {
   Dib.reset();
   MetaBits.reset();
   TransformedDib.reset();
+  PrinterDib.reset();
   LayoutPending = true;
 }
 
@@ -226,6 +233,7 @@ void TGraphics::UseDownloadPlaceholder() {
 void TGraphics::LoadPicture(bool quiet) {
   std::string name = FileName;
   bool placeholder = false;
+  loadFailure_.clear();
   if (Status == StatusPictureError || Missing) {
     Missing = true;
     placeholder = true;
@@ -248,6 +256,7 @@ void TGraphics::LoadPicture(bool quiet) {
       placeholder = true;
     } else {
       ImageType = 0;
+      loadFailure_ = "not a picture format that can be read";
       throw TXOwl(LoadResString(Msg::PictureFileNotRead), 1013);
     }
   }
@@ -279,6 +288,7 @@ void TGraphics::LoadPicture(bool quiet) {
     auto bytes = ReadSmallFile(name, kMaxMetafileBytes);
     if (!bytes || !TakeMetafile(std::move(*bytes))) {
       ImageType = 0;
+      loadFailure_ = bytes ? "not a drawing that can be read" : "the file cannot be read or is too large";
       PendingMessage = 1013;
       throw TXGraphLoad(1064, FileName);
     }
@@ -298,10 +308,12 @@ void TGraphics::LoadPicture(bool quiet) {
       std::string error;
       auto dib = imaging::ReadImageFile(name, &error);
       if (!dib) {
+        loadFailure_ = error.empty() ? "not a picture that can be read" : error;
         PendingMessage = 1013;
         throw TXGraphLoad(1064, FileName + (error.empty() ? "" : ": " + error));
       }
       if (dib->Width() < 1 || dib->Height() < 1) {
+        loadFailure_ = "the picture has no pixels";
         PendingMessage = 1513;
         throw TXGraphLoad(1513, FileName);
       }
@@ -545,13 +557,72 @@ void TGraphics::RecalcLayout() {
     if (i > 0 && extent - steps[static_cast<size_t>(i - 1)] < steps[static_cast<size_t>(i)] - extent) --i;
     axis->Current = i;
   }
-  const RECT r = DeviceRect();
+  RECT r = DeviceRect();
+  // A place under a pixel still takes one.
+  if (r.right - r.left < 1 || r.bottom - r.top < 1) r = RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
   const SIZE now{r.right - r.left, r.bottom - r.top};
-  if (LayoutPending || std::abs(now.cx - DeviceSize.cx) > 2 || std::abs(now.cy - DeviceSize.cy) > 2) {
-    MakeTransformed();
+  const bool pending = LayoutPending;
+  if (pending || std::abs(now.cx - DeviceSize.cx) > 2 || std::abs(now.cy - DeviceSize.cy) > 2) {
+    if (pending) {
+      MakeTransformed();
+      PrinterDib.reset();
+    }
     DeviceSize = now;
+    if (Dib) MakePrinterDib();
   }
   NeedsLayout = false;
+  if (Group != nullptr && (Group->ViewState == ViewNormal || Group->ViewState == ViewSelected)) Group->RecalcLayout();
+}
+
+void TGraphics::MakePrinterDib() {
+  TKadroPrintDC* printer = Label->PrintDC.get();
+  const RECT place = ToDeviceRect(Label->PrinterScale, Rect);
+  const int w = std::max<int>(1, place.right - place.left), h = std::max<int>(1, place.bottom - place.top);
+  const TDib* source = TransformedDib ? TransformedDib.get() : Dib.get();
+  if (!Label->GetVisor().HasDriverData() || printer == nullptr || !printer->IsValid() || source == nullptr) {
+    PrinterDib.reset();
+    return;
+  }
+  // Already made at this size from this picture.
+  if (PrinterDib && PrinterDib->Width() == w && PrinterDib->Height() == h) return;
+  PrinterDib.reset();
+  // A place beyond any label a printer takes (a damaged size) is not rendered: the picture then
+  // shows as it is.
+  if (static_cast<int64_t>(w) * h > kMaxPrinterDibPixels) return;
+  const bool colour = Label->PrintsInColourPlanes() && IsMultiColor();
+  TBitmap target = colour ? TBitmap(*printer, w, h) : TBitmap(w, h, 1, 1);
+  target.Fill(RGB(255, 255, 255));
+  TMemoryDC targetDc(*printer);
+  targetDc.SelectObject(target);
+  // Bands of at most about half a million pixels, from the bottom up; each takes its share of
+  // the picture's rows, counted from the picture's bottom as a DIB counts them.
+  const int bandRows = std::max(1, kPrinterDibBandPixels / w);
+  int done = 0, sourceDone = 0;
+  while (done < h) {
+    const int u = std::min(bandRows, h - done);
+    const int rows = static_cast<int>(static_cast<int64_t>(u) * source->Height() / h);
+    TBitmap band(*printer, w, u);
+    band.Fill(RGB(255, 255, 255));
+    TMemoryDC bandDc(*printer);
+    bandDc.SelectObject(band);
+    bandDc.SetStretchBltMode(Label->HalftoneOption ? HALFTONE : BLACKONWHITE);
+    if (rows > 0) bandDc.StretchDIBits(0, 0, w, u, 0, sourceDone, source->Width(), rows, *source, SRCCOPY);
+    targetDc.BitBlt(0, h - done - u, w, u, bandDc, 0, 0, SRCCOPY);
+    bandDc.RestoreBitmap();
+    sourceDone += rows;
+    done += u;
+  }
+  targetDc.RestoreBitmap();
+  PrinterDib = std::make_shared<const TDib>(target);
+}
+
+int TGraphics::DriverPrintMode() const {
+  const TSVisor& visor = Label->GetVisor();
+  const auto block4 = visor.GetInfoBlock4();
+  const int mode = block4[2] | block4[3] << 8;
+  // A driver taking objects while the label keeps its pictures apart copies instead of inverting.
+  if (mode == 1 && visor.IsObjectOutputMode() && Label->PicturesOffPrint) return 2;
+  return mode;
 }
 
 void TGraphics::AdjustDrag(POINT& delta) {
@@ -573,9 +644,22 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
     TObject::Paint(dc, clip);
     return;
   }
-  if (LayoutPending) MakeTransformed();
-  const TDib* dib = TransformedDib ? TransformedDib.get() : Dib.get();
   const RECT r = DeviceRect();
+  const bool resting = ViewState == ViewNormal || ViewState == ViewSelected;
+  if (Dib && (LayoutPending || (resting && (std::abs(r.right - r.left - DeviceSize.cx) > 2 ||
+                                            std::abs(r.bottom - r.top - DeviceSize.cy) > 2))))
+    RecalcLayout();
+  else if (LayoutPending)
+    MakeTransformed();
+  const TSVisor& visor = Label->GetVisor();
+  const int printMode = DriverPrintMode();
+  const TDib* dib = TransformedDib ? TransformedDib.get() : Dib.get();
+  // A simulation, or a printer that takes its pictures apart from the rest of the label (print
+  // mode 3, or the label's setting), shows the picture as the label printer prints it.
+  const bool simulating = Label->GetProduction() != nullptr && IsSimulation(Label->GetRunMode());
+  const bool apart = printMode == 3 || Label->PicturesOffPrint;
+  if (visor.HasDriverData() && (simulating || apart) && PrinterDib && !visor.IsObjectOutputMode())
+    dib = PrinterDib.get();
   // On the design view a variable's picture shows as a run prints it: at its own size or fitted
   // keeping its proportions, at the object's anchor point, and only inside the object.
   RECT picture = r;
@@ -593,22 +677,34 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
     dc.SaveDC();
     dc.IntersectClipRect(r);
   }
-  if (MetaBits && drawn) kadro::platform::PlayMetafile(dc, *MetaBits, picture);
+  if (MetaBits && drawn) {
+    dc.SaveDC();
+    dc.SetROP2(R2_COPYPEN);
+    kadro::platform::PlayMetafile(dc, *MetaBits, picture);
+    dc.RestoreDC();
+  }
   if (dib != nullptr && drawn) {
-    dc.SetStretchBltMode(dib->BitsPerPixel() > 2 ? COLORONCOLOR : BLACKONWHITE);
-    dc.StretchDIBits(picture.left, picture.top, picture.right - picture.left, picture.bottom - picture.top, 0, 0,
-                     dib->Width(), dib->Height(), *dib, SRCCOPY);
+    // The picture goes onto the page as the printer lays it: inverted onto an inverting printer's
+    // page (and the place inverted back), copied, or anded over what is there.
+    const int stretch = dc.SetStretchBltMode(Dib && Dib->BitsPerPixel() > 2 ? COLORONCOLOR : BLACKONWHITE);
+    const DWORD rop = printMode == 1 ? SRCINVERT : printMode == 2 ? SRCCOPY : SRCAND;
+    const int w = picture.right - picture.left, h = picture.bottom - picture.top;
+    dc.StretchDIBits(picture.left, picture.top, w, h, 0, 0, dib->Width(), dib->Height(), *dib, rop);
+    if (printMode == 1) dc.PatBlt(picture.left, picture.top, w, h, DSTINVERT);
+    if (stretch != 0) dc.SetStretchBltMode(stretch);
   }
   if (drawn && fitted) dc.RestoreDC();
-  // Design marks: a picture fed by a variable, one stored in the printer, one that is missing.
+  // Design marks, each that applies: a picture fed by a variable, one stored in the printer, one
+  // that is missing or cannot print. They are the view's: never on a page or a print.
   const bool onScreen = !Label->DrawsForPrinter() && !Label->NoDecorations;
   if (onScreen) {
-    COLORREF frame = CLR_INVALID;
-    if (Status == StatusWarning || Missing) frame = RGB(255, 128, 128);
-    else if (OnMemoryCard) frame = RGB(128, 128, 255);
-    else if (Variable != nullptr && Label->GetProduction() == nullptr) frame = RGB(128, 255, 255);
-    if (frame != CLR_INVALID) {
+    std::vector<COLORREF> frames;
+    if (Variable != nullptr && Label->GetProduction() == nullptr) frames.push_back(RGB(128, 255, 255));
+    if (OnMemoryCard) frames.push_back(RGB(128, 128, 255));
+    if (Status == StatusWarning || Missing) frames.push_back(RGB(255, 128, 128));
+    for (COLORREF frame : frames) {
       dc.SaveDC();
+      dc.SetROP2(R2_COPYPEN);
       dc.SelectObject(TPen(frame, 1, PS_SOLID));
       dc.SelectStockObject(NULL_BRUSH);
       dc.Rectangle(r.left, r.top, r.right, r.bottom);
@@ -652,6 +748,27 @@ int TGraphics::Print(TDC& dc, const RECT& rect, int plane) {
     return PrintAsBitmap(dc, rect, IsMultiColor() ? GetPlaneColor(plane) : CLR_INVALID);
   Paint(dc, rect);
   return 0;
+}
+
+bool TGraphics::CopyToClipboard(TClipboard& clipboard) {
+  namespace kp = kadro::platform;
+  auto put = [&clipboard](UINT format, const std::vector<uint8_t>& bytes) {
+    if (!bytes.empty()) clipboard.SetClipboardData(format, std::string(bytes.begin(), bytes.end()));
+  };
+  if (MetaBits && !MetaBits->empty()) {
+    // An enhanced metafile goes as it is, so that another program takes the drawing itself; a
+    // plain one with the size it has on the label (0.01 mm, the unit the receiver reads).
+    if (ImageType == 4) {
+      put(CF_ENHMETAFILE, *MetaBits);
+    } else {
+      const SIZE size = Label != nullptr ? ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy) : PictureSize;
+      put(CF_METAFILEPICT, kp::MakeMetafilePict(*MetaBits, kp::kMapModeAnisotropic, size.cx, size.cy));
+    }
+    return true;
+  }
+  if (LayoutPending) MakeTransformed();
+  if (const TDib* image = TransformedDib ? TransformedDib.get() : Dib.get()) put(CF_DIB, image->Packed());
+  return true;
 }
 
 ObjectRecords::Factors TGraphics::MemoryGraphicFactors(const RECT& deviceRect) const {
@@ -997,8 +1114,39 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     FileName = OriginalFileName;
     LoadPicture(true);
   }
+  // The file the picture came from, when it is still there, is what the picture shows: an
+  // embedded copy becomes linked to it again. A picture a variable names keeps its "?" name.
+  if (Variable == nullptr && !OriginalFileName.empty() && FileName != OriginalFileName) {
+    if (kadro::platform::FileExists(OriginalFileName)) {
+      ReloadFrom(OriginalFileName);
+    } else if (OnMemoryCard) {
+      FileName = OriginalFileName;
+    }
+  }
   LayoutPending = true;
   ApplyCutPrefix(false);
+}
+
+void TGraphics::ReloadFrom(const std::string& file) {
+  // Read into the object; a file that fails leaves the picture as it was, embedded.
+  const std::string name = FileName;
+  const auto dib = Dib;
+  const auto meta = MetaBits;
+  const int32_t type = ImageType;
+  const SIZE size = PictureSize;
+  const uint8_t rotate = RotateFlag;
+  FileName = file;
+  try {
+    LoadPicture(true);
+  } catch (const xmsg&) {
+    FileName = name;
+    DropPictures();
+    Dib = dib;
+    MetaBits = meta;
+    ImageType = type;
+    PictureSize = size;
+    RotateFlag = rotate;
+  }
 }
 
 bool TGraphics::UpdateHint() {

@@ -75,6 +75,11 @@ class TGraphics : public TObject {
   bool SetContents(const TKadroContents& text, int valueNumber, int slot) override;
   void ApplyPicture(int) override {}
   int Print(TDC& dc, const RECT& rect, int plane) override;
+  // Puts what the picture holds on the clipboard: the bitmap as it is turned and mirrored, a
+  // drawing with its size on the label. Nothing for a picture that holds none.
+  bool CopyToClipboard(TClipboard& clipboard) override;
+  // Whether the picture holds something of its own to put on the clipboard.
+  bool HasClipboardPicture() const { return (MetaBits && !MetaBits->empty()) || Dib != nullptr; }
   bool IsMultiColor() override;
   // A graphic stored in the printer is invalid on a printer that keeps no graphics, or turned in
   // a way the printer cannot draw it.
@@ -83,6 +88,9 @@ class TGraphics : public TObject {
   // Reads the picture FileName names. Quiet: every failure is TXGraphLoad 1064 and the
   // rectangle stays; otherwise the rectangle takes the picture's size at the anchor point.
   void LoadPicture(bool quiet);
+  // Why the last LoadPicture found a file but no picture in it (not a picture, damaged, no
+  // pixels); empty after a load that read one and when the file was not there.
+  const std::string& LoadFailure() const { return loadFailure_; }
   // Writes the picture to a file: a bitmap as PNG (a ".png" path) or BMP (any other), an
   // enhanced metafile as it is, a plain metafile with a placeable header. False when nothing was
   // written; an enhanced metafile that cannot be written raises TXOwl 1013.
@@ -129,6 +137,9 @@ class TGraphics : public TObject {
   // The bytes of a Windows or enhanced metafile picture, or null.
   const std::vector<uint8_t>* GetMetafile() const { return MetaBits.get(); }
   const TDib* GetTransformedDib() const { return TransformedDib.get(); }
+  // The picture as the label printer prints it: rendered at the printer's resolution, black
+  // and white; null without a label printer.
+  const TDib* GetPrinterDib() const { return PrinterDib.get(); }
   // The bytes of the picture itself (bitmap or metafile), as the undo ring weighs a copy.
   size_t PictureDataSize() const {
     return (Dib ? Dib->Size() : 0) + (MetaBits ? MetaBits->size() : 0);
@@ -152,12 +163,19 @@ class TGraphics : public TObject {
 
  private:
   void DropPictures();
+  // Reads the picture of another file quietly; on failure the picture stays as it was.
+  void ReloadFrom(const std::string& file);
   // The bitmap of a name with "?" or of a missing picture the user went on without.
   void UsePlaceholder();
   // The bitmap of a graphic the printer keeps whose file is not at hand, at the graphic's size.
   void UseDownloadPlaceholder();
   // The rotated and mirrored bitmap, made when the picture or its turn changed.
   void MakeTransformed();
+  // The picture rendered at the label printer's resolution, in bands from the bottom up, as the
+  // driver's page receives it.
+  void MakePrinterDib();
+  // How the label printer lays a picture over its page: 1 inverting, 2 copying, else anding.
+  int DriverPrintMode() const;
   // The size the picture takes in a place by a resize mode, turned as the object is.
   SIZE FittedSize(int mode, const RECT& place) const;
   // Checks metafile bytes and takes them with their size on the label's printer; false when the
@@ -166,5 +184,7 @@ class TGraphics : public TObject {
   std::shared_ptr<const TDib> Dib;
   std::shared_ptr<const std::vector<uint8_t>> MetaBits;
   std::shared_ptr<const TDib> TransformedDib;
+  std::shared_ptr<const TDib> PrinterDib;
   bool LayoutPending = true;
+  std::string loadFailure_;
 };

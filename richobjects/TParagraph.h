@@ -73,6 +73,9 @@ class TParagraph : public TText {
 
  protected:
   bool KeepsAdvancesOnPrinter() const override { return true; }
+  // A paragraph keeps its lines while moved or sized, unless it fits them to the box anew.
+  bool DrawsTextWhileDragged() const override { return !BestFit; }
+  COLORREF PrinterTextFrameColor() const override { return RGB(0, 255, 0); }
 
  private:
   void InitParagraph();

@@ -6,6 +6,7 @@
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "objects/TGroup.h"
+#include "platform/framework/TWindow.h"
 #include "platform/gdi/RichTextDocument.h"
 #include "platform/gdi/RichTextLayout.h"
 #include "platform/gdi/TDC.h"
@@ -14,6 +15,8 @@
 #include "printer/TSVisor.h"
 #include "richobjects/TKadroRichEdit.h"
 #include "richobjects/WrapFrame.h"
+#include "services/ErrorReport.h"
+#include "services/LanguageCodes.h"
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
@@ -313,9 +316,12 @@ bool TRTFText::EditInEditor() {
   TIRichEditorProxy editor;
   if (!editor.Bind(TIRichEditorProxy::ProgId))
     WriteRunLog(".....Bind error for %s: %s\n", TIRichEditorProxy::ProgId, editor.LastBindError().c_str());
-  editor.Initialize(6, 0, std::string());
+  // The editor speaks the user's language, opens its help in ours and sits over the label's
+  // window.
+  editor.Initialize(6, CurrentLanguageId(), HelpFilePath);
   std::string text = Contents.Narrow();
-  const bool accepted = editor.EditText(0, text);
+  const HWND owner = Label != nullptr && Label->Window != nullptr ? Label->Window->GetHandle() : 0;
+  const bool accepted = editor.EditText(static_cast<long>(owner), text);
   if (!accepted && Contents.IsEmpty()) return false;
   SetContents(TKadroContents(text), -1, -1);
   if (Label != nullptr) Label->DocumentModified = true;

@@ -70,6 +70,8 @@ inline constexpr unsigned EllipseTool = 214;
 inline constexpr unsigned FreeAngleLineTool = 220;
 inline constexpr unsigned Bold = 301;
 inline constexpr unsigned Italic = 302;
+// The text bar's justification button toggled: selected paragraphs justified or not.
+inline constexpr unsigned Justify = 304;
 inline constexpr unsigned Underline = 305;
 inline constexpr unsigned AlignLeft = 306;
 inline constexpr unsigned Centre = 307;

@@ -521,7 +521,7 @@ void TBarcodeWizard::DefineBarcode() {
       }
       if (dropped) {
         contents_->SetContents(TKadroContents(kept));
-        ReportError(this, Msg::CharactersRemovedForBarcodeType);
+        ReportError(this, Msg::CharactersOutsideFormatRemoved);
       }
     }
     format_ = format;
@@ -897,9 +897,6 @@ void TBarcodeWizard::PageEntered(int page) {
 void TBarcodeWizard::ChangeProperty() {
   TWizzard::ChangeProperty();
   HideCheckBoxes(false, false);
-  // The date page's choice of a date to count from is the text wizard's.
-  for (int id : {textwiz::DateFromId, textwiz::DateFromStaticId})
-    if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
   const int page = GetCurrentPage();
   if (page == CounterPage) startValue_->SetFocus();
   if (page == ClockPage) {

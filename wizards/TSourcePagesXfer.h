@@ -112,9 +112,6 @@ enum : int {
   HoursId = 1602,
   TimeStatic1Id = 1603,
   TimeStatic4Id = 1606,
-  // The date a date counts from (the text wizard's): today, or the date another object shows.
-  DateFromId = 1607,
-  DateFromStaticId = 1608,
   SpecialCharsId = 28115,
 };
 }  // namespace textwiz

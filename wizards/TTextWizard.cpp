@@ -16,7 +16,6 @@
 #include "services/TIO.h"
 #include "rfid/TRFIDTag.h"
 #include "functions/TConcOperator.h"
-#include "functions/TDateAddOperator.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "functions/TEuroOperator.h"
@@ -129,10 +128,7 @@ TOperator* TextWizSourceOf(TLabel* label, const TVar* var) {
 
 
 
-constexpr int kTextWizConcatKind = 1, kTextWizDateAddKind = 7, kTextWizEuroKind = 8;
-constexpr int kTextWizDateFormat = 6;
-// The range of the date page's offsets.
-constexpr int kTextWizMaxOffset = 1000;
+constexpr int kTextWizConcatKind = 1, kTextWizEuroKind = 8;
 
 // The clock list shows the variable's own picture chosen, added when the list lacks it.
 void TextWizSelectPicture(TComboBoxData& d, const TVar& var) {
@@ -144,9 +140,6 @@ void TextWizSelectPicture(TComboBoxData& d, const TVar& var) {
   }
   if (it != d.Strings.end()) d.Select(static_cast<int>(it - d.Strings.begin()));
 }
-
-bool TextWizOffsetFits(int32_t amount) { return amount >= 0 && amount <= kTextWizMaxOffset; }
-constexpr unsigned kTextWizToday = 9195;
 
 }  // namespace
 
@@ -223,7 +216,6 @@ EV_CHILD_NOTIFY(textwiz::HoursId, textwiz::EditKillFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::HoursId, textwiz::NumberChanged, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::ClockSampleId, textwiz::EditSetFocus, UpdateClockPreview),
 EV_CHILD_NOTIFY(textwiz::PrinterKeepsId, BN_CLICKED, PrinterKeepsClicked),
-EV_CHILD_NOTIFY(textwiz::DateFromId, CBN_SELCHANGE, DateFromChanged),
 EV_CHILD_NOTIFY(textwiz::DatabaseButtonId, BN_CLICKED, DatabaseClicked),
 EV_CHILD_NOTIFY(textwiz::FieldId, CBN_SELCHANGE, FieldSelected),
 EV_CHILD_NOTIFY(textwiz::FieldLengthId, textwiz::EditKillFocus, FieldLengthChanged),
@@ -263,9 +255,6 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   inverse_ = make.Check(InverseId, &b.Inverse);
   MakeSourcePages(b, ObjectNameId, &b);
   for (int i = 0; i < 4; ++i) timeStatics_[i] = new TStatic(this, TimeStatic1Id + i);
-  dateFrom_ = new TComboBox(this, DateFromId);
-  dateFrom_->SetTransferBuffer(&b.DateFrom);
-  dateFromStatic_ = new TStatic(this, DateFromStaticId);
   font_ = text_->Font;
   pointSize_ = text_->PtSizeY;
   color_ = text_->Color;
@@ -350,12 +339,7 @@ void TTextWizard::ChangeProperty() {
     if (!pictures->GetCaption().empty()) pictures->SetEditSelection(0, -1);
     const bool keeps = TextWizChecked(printerKeeps_->GetCheck());
     const bool date = TextWizChecked(date_->GetCheck()), time = TextWizChecked(time_->GetCheck());
-    // A date counted from another object's date is the program's to compute: the printer keeps
-    // no part of it, and its offsets are always free.
-    const bool fromOther = date && dateFrom_->GetSelIndex() > 0;
-    dateFrom_->ShowWindow(date ? SW_SHOW : SW_HIDE);
-    dateFromStatic_->ShowWindow(date ? SW_SHOW : SW_HIDE);
-    const bool offsetsFree = fromOther || !(keeps && !(ClockCaps() & 2));
+    const bool offsetsFree = !(keeps && !(ClockCaps() & 2));
     for (TWindow* w : {static_cast<TWindow*>(days_), static_cast<TWindow*>(months_), static_cast<TWindow*>(years_)}) {
       w->ShowWindow(date ? SW_SHOW : SW_HIDE);
       w->EnableWindow(offsetsFree);
@@ -377,8 +361,7 @@ void TTextWizard::ChangeProperty() {
   const bool canKeep = CanPrinterKeepVariable();
   if (page == CounterDetailsPage && canKeep) printerKeeps_->ShowWindow(SW_SHOW);
   if (page == ClockPage && (ClockCaps() & 3) != 0 &&
-      (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont &&
-      !(TextWizChecked(date_->GetCheck()) && dateFrom_->GetSelIndex() > 0))
+      (TextWizChecked(date_->GetCheck()) || TextWizChecked(time_->GetCheck())) && text_->PrinterFont)
     printerKeeps_->ShowWindow(SW_SHOW);
   if (page == RfidPage && Label() != nullptr) {
     tagType_->EnableWindow(!Label()->RfidUseTag);
@@ -461,18 +444,14 @@ void TTextWizard::FontClicked() {
   std::snprintf(text, sizeof text, "%s %.1f Pt", font_.lfFaceName, pointSize_ * 0.1);
   fontText_->SetText(text);
   valueFormat_ = copy.Format;
-  // Fixed text keeps only what the new font's format takes; line breaks stay.
+  // Fixed text keeps only what the new font's format takes, and its line breaks.
   if (valueFormat_ != nullptr && !TextWizChecked(variable_->GetCheck())) {
     const std::u16string was = DecodeSpecialChars(contents_->GetContents(), false).Wide();
     std::u16string kept;
-    bool dropped = false;
-    for (char16_t c : was) {
-      if (c == u'\r' || c == u'\n' || valueFormat_->IsAllowed(c)) kept += c;
-      else dropped = true;
-    }
-    if (dropped) {
+    const TFormat* format = valueFormat_;
+    if (KeepFormatCharacters(was, [format](char16_t c) { return format->IsAllowed(c); }, kept)) {
       contents_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
-      ReportError(this, Msg::CharactersRemovedForBarcodeType);
+      ReportError(this, Msg::CharactersOutsideFormatRemoved);
     }
   }
   const bool inverseOk = copy.FontKind == TText::WindowsFont ||
@@ -484,79 +463,6 @@ void TTextWizard::FontClicked() {
     printerKeeps_->Uncheck();
     xfer_.PrinterKeeps = 0;
   }
-}
-
-namespace {
-
-// The date another object shows moved by the amounts, in the picture: what a date counted from
-// it prints now.
-std::string TextWizMovedDate(const TVar& from, const std::string& picture, int days, int months, int years) {
-  TDatePicture in(from.GetInputPicture() ? from.GetInputPicture()->GetText() : std::string());
-  TKadroContents value = from.Value;
-  if (!in.IsValid(value)) return std::string();
-  TVarIncrement step;
-  step.StepKind = 1;
-  step.StepDay = days;
-  step.StepMon = months;
-  step.StepYear = years;
-  in.AddStep(value, step, 1);
-  TDatePicture out(picture);
-  TKadroContents shown;
-  out.Convert(value, shown, &in);
-  return shown.Narrow();
-}
-
-}  // namespace
-
-void TTextWizard::FillDateFrom() {
-  TLabel* label = Label();
-  TComboBoxData& d = xfer_.DateFrom;
-  d.Clear();
-  TextWizAddItem(d, LoadResString(kTextWizToday), 0);
-  d.Select(0);
-  if (label == nullptr) return;
-  const TDateAddOperator* current =
-      dateAddMode_ ? dynamic_cast<const TDateAddOperator*>(TextWizSourceOf(label, text_->Variable)) : nullptr;
-  for (TObject* o : label->GetObjects()) {
-    TVar* v = o->Variable;
-    if (o->ID == text_->ID || v == nullptr || v->Format == nullptr || v->Format->ID != kTextWizDateFormat) continue;
-    // The printer's own clock has no value the program could count from; a date computed from
-    // this text would go round in a circle.
-    if (v->InputType == VarPrinterClock || v == text_->Variable) continue;
-    // A clock moved by offsets shows another date than the one it holds, which is what a date
-    // addition counts from.
-    if (v->InputType == VarClock && v->VarIncrement.IncrementType == 3) continue;
-    if (text_->Variable != nullptr && v->DependsOnVar(text_->Variable)) continue;
-    if (std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(v->ID)) != d.ItemDatas.end()) continue;
-    TextWizAddItem(d, o->GetName(), static_cast<uint32_t>(v->ID));
-    if (current != nullptr && current->InVar == v) d.Select(static_cast<int>(d.Strings.size()) - 1);
-  }
-  // A date the text counts from that no object shows (a value given from outside) is offered
-  // under its own name, so that finishing unchanged keeps it.
-  if (current != nullptr && current->InVar != nullptr &&
-      std::find(d.ItemDatas.begin(), d.ItemDatas.end(), static_cast<uint32_t>(current->InVar->ID)) == d.ItemDatas.end()) {
-    TextWizAddItem(d, current->InVar->LongName, static_cast<uint32_t>(current->InVar->ID));
-    d.Select(static_cast<int>(d.Strings.size()) - 1);
-  }
-}
-
-TVar* TTextWizard::DateFromVariable() {
-  TLabel* label = Label();
-  const uint32_t id = ComboChoiceItem(xfer_.DateFrom, 0);
-  return label != nullptr && id != 0 && IsDateChosen() ? FindVarByID(label->Vars, static_cast<int>(id)) : nullptr;
-}
-
-void TTextWizard::DateFromChanged() {
-  TransferData(TTransferDirection::Get);
-  if (DateFromVariable() != nullptr) {
-    xfer_.PrinterKeeps = 0;
-    printerKeeps_->Uncheck();
-    // The program's pictures, not the printer's.
-    if (ClockDataInUse().Strings.empty() || clockKind_ != 1) FillClockPictures(true);
-    TransferData(TTransferDirection::Set);
-  }
-  ChangeProperty();
-  UpdateClockPreview();
 }
 
 void TTextWizard::FillClockPictures(bool date) {
@@ -657,8 +563,6 @@ void TTextWizard::UpdateClockPreview() {
     const std::unique_ptr<TClockVar> clock = MakeSampleClock(Label(), date, picture);
     clock->VarIncrement = ClockPageOffsets(b, date, !(ClockCaps() & 2) && b.Is(b.PrinterKeeps));
     shown = ClockPrintText(*clock);
-    if (const TVar* from = DateFromVariable())
-      shown = TextWizMovedDate(*from, picture, TextWizInt(b.Days), TextWizInt(b.Months), TextWizInt(b.Years));
   }
   clockSample_->SetText(shown);
   b.ClockSample = shown;
@@ -844,9 +748,20 @@ void TTextWizard::FillLinkable() {
   TLabel* label = Label();
   xfer_.Linkable.Clear();
   if (label == nullptr) return;
-  // A clock the printer keeps joins only where the printer's clock feeds concatenations.
-  FillLinkCandidates(*label, *text_, xfer_, [this](TObject&, TVar* candidate) {
-    return candidate->InputType == VarPrinterClock && !(ClockCaps() & 4);
+  // A clock the printer keeps joins only where the printer's clock feeds concatenations. A
+  // counter the printer keeps for another object joins only where the printer counts inside a
+  // concatenation (bit 2 of that object's printer word) or prints its variables itself.
+  const bool printerSide = varlink::UsePrinterSideVariables(label);
+  FillLinkCandidates(*label, *text_, xfer_, [this, label, printerSide](TObject& other, TVar* candidate) {
+    if (candidate->InputType == VarPrinterClock && !(ClockCaps() & 4)) return true;
+    const TVar* shown = other.Variable;
+    if (printerSide || shown == nullptr || !other.PrinterSideVariable || shown->InputType != VarPrompted ||
+        shown->VarIncrement.IncrementType == 0)
+      return false;
+    unsigned word = 0;
+    if (other.Kind == KindBarcode) word = label->GetVisor().GetVariableCapabilities().second;
+    else if (const auto* text = dynamic_cast<const TText*>(&other)) word = static_cast<uint16_t>(text->DriverFontFlags);
+    return (word & 2) == 0;
   });
 }
 
@@ -914,19 +829,6 @@ void TTextWizard::FillFromVariable(TVar* var) {
     b.ClearSources();
     b.Script = BF_CHECKED;
   }
-  if (dateAddMode_) {
-    b.ClearSources();
-    b.Date = BF_CHECKED;
-    if (auto* add = dynamic_cast<TDateAddOperator*>(TextWizSourceOf(label, var))) {
-      b.Days = add->Days;
-      b.Months = add->Months;
-      b.Years = add->Years;
-    }
-    FillClockPictures(true);
-    TComboBoxData& d = ClockDataInUse();
-    TextWizSelectPicture(d, *var);
-    b.Up = BF_CHECKED;
-  }
   if (linkedMode_) {
     b.ClearSources();
     b.Linked = BF_CHECKED;
@@ -963,13 +865,6 @@ void TTextWizard::SetupWindow() {
     } else if (source != nullptr && source->OperatorKind == kTextWizConcatKind) {
       linkedMode_ = true;
       start = LinkedPage;
-    } else if (auto* add = dynamic_cast<TDateAddOperator*>(source);
-               add != nullptr && add->InVar != nullptr && !add->bVarDay && !add->bVarMonth && !add->bVarYear &&
-               TextWizOffsetFits(add->Days) && TextWizOffsetFits(add->Months) && TextWizOffsetFits(add->Years)) {
-      // A date counted from another object's date by fixed amounts the page's offsets hold:
-      // the date page shows it. Any other stays computed, untouched by the wizard.
-      dateAddMode_ = true;
-      start = ClockPage;
     } else {
       computedMode_ = true;
     }
@@ -1008,7 +903,6 @@ void TTextWizard::SetupWindow() {
   for (int i = 0; i < 8; ++i) TextWizAddItem(b.Rounding, kTextWizRoundings[i], static_cast<uint32_t>(i));
   b.Rounding.Select(0);
   FillLinkable();
-  FillDateFrom();
   b.Field.Clear();
   if (var != nullptr) {
     b.Prefix = var->Prefix;
@@ -1192,7 +1086,7 @@ bool TTextWizard::BuildSource(NewSource& source) {
   // function back). Variables never do: the one the text showed is parked, and Undo brings it
   // back under its own ID, which must then not name another variable.
   const TOperator* leavingFunction = nullptr;
-  if (TVar* old = computedMode_ ? nullptr : text_->Variable; old != nullptr && (currencyMode_ || linkedMode_ || dateAddMode_))
+  if (TVar* old = computedMode_ ? nullptr : text_->Variable; old != nullptr && (currencyMode_ || linkedMode_))
     leavingFunction = TextWizSourceOf(label, old);
   auto nextId = [&] {
     for (int id = 1;; ++id)
@@ -1268,29 +1162,6 @@ bool TTextWizard::BuildSource(NewSource& source) {
     return true;
   }
   if (b.Is(b.Script)) return false;
-  if (TVar* from = DateFromVariable()) {
-    // Counted from another object's date: a date addition whose output the text shows. The
-    // output reads and keeps its value in the date's own picture and length.
-    auto add = std::make_unique<TDateAddOperator>(label, nextFunctionId());
-    add->SetName("DateAdd " + std::to_string(add->ID));
-    add->InVar = from;
-    add->Days = TextWizInt(b.Days);
-    add->Months = TextWizInt(b.Months);
-    add->Years = TextWizInt(b.Years);
-    auto out = std::make_unique<TVar>(label, nextId());
-    out->InputType = VarFunctionOutput;
-    out->LongName = "DateV" + std::to_string(out->ID);
-    out->SetFormatID(kTextWizDateFormat);
-    out->Length = from->Length;
-    const std::string in = from->GetInputPicture() ? from->GetInputPicture()->GetText() : std::string();
-    const std::string picture = ComboChoiceText(ClockDataInUse());
-    out->SetInputPicture(std::make_unique<TDatePicture>(in));
-    out->SetOutputPicture(picture.empty() ? std::make_unique<TDatePicture>() : std::make_unique<TDatePicture>(picture));
-    source.input = from;
-    source.shown = keep(std::move(out));
-    source.function = std::move(add);
-    return true;
-  }
   // Date or time. A printer-kept clock takes its offsets only from a driver that applies them.
   const bool keeps = b.Is(b.PrinterKeeps);
   const std::string picture = ComboChoiceText(ClockDataInUse());
@@ -1396,12 +1267,6 @@ bool TTextWizard::KeepsOldSource(NewSource& source, TVar* old) {
            oldEuro->Rounding == euro->Rounding && TextWizSameRecord(*oldEuro->InVars[0], *source.input) &&
            TextWizSameRecord(*old, *source.shown);
   }
-  if (auto* add = dynamic_cast<TDateAddOperator*>(source.function.get())) {
-    auto* oldAdd = dynamic_cast<TDateAddOperator*>(was);
-    return oldAdd != nullptr && oldAdd->InVar == add->InVar && !oldAdd->bVarDay && !oldAdd->bVarMonth &&
-           !oldAdd->bVarYear && oldAdd->Days == add->Days && oldAdd->Months == add->Months &&
-           oldAdd->Years == add->Years && TextWizSameRecord(*old, *source.shown);
-  }
   auto* conc = dynamic_cast<TConcOperator*>(source.function.get());
   auto* oldConc = dynamic_cast<TConcOperator*>(was);
   if (conc == nullptr || oldConc == nullptr) return false;
@@ -1418,11 +1283,6 @@ bool TTextWizard::CanClose() {
   TTextWizardXfer& b = xfer_;
   TLabel* label = Label();
   if (label == nullptr) return false;
-  // A date counted from another object's date is computed by the program.
-  if (DateFromVariable() != nullptr) {
-    b.PrinterKeeps = 0;
-    printerKeeps_->Uncheck();
-  }
   // Every check that can refuse runs before the label changes.
   if (CheckPages() != 0) return false;
   const bool variable = b.Is(b.Variable) && !computedMode_;
@@ -1493,7 +1353,7 @@ bool TTextWizard::CanClose() {
     if (scriptWindow_.Provider() != nullptr)
       if (const TOperator* served = RemoveServingFunction(*label, *text_); served != nullptr && function == served)
         function = nullptr;
-    if ((currencyMode_ || linkedMode_ || dateAddMode_) && function != nullptr) {
+    if ((currencyMode_ || linkedMode_) && function != nullptr) {
       std::vector<TVar*> inputs(function->InVars.begin(), function->InVars.end());
       // Parked with its output, not freed: Undo brings it back.
       label->Registry.ParkFunction(function);
@@ -1535,8 +1395,6 @@ bool TTextWizard::CanClose() {
       } else {
         if (source.input != nullptr) f->AddInput(source.input);
         f->AddOutput(source.shown);
-        // A date counted from another takes its first value now.
-        if (f->OperatorKind == kTextWizDateAddKind) f->Evaluate();
       }
       label->Functions.Add(std::move(source.function));
     }

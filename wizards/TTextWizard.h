@@ -70,7 +70,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   bool ComputedMode() const { return computedMode_; }
   bool CurrencyMode() const { return currencyMode_; }
   bool LinkedMode() const { return linkedMode_; }
-  bool DateAddMode() const { return dateAddMode_; }
   int StartPage() const { return startPage_; }
 
   // --- navigation
@@ -95,8 +94,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   void RollOverClicked();
   void InputKindClicked();
   void PrinterKeepsClicked();
-  // The date a date counts from was chosen.
-  void DateFromChanged();
   void UpdateTextValidator();
   bool CanPrinterKeepVariable();
   // Database page.
@@ -154,10 +151,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   void FillClockPictures(bool date);
   void ShowClockControls();
   void FillLinkable();
-  // The dates a date may count from: today, and every other object that shows a date.
-  void FillDateFrom();
-  // The date variable the chosen date counts from; null for today.
-  TVar* DateFromVariable();
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
 
@@ -165,7 +158,7 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   TTextWizardXfer xfer_;
   bool preset_;
   bool fontChanged_ = false;
-  bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false, dateAddMode_ = false;
+  bool computedMode_ = false, currencyMode_ = false, linkedMode_ = false;
   int startPage_ = 0;
   // SetupWindow has filled every page from the object.
   bool setUp_ = false;
@@ -186,8 +179,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   TRadioButton *fixedText_, *variable_;
   TCheckBox* inverse_;
   TStatic* timeStatics_[4];
-  TComboBox* dateFrom_;
-  TStatic* dateFromStatic_;
 
   DECLARE_RESPONSE_TABLE(TTextWizard);
 };

@@ -12,5 +12,4 @@ struct TTextWizardXfer : TSourcePagesXfer {
   uint16_t Inverse = 0;                      // 205
   uint16_t Currency = 0;                     // 337
   TComboBoxData SourceCurrency, TargetCurrency, Rounding;  // 338, 339, 340
-  TComboBoxData DateFrom;                    // 1607: item data 0 today, else a date variable's ID
 };

@@ -152,6 +152,26 @@ int SnapFontSize(int wanted, const std::vector<int>& offered) {
   return offered.back();
 }
 
+bool KeepFormatCharacters(const std::u16string& text, const std::function<bool(char16_t)>& allowed,
+                          std::u16string& kept) {
+  kept.clear();
+  bool dropped = false;
+  for (char16_t c : text) {
+    if (c == u'\r' || c == u'\n') {
+      // The second half of a kept CR LF belongs to the break already taken.
+      const bool sameBreak = c == u'\n' && !kept.empty() && kept.back() == u'\r';
+      const bool opensLine = kept.empty() || kept.back() == u'\n';
+      if (sameBreak || !opensLine || !dropped) kept += c;
+    } else if (allowed(c)) {
+      kept += c;
+    } else {
+      dropped = true;
+    }
+  }
+  if (dropped && kept.find_first_not_of(u"\r\n") == std::u16string::npos) kept.clear();
+  return dropped;
+}
+
 void EditTagSettingsCopy(TLabel& label, int tagType, TRFIDPrinterSettings& copy, int& copyType) {
   auto* view = dynamic_cast<kadroView*>(label.View);
   if (view == nullptr || tagType == 0 || label.GetVisor().FindTagType(tagType) == nullptr) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,13 @@ unsigned ReadInfoBlock6Value(const TSVisor& visor);
 // first size the first; a size of the same whole points keeps the wanted one; else the first
 // size that reaches it, the last when none does.
 int SnapFontSize(int wanted, const std::vector<int>& offered);
+
+// The characters of a fixed text that a format takes, in their order, with its line breaks; a
+// line break that would open a line is kept only while nothing was dropped before it, so that a
+// dropped line leaves no empty one behind. Empty when only line breaks remain. False when every
+// character stayed (`kept` is then the text itself).
+bool KeepFormatCharacters(const std::u16string& text, const std::function<bool(char16_t)>& allowed,
+                          std::u16string& kept);
 
 // The tag-settings button of the RFID page: the view's tag command edits the wizard's copy of
 // the tag's printer settings for the chosen tag type. The label's tag is lent to the command

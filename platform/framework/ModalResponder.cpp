@@ -4,6 +4,7 @@
 #include "platform/framework/TControl.h"
 #include "platform/framework/TWindowBackend.h"
 
+#include <atomic>
 #include <iostream>
 
 namespace {
@@ -68,7 +69,18 @@ void ShowUnattendedDialog(TWindow& dialog, int answer) {
 
 namespace kadro::platform {
 
+namespace {
+std::atomic<int> messageBoxesShown{0};
+}  // namespace
+
+int MessageBoxesShown() { return messageBoxesShown.load(); }
+
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+  // Up until it is answered, by the user or by whoever answers in the user's place.
+  ++messageBoxesShown;
+  struct Shown {
+    ~Shown() { --messageBoxesShown; }
+  } shownGuard;
   if (auto shown = GetWindowBackend().ShowMessageBox(owner, text, caption, type)) return *shown;
   const TMessageBoxInfo box{owner, text, caption, type};
   if (BoxDisplay())

@@ -47,4 +47,8 @@ namespace kadro::platform {
 // button.
 int MessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 
+// How many message boxes are on the screen now (nested boxes count each). While one is up the
+// user can answer only it, as with a modal dialog.
+int MessageBoxesShown();
+
 }  // namespace kadro::platform

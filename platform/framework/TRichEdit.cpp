@@ -303,10 +303,13 @@ LRESULT TRichEdit::EvSetEventMask(WPARAM, LPARAM mask) {
 LRESULT TRichEdit::EvGetEventMask(WPARAM, LPARAM) { return static_cast<LRESULT>(eventMask_); }
 
 void TRichEdit::Paint(TDC& dc, bool, const RECT&) {
-  // Each paragraph on its own line, its runs in their own faces and sizes at the zoom's share,
-  // placed by the paragraph's alignment.
+  // Each paragraph on lines of its own, broken at spaces to the control's width as the object
+  // will break them (a word wider than the control where it must), its runs in their own faces
+  // and sizes at the zoom's share, placed by the paragraph's alignment.
   const std::u16string text = Units();
+  SyncFormats(text.size());
   const int width = Attr.W > 0 ? Attr.W : 0;
+  const int room = std::max(1, width - 4);
   auto scaled = [&](LONG twips) {
     // Twips to pixels at 96 per inch, then the zoom.
     long long px = twips * 96LL / 1440;
@@ -324,6 +327,25 @@ void TRichEdit::Paint(TDC& dc, bool, const RECT&) {
     lf.lfCharSet = f.CharSet;
     return lf;
   };
+  struct Run {
+    std::u16string units;
+    TCharFormat format;
+  };
+  // The runs of one format in [a, b).
+  auto runsOf = [&](size_t a, size_t b) {
+    std::vector<Run> runs;
+    for (size_t i = a; i < b; ++i) {
+      if (runs.empty() || !(runs.back().format == formats_[i])) runs.push_back(Run{u"", formats_[i]});
+      runs.back().units.push_back(text[i]);
+    }
+    return runs;
+  };
+  auto extentOf = [&](const Run& r) {
+    dc.SelectObject(TFont(fontOf(r.format)));
+    const SIZE s = dc.GetTextExtent(kadro::platform::Utf16ToUtf8(r.units));
+    dc.RestoreFont();
+    return s;
+  };
   int y = 1;
   size_t from = 0;
   while (from <= text.size()) {
@@ -331,38 +353,55 @@ void TRichEdit::Paint(TDC& dc, bool, const RECT&) {
     if (to == std::u16string::npos) to = text.size();
     size_t end = to;
     if (end > from && text[end - 1] == u'\r') --end;
-    // Runs of one format.
-    struct Run {
-      std::u16string units;
-      TCharFormat format;
-    };
-    std::vector<Run> runs;
-    for (size_t i = from; i < end; ++i) {
-      if (runs.empty() || !(runs.back().format == formats_[i])) runs.push_back(Run{u"", formats_[i]});
-      runs.back().units.push_back(text[i]);
-    }
     const TCharFormat lineFormat = from < text.size() && from < end ? formats_[from] : FormatAt(static_cast<int>(from));
-    int lineWidth = 0, lineHeight = scaled(lineFormat.Twips);
-    std::vector<SIZE> extents;
-    for (const Run& r : runs) {
-      dc.SelectObject(TFont(fontOf(r.format)));
-      const SIZE s = dc.GetTextExtent(kadro::platform::Utf16ToUtf8(r.units));
-      dc.RestoreFont();
-      extents.push_back(s);
-      lineWidth += s.cx;
-      lineHeight = std::max<int>(lineHeight, s.cy);
+    // Where the paragraph's lines break: each character's advance in its own font (a surrogate
+    // pair counts as one), and a break after the last space that still fits.
+    std::vector<size_t> breaks;
+    {
+      size_t lineStart = from, lastGap = 0;
+      int used = 0, usedAtGap = 0;
+      for (size_t i = from; i < end;) {
+        const size_t n = (i + 1 < end && text[i] >= 0xD800 && text[i] < 0xDC00) ? 2 : 1;
+        const int advance = static_cast<int>(extentOf(Run{text.substr(i, n), formats_[i]}).cx);
+        if (used + advance > room && i > lineStart && text[i] != u' ') {
+          const size_t at = lastGap > lineStart ? lastGap : i;
+          breaks.push_back(at);
+          used = at == i ? 0 : used - usedAtGap;
+          lineStart = at;
+          lastGap = 0;
+        }
+        used += advance;
+        i += n;
+        if (text[i - 1] == u' ') {
+          lastGap = i;
+          usedAtGap = used;
+        }
+      }
     }
-    int x = 2;
-    if (lineFormat.Alignment == PFA_CENTER) x = std::max(2, (width - lineWidth) / 2);
-    if (lineFormat.Alignment == PFA_RIGHT) x = std::max(2, width - 2 - lineWidth);
-    for (size_t k = 0; k < runs.size(); ++k) {
-      const Run& r = runs[k];
-      dc.SelectObject(TFont(fontOf(r.format)));
-      dc.TextOut(x, y, kadro::platform::Utf16ToUtf8(r.units));
-      dc.RestoreFont();
-      x += extents[k].cx;
+    breaks.push_back(end);
+    size_t a = from;
+    for (size_t b : breaks) {
+      const std::vector<Run> runs = runsOf(a, b);
+      int lineWidth = 0, lineHeight = scaled(lineFormat.Twips);
+      std::vector<SIZE> extents;
+      for (const Run& r : runs) {
+        const SIZE s = extentOf(r);
+        extents.push_back(s);
+        lineWidth += s.cx;
+        lineHeight = std::max<int>(lineHeight, s.cy);
+      }
+      int x = 2;
+      if (lineFormat.Alignment == PFA_CENTER) x = std::max(2, (width - lineWidth) / 2);
+      if (lineFormat.Alignment == PFA_RIGHT) x = std::max(2, width - 2 - lineWidth);
+      for (size_t k = 0; k < runs.size(); ++k) {
+        dc.SelectObject(TFont(fontOf(runs[k].format)));
+        dc.TextOut(x, y, kadro::platform::Utf16ToUtf8(runs[k].units));
+        dc.RestoreFont();
+        x += extents[k].cx;
+      }
+      y += lineHeight;
+      a = b;
     }
-    y += lineHeight;
     from = to + 1;
   }
 }

@@ -22,8 +22,18 @@ class RichTextEditorServer : public TAutoDispatch {
   using Answer = std::function<bool(std::u16string& rtf)>;
   static void SetAnswer(Answer answer);
 
+  // What the last client told the editor: the language and help file it was set up with, and the
+  // window the last edit was opened over.
+  struct Session {
+    int32_t Language = 0;
+    std::u16string HelpFile;
+    int32_t Owner = 0;
+  };
+  static const Session& LastSession();
+
  private:
   int32_t language_ = 0;
+  std::u16string helpFile_;
 };
 
 // Edits RTF in the editor dialog on the display; nullopt when there is none (or it was closed).

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/Folders.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TWindowBackend.h"
@@ -25,8 +26,10 @@ DEFINE_RESPONSE_TABLE1(TKBarWindow, TWindow)
 END_RESPONSE_TABLE;
 
 bool ModalDialogRunning() {
+  // A message box is as modal as a dialog: while it is up no button of the bars can be used,
+  // and none should look as if it could.
   const TApplication* app = TApplication::Current();
-  return app != nullptr && app->ModalDepth() > 0;
+  return (app != nullptr && app->ModalDepth() > 0) || kadro::platform::MessageBoxesShown() > 0;
 }
 
 namespace {
@@ -251,6 +254,14 @@ bool TKBarWindow::SetButtonState(int id, bool enabled, int checked) {
   return found;
 }
 
+void TKBarWindow::ShowJustification(bool on) {
+  for (B& b : buttons_) {
+    if (b.Action != B::Justify || b.Checked == (on ? 1 : 0)) continue;
+    b.Checked = on ? 1 : 0;
+    if (IsWindow()) Invalidate(false);
+  }
+}
+
 void TKBarWindow::SetDisplay(const std::string& zoomText, const std::string& layoutText) {
   // An empty display (no label) is shown greyed.
   for (B& b : buttons_)
@@ -368,9 +379,7 @@ LRESULT TKBarWindow::EvBarLButtonDown(WPARAM, LPARAM point) {
       KBarsTextBarPressButton(b.Id);
       break;
     case B::Justify:
-      buttons_[static_cast<size_t>(index)].Checked = KBarsJustificationOn() ? 0 : 1;
-      KBarsTextBarSetJustification(buttons_[static_cast<size_t>(index)].Checked != 0);
-      Invalidate(false);
+      KBarsTextBarSetJustification(KBarsJustificationOn() == 0);
       break;
     case B::WindowMenu:
       ShowWindowMenu(POINT{ButtonRect(static_cast<size_t>(index)).left, ButtonRect(static_cast<size_t>(index)).bottom});

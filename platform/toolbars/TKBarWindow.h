@@ -45,6 +45,8 @@ class TKBarWindow : public TWindow {
   int ButtonAt(POINT p) const;
   // Applies a button state by command id; answers whether the bar has that button.
   bool SetButtonState(int id, bool enabled, int checked);
+  // Shows the justification button down or up.
+  void ShowJustification(bool on);
   void SetDisplay(const std::string& zoomText, const std::string& layoutText);
   void SetBarcodeNames(const std::vector<std::string>& names);
   // The printer's colours after the palette's fixed ones, in place of those shown before.

@@ -551,8 +551,16 @@ long KBarsTextBarPressButton(int id) {
 }
 
 long KBarsTextBarSetJustification(bool on) {
+  if (!KBarsTextBarShowJustification(on)) return 0;
+  SendToTextTarget(KBarsJustifyCommand);
+  return 1;
+}
+
+long KBarsTextBarShowJustification(bool on) {
   if (!Active()) return 0;
   State().justification = on;
+  for (int position = 0; position < 4; ++position)
+    if (TKBarWindow* bar = Bar(position)) bar->ShowJustification(on);
   return 1;
 }
 

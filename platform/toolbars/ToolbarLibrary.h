@@ -100,6 +100,11 @@ long KBarsTextBarTypeSize(const std::string& text);
 long KBarsTextBarChooseSize(int index);
 long KBarsTextBarPressButton(int id);
 long KBarsTextBarSetJustification(bool on);
+// The command the justification button sends to the text bar's target when it is toggled.
+inline constexpr unsigned KBarsJustifyCommand = 304;
+// The program shows the justification of what is selected: the button goes down or up, and no
+// command is sent.
+long KBarsTextBarShowJustification(bool on);
 // The barcode palette: count records of the barcode engine (76 bytes each; the name at the start).
 long KBarsUpdateBarcodeList(const void* records, int count);
 // The printer's own colours, shown in the colour palette after the fixed ones (at most 16);

@@ -1,6 +1,7 @@
 // The document manager's file roads in the running application: the open dialog and the files
 // it opens, Save As with its conversions, the save-changes check, and stock files on disk.
 #include "app/ModuleRegistration.h"
+#include "app/TFileDrop.h"
 #include "app/kadroApp.h"
 #include "designwin/kadroClient.h"
 #include "label/TLabel.h"
@@ -25,6 +26,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -152,6 +154,43 @@ TEST_F(FileRoadsTest, AFileAlreadyOpenIsSkippedWithItsMessageAndARefusedOneEndsT
   ASSERT_TRUE(Shown(180123));
   EXPECT_NE(boxes.back().find("LabelName=HTTP://labels.example/shelf.lbl"), std::string::npos);
   EXPECT_EQ(manager->GetDocuments().size(), 1u);
+}
+
+// Every road that opens a named file shows, under its message, why the file library could not
+// open it: File > Open, a file dropped on the window (or named on the command line) and a recent
+// file.
+TEST_F(FileRoadsTest, AFileThatCannotBeOpenedIsReportedWithTheFileLibrarysReason) {
+  const std::string gone = InHome("gone.lbl");
+  const std::string web = "http://labels.example/shelf.lbl";
+  struct Road {
+    const char* name;
+    std::function<void(const std::string&)> open;
+  };
+  const Road roads[] = {
+      {"open dialog",
+       [&](const std::string& path) {
+         ScriptDialog({path});
+         manager->CreateAnyDoc(std::string(), 0);
+       }},
+      {"dropped", [&](const std::string& path) { app.OpenFiles({TFileDrop{path, POINT{0, 0}, true, &app}}); }},
+      {"recent file", [&](const std::string& path) { app.OpenRecentFile(path); }},
+  };
+  for (const Road& road : roads) {
+    // A missing file is the recent-file road's own message (it leaves the list); a web address
+    // reaches the file library on every road.
+    std::vector<std::pair<std::string, std::string>> cases = {{web, "Web addresses are not supported"}};
+    if (std::string(road.name) != "recent file") cases.push_back({gone, "The file " + gone + " does not exist."});
+    for (const auto& [path, reason] : cases) {
+      SCOPED_TRACE(std::string(road.name) + ": " + path);
+      boxes.clear();
+      road.open(path);
+      EXPECT_TRUE(manager->GetDocuments().empty());
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].find(LoadResString(180123)), std::string::npos) << boxes[0];
+      EXPECT_NE(boxes[0].find(reason), std::string::npos) << boxes[0];
+      EXPECT_EQ(ExtKadroError().GetTextPairCount(), 0);
+    }
+  }
 }
 
 TEST_F(FileRoadsTest, TheReadOnlyBoxOrAFileWithoutWritePermissionOpensReadOnly) {

@@ -15,8 +15,10 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "tests/automation/LabelAutomationTest.h"
+#include "tests/labelfile/SampleLabel.h"
 #include "tests/support/KadroFixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -162,6 +164,34 @@ TEST_F(TextAutomationTest, FontNamesStayWholeCharactersAndUndoRestoresTheFace) {
   // The cut itself: 30 ASCII bytes, then a two-byte character straddling the limit.
   const std::string utf8 = std::string(30, 'a') + "\xc3\xa9tail";
   EXPECT_EQ(kadro::platform::CutUtf8(utf8, 31), std::string(30, 'a'));
+}
+
+// On a label printer: a paragraph given a printer font with a list of sizes through FontName
+// takes one of those sizes, and it and the members after it answer that they did what they
+// did; an anchor point places the block of lines in the box at once, for the view and the print.
+TEST_F(TextAutomationTest, AParagraphTakesAPrinterFontsSizesAndItsAnchorPointAtOnce) {
+  kadro::test::DeclareDefaultLabelPrinter(InHome("dock.prn"));
+  label = std::make_unique<TLabel>(true);
+  auto* p = Add<TParagraph>();
+  p->Contents = TKadroContents(std::string("Keep dry"));
+  p->RecalcContents();
+  p->RecalcLayout();
+  ASSERT_EQ(Call(p, "FontName", akPut, {TAutoVal(std::u16string(u"Font A"))}), S_OK_);
+  EXPECT_STREQ(p->Font.lfFaceName, "Font A");
+  ASSERT_TRUE(p->PrinterFont);
+  const std::vector<int32_t>& heights = p->ResizeData.VLayout.multipliers;
+  ASSERT_FALSE(heights.empty());
+  EXPECT_NE(std::find(heights.begin(), heights.end(), -p->Font.lfHeight), heights.end()) << p->Font.lfHeight;
+  for (const char* member : {"IsBold", "IsMirror"}) EXPECT_EQ(Call(p, member, akPut, {TAutoVal(int32_t{1})}), S_OK_) << member;
+  EXPECT_NE(std::find(heights.begin(), heights.end(), -p->Font.lfHeight), heights.end()) << p->Font.lfHeight;
+
+  EXPECT_EQ(p->TextBlockOffset, 0);
+  ASSERT_EQ(Call(p, "AnchorPoint", akPut, {TAutoVal(int32_t{4})}), S_OK_);
+  // Centred: the block sits halfway down the box, in the layout and in the printed line's place.
+  EXPECT_EQ(p->TextBlockOffset, p->Height() / 2 - p->TextHeight / 2);
+  EXPECT_GT(p->GetPrintPacketRect(0).top, p->Rect.top + p->Height() / 4);
+  label.reset();
+  kadro::test::ForgetLabelPrinters();
 }
 
 TEST_F(TextAutomationTest, EveryUndoableChangeKeepsTheOldObjectAndTheOthersRecordNothing) {

@@ -15,6 +15,7 @@
 #include "platform/resources/ResourceModule.h"
 #include "services/StringResources.h"
 #include "platform/toolbars/TKBarWindow.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "tests/support/KadroFixture.h"
 
 namespace {
@@ -48,6 +49,8 @@ std::set<unsigned> CommandsWithARoad() {
     for (const TKBarWindow::TButton& button : TKBarWindow::ButtonsAt(position))
       if (button.Action == TKBarWindow::TButton::Command || button.Action == TKBarWindow::TButton::TextCommand)
         ids.insert(static_cast<unsigned>(button.Id));
+      else if (button.Action == TKBarWindow::TButton::Justify)
+        ids.insert(kadro::platform::toolbars::KBarsJustifyCommand);
   return ids;
 }
 

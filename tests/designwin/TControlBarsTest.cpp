@@ -198,17 +198,33 @@ TEST_F(ControlBarTest, ANewConnectionGivesTheLabelWindowBackItsActivation) {
   EXPECT_EQ(activated, std::vector<HWND>{child->GetHandle()});
 }
 
+// The bars' buttons say what their commands offer from the frame's start, before any idle
+// moment (a message shown first must not find them all looking usable); later passes call the
+// library only when an answer changed.
 TEST_F(ControlBarTest, ABarsButtonPassSendsItsOwnRecords) {
-  Open();
+  for (int id = 170; id <= 177; ++id) {
+    ASSERT_EQ(tb::KBarsState().buttons.count(id), 1u) << id;
+    EXPECT_FALSE(tb::KBarsState().buttons.at(id).first) << id;
+  }
+  kadroChild* child = Open();
   TExBarWindow* bar = frame->AlignBar;
   bar->PassToggle = false;
+  const int calls = tb::KBarsState().buttonUpdateCalls;
+  bar->IdleAction(0);  // a label without a selection: nothing to align still
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls);
+
+  TObject* o = CreateObjectOfKind(child->Label, KindRectangle, 1);
+  o->Rect = RECT{0, 0, 100, 100};
+  child->Label->AddObject(std::unique_ptr<TObject>(o), false);
+  child->Label->GetSelection().Add(o);
+  bar->IdleAction(0);  // the idle period without a pass
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls);
   bar->IdleAction(0);
-  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
-  EXPECT_EQ(tb::KBarsState().buttons.size(), 8u);
-  EXPECT_FALSE(tb::KBarsState().buttons.at(170).first);
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls + 1);
+  EXPECT_TRUE(tb::KBarsState().buttons.at(170).first);
   bar->IdleAction(0);
   bar->IdleAction(0);
-  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, 1);
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls + 1);
 }
 
 }  // namespace

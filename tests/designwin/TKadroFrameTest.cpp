@@ -14,6 +14,7 @@
 #include "platform/framework/SessionEnd.h"
 #include "platform/ole/OleTypes.h"
 #include "platform/barcode/TBarServerBase.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TModule.h"
 #include "platform/gdi/TBitmap.h"
@@ -581,6 +582,47 @@ TEST_F(BarButtonsTest, AButtonShowsItsPictureOnTheFaceAndADisabledOneCarvedIn) {
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 17; ++x) shown.insert(toolbox.GetBacking().GetPixel(x0 + x, y0 + y));
   EXPECT_EQ(shown, (std::set<COLORREF>{face, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)}));
+}
+
+// The bars say what can be used from the frame's start, before any idle moment; while a message
+// box is up nothing can, and every button looks it.
+TEST_F(BarButtonsTest, FromTheStartAndWhileAMessageIsUpTheButtonsLookAsUsableAsTheyAre) {
+  tb::TKBarWindow& top = Bar(0);
+  using B = tb::TKBarWindow::TButton;
+  auto indexOf = [&](int id) {
+    const auto at = std::find_if(top.Buttons().begin(), top.Buttons().end(),
+                                 [id](const B& b) { return b.Id == id && b.Action == B::Command; });
+    EXPECT_NE(at, top.Buttons().end()) << id;
+    return static_cast<size_t>(at - top.Buttons().begin());
+  };
+  const size_t grid = indexOf(123), save = indexOf(24333);
+  // Only the face's own colours in the picture's place: the button is drawn greyed.
+  auto greyed = [&](size_t index) {
+    top.Invalidate(false);
+    top.UpdateWindow();
+    const RECT r = top.ButtonRect(index);
+    const int x0 = (r.left + r.right - 16) / 2, y0 = (r.top + r.bottom - 16) / 2;
+    const std::set<COLORREF> greys{GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)};
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        if (greys.count(top.GetBacking().GetPixel(x0 + x, y0 + y)) == 0) return false;
+    return true;
+  };
+  // No label open and no idle moment yet: the grid can be turned on, nothing saved.
+  EXPECT_TRUE(top.Buttons()[grid].Enabled);
+  EXPECT_FALSE(top.Buttons()[save].Enabled);
+  EXPECT_FALSE(greyed(grid));
+  EXPECT_TRUE(greyed(save));
+
+  bool gridGreyedDuringBox = false;
+  SetMessageBoxResponder([&](const TMessageBoxInfo&) {
+    gridGreyedDuringBox = greyed(grid);
+    return IDOK;
+  });
+  kadro::platform::MessageBox(frame->GetHandle(), "The file was not found.", "kadro", MB_OK);
+  SetMessageBoxResponder(nullptr);
+  EXPECT_TRUE(gridGreyedDuringBox);
+  EXPECT_FALSE(greyed(grid));
 }
 
 // The menu the window-menu button shows, as the user saw it; the item the user picks.

@@ -383,6 +383,8 @@ TEST_F(EditTest, ParagraphsAreTypedIntoARichEditControlOverThem) {
 }
 
 TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
+  // The program's hooks: the label hands the new paragraph to its view's editor.
+  InstallInPlaceEditorHook();
   const POINT press = At(2000, 1500);
   const POINT screen = view->ClientToScreen(press);
   kadro::platform::SetCursorPos(screen.x, screen.y);
@@ -397,6 +399,7 @@ TEST_F(EditTest, ANewParagraphIsTypedIntoOnceItsSizeIsDraggedOut) {
 // A paragraph just drawn and left empty in its editor goes again without an undo step; one given
 // words is a single insertion step that undo takes away and redo brings back with its words.
 TEST_F(EditTest, ANewParagraphLeftEmptyGoesAndATypedOneIsOneInsertion) {
+  InstallInPlaceEditorHook();
   const auto draw = [&](const std::string& typed) -> uint32_t {
     const POINT press = At(2000, 1500);
     const POINT screen = view->ClientToScreen(press);
@@ -506,6 +509,44 @@ TEST_F(EditTest, ANewRichTextTakesItsFirstTextInTheEditorAndGoesWhenLeftEmpty) {
   label->EditObjectProperties(POINT{}, true, false, nullptr);
   EXPECT_EQ(first->Contents.Narrow(), "{\\rtf1 again}");
   EXPECT_EQ(wizardRuns, 1);
+  RichTextEditorServer::SetAnswer(nullptr);
+  SetLabelEditorHooks(saved);
+}
+
+// A rich text whose words overflow its box says so on the status bar as soon as its editor
+// closes, whether it was just drawn or edited again, not only when it is selected anew.
+TEST_F(EditTest, ARichTextThatOverflowsWarnsOnTheStatusBarAsItsEditorCloses) {
+  using kadro::platform::RichTextEditorServer;
+  kadro::platform::RegisterOutsideServers();
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  TLabelEditorHooks hooks = saved;
+  std::string status;
+  hooks.SelectionStatusShown = [&](TLabel&, const std::string& text) { status = text; };
+  SetLabelEditorHooks(hooks);
+  const std::string warning = LoadResString(15037);
+  ASSERT_FALSE(warning.empty());
+  std::u16string longWords = u"{\\rtf1\\fs96 ";
+  for (int i = 0; i < 60; ++i) longWords += u"overflowing words ";
+  longWords += u"}";
+  DrawRichText(0, longWords);
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_NE(status.find(warning), std::string::npos) << status;
+
+  // Edited again to words that fit: the warning goes at once; overflowing again, it comes back.
+  auto* rich = dynamic_cast<TRTFText*>(label->GetObjects()[0]);
+  ASSERT_NE(rich, nullptr);
+  for (const auto& [words, warns] : {std::pair{std::u16string(u"{\\rtf1 ok}"), false}, std::pair{longWords, true}}) {
+    RichTextEditorServer::SetAnswer([&words](std::u16string& rtf) {
+      rtf = words;
+      return true;
+    });
+    status = "-";
+    label->DeselectAll();
+    label->SetObjectSelected(rich, true);
+    label->EditObjectProperties(POINT{}, true, false, nullptr);
+    EXPECT_NE(status, "-");
+    EXPECT_EQ(status.find(warning) != std::string::npos, warns) << status;
+  }
   RichTextEditorServer::SetAnswer(nullptr);
   SetLabelEditorHooks(saved);
 }

@@ -509,6 +509,49 @@ TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
   EXPECT_TRUE(doc->IsDirty());
 }
 
+// The justification button runs the selected paragraphs' lines to both edges; let up, it gives
+// them a side again. Selecting paragraphs shows on the button whether theirs are justified.
+TEST_F(TextBarTest, TheJustificationButtonJustifiesTheSelectedParagraphs) {
+  Open();
+  auto paragraph = [&](int justification) {
+    auto* p = new TParagraph(label, label->NewObjectId(), 1000, 1000);
+    label->AddObject(std::unique_ptr<TObject>(p), false);
+    p->Rect = RECT{1000, 1000, 4000, 2500};
+    p->Justification = justification;
+    p->SetContents(TKadroContents(std::string("Keep the goods dry and cool")), -1, -1);
+    p->RecalcContents();
+    p->RecalcLayout();
+    return p;
+  };
+  TParagraph* p = paragraph(1);
+  TParagraph* q = paragraph(0);
+  label->SetObjectSelected(q, true);
+  Refresh();
+  EXPECT_EQ(tb::KBarsJustificationOn(), 1);
+  label->SetObjectSelected(q, false);
+  label->SetObjectSelected(p, true);
+  Refresh();
+  EXPECT_EQ(tb::KBarsJustificationOn(), 0);
+  tb::KBarsTextBarSetJustification(true);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(p->Justification, 0);
+  EXPECT_EQ(q->Justification, 0);
+  EXPECT_TRUE(doc->IsDirty());
+  // One undo step gives the paragraph its side back.
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  p = static_cast<TParagraph*>(label->FindObjectById(p->ID));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Justification, 1);
+  label->SetObjectSelected(p, true);
+  Refresh();
+  tb::KBarsTextBarSetJustification(true);
+  app.PumpWaitingMessages();
+  ASSERT_EQ(p->Justification, 0);
+  tb::KBarsTextBarSetJustification(false);
+  app.PumpWaitingMessages();
+  EXPECT_EQ(p->Justification, 1);
+}
+
 TEST_F(TextBarTest, SizeStepsFollowTheScalableTable) {
   Open();
   TText* t = Text("DejaVu Sans", 240);
@@ -838,6 +881,8 @@ TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
   Open();
   TText* t = Text("Swiss 721", 100);
   Refresh();
+  // The idle pass tells the library what the selected text offers (the bold button among it).
+  bar->ButtonPass();
   TComboBox* fonts = bar0->FontCombo();
   ASSERT_NE(fonts, nullptr);
   EXPECT_EQ(fonts->GetCount(), tb::KBarsTextBarGetCount());

@@ -8,13 +8,16 @@
 
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
+#include "objects/TObjectDefaults.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/gdi/DibMetafiles.h"
+#include "platform/gdi/TDC.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "richobjects/TGraphics.h"
+#include "richobjects/TParagraph.h"
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
@@ -163,6 +166,43 @@ TEST_F(InsertTest, ANewTextOrParagraphFinishesTheTextBeingTypedFirst) {
   EXPECT_EQ(ended, 2);
   EXPECT_EQ(label->Objects.Size(), 2u);
   DeskTop.DefaultOSE = true;
+}
+
+// A new paragraph in a Hebrew or Arabic font hangs its lines from the right edge and reads from
+// the right; any new paragraph is typed into once the drag that sizes it ends, and only then.
+TEST_F(InsertTest, ANewParagraphReadsFromTheRightInHebrewAndIsTypedIntoWhenItsDragEnds) {
+  TObject* typedInto = nullptr;
+  TLabelEditorHooks hooks;
+  hooks.NewParagraphEditor = [&](TLabel&, TObject& o) { typedInto = &o; };
+  SetLabelEditorHooks(hooks);
+  for (const int charset : {0, 177, 178}) {
+    SCOPED_TRACE(charset);
+    TParagraph prototype(label.get(), 0);
+    prototype.Font.lfCharSet = static_cast<BYTE>(charset);
+    // A face the system has: one it lacks stands in with the default character set.
+    std::snprintf(prototype.Font.lfFaceName, sizeof prototype.Font.lfFaceName, "DejaVu Sans");
+    SaveObjectDefaultsBlock(prototype);
+    ASSERT_EQ(label->InsertNewObject(KindParagraph, At(1000, 1000), 0, 0), 0);
+    auto* p = dynamic_cast<TParagraph*>(label->FindObjectById(static_cast<uint32_t>(label->LastId)));
+    ASSERT_NE(p, nullptr);
+    const bool fromRight = charset != 0;
+    EXPECT_EQ(p->Font.lfCharSet, charset);
+    EXPECT_EQ(p->Justification, fromRight ? 3 : 1);
+    EXPECT_EQ(p->bRTL, fromRight);
+    EXPECT_EQ(p->AnchorPoint, fromRight ? 2 : 0);
+    EXPECT_EQ(p->EditAfterCreate, 1);
+    EXPECT_EQ(typedInto, nullptr);
+    TRecordingDC dc;
+    label->FinishObjectDrag(dc);
+    EXPECT_EQ(p->EditAfterCreate, 0);
+    EXPECT_EQ(typedInto, p);
+    // A later drag of it is a move, not a new paragraph.
+    typedInto = nullptr;
+    label->FinishObjectDrag(dc);
+    EXPECT_EQ(typedInto, nullptr);
+    label->DeleteSelection();
+  }
+  ClearKindDefaultsBlocks();
 }
 
 TEST_F(InsertTest, AFrameRectangleCoversTheSelectionUnselectedWithOneDotEdges) {

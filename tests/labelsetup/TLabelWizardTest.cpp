@@ -402,6 +402,48 @@ TEST_F(TLabelWizardTest, FollowingTheDefaultPrinterChoosesItAtOnceAndAHandPicked
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
 }
 
+// Walking through a new label's pages hides the choice between the label's own printer and the
+// default one and leaves the label's choice as it was; the set-up of an existing label and the
+// set-up shown as one dialog offer it.
+TEST_F(TLabelWizardTest, TheNewLabelsWalkHidesThePrinterChoiceThatTheLabelsSetUpOffers) {
+  struct Case {
+    bool newLabel, dialogMode, offered;
+  };
+  for (const Case& k : {Case{true, false, false}, Case{false, false, true}, Case{true, true, true},
+                        Case{false, true, true}}) {
+    SCOPED_TRACE(testing::Message() << "new " << k.newLabel << " dialog " << k.dialogMode);
+    const int bit = k.newLabel ? TLabelWizard::NewLabelShowModeBit : TLabelWizard::ShowModeBit;
+    if (k.dialogMode)
+      DeskTop.WizardUsage &= ~bit;
+    else
+      DeskTop.WizardUsage |= bit;
+    label->Settings.UseDefaultPrinter = true;
+    bool shownFirst = !k.offered, shownAgain = !k.offered, enabled = !k.offered;
+    const int answer = Run(
+        [&](TLabelWizard& w) {
+          const auto& c = w.Controls();
+          EXPECT_EQ(w.IsDialogMode(), k.dialogMode);
+          EXPECT_EQ(w.GetCurrentPage(), 0);
+          shownFirst = c.FixedPrinter->IsWindowVisible() && c.FollowDefault->IsWindowVisible();
+          enabled = c.FixedPrinter->IsWindowEnabled() && c.FollowDefault->IsWindowEnabled();
+          // Another page and back: showing the printer page again must not bring them back.
+          w.SelectPage(3);
+          w.SelectPage(0);
+          shownAgain = c.FixedPrinter->IsWindowVisible() && c.FollowDefault->IsWindowVisible();
+          EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
+          if (k.offered) c.FixedPrinter->Click();
+          return TWizzard::FinishId;
+        },
+        k.newLabel);
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_EQ(shownFirst, k.offered);
+    EXPECT_EQ(shownAgain, k.offered);
+    EXPECT_EQ(enabled, k.offered);
+    // Hidden, the choice goes through unchanged; offered, the user's click is written.
+    EXPECT_EQ(label->Settings.UseDefaultPrinter, !k.offered);
+  }
+}
+
 TEST_F(TLabelWizardTest, TheRotationWordIsWrittenWhereTheDriverSaysAndNowhereElse) {
   Run([&](TLabelWizard& w) {
     DEVMODE before = w.ScratchPrinter().GetDevMode();
@@ -740,18 +782,23 @@ TEST_F(TLabelWizardTest, AStocksPictureReachesTheLabelOnlyWithASuccessfulFinish)
 
 // A stock whose linked picture the label could not draw says so (message 1064, the file named in
 // the detail) whether the file is missing or holds no picture, and the rest of the stock applies.
-TEST_F(TLabelWizardTest, AStocksLinkedPictureThatHoldsNoPictureIsReportedAsAMissingOne) {
+// A linked stock picture that cannot serve is reported, and the detail says why: a missing file
+// as missing, a file that is there as holding no picture, with the reader's reason.
+TEST_F(TLabelWizardTest, AStocksLinkedPictureThatCannotServeIsReportedWithItsReason) {
   const std::string good = WritePicture(InHome("good.png"));
   const std::string png = ReadFile(good);
+  const std::string missing = LoadResString(15030), noPicture = LoadResString(15031);
   const struct {
     std::string file;
     bool reported;
+    std::string detail;  // the detail's message, then the reason the reader gave
+    std::string reason;
   } cases[] = {
-      {good, false},
-      {InHome("missing.png"), true},
-      {WriteFile(InHome("notes.png"), "only a text\n"), true},
-      {WriteFile(InHome("cut.png"), png.substr(0, png.size() / 2)), true},
-      {WriteFile(InHome("empty.png"), ""), true},
+      {good, false, "", ""},
+      {InHome("missing.png"), true, missing, ""},
+      {WriteFile(InHome("notes.png"), "only a text\n"), true, noPicture, "not a picture format"},
+      {WriteFile(InHome("cut.png"), png.substr(0, png.size() / 2)), true, noPicture, "PNG data cut short"},
+      {WriteFile(InHome("empty.png"), ""), true, noPicture, "the file is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -763,7 +810,14 @@ TEST_F(TLabelWizardTest, AStocksLinkedPictureThatHoldsNoPictureIsReportedAsAMiss
     });
     EXPECT_EQ(SilentError.ErrorID, c.reported ? 1064 : 0);
     if (c.reported) {
-      EXPECT_NE(SilentError.detailedMessage.find(c.file), std::string::npos) << SilentError.detailedMessage;
+      const std::string& shown = SilentError.detailedMessage;
+      EXPECT_NE(shown.find(c.file), std::string::npos) << shown;
+      EXPECT_NE(shown.find(c.detail), std::string::npos) << shown;
+      EXPECT_EQ(shown.find(c.detail == missing ? noPicture : missing), std::string::npos) << shown;
+      // The reader's reason follows the detail's own words.
+      if (!c.reason.empty()) {
+        EXPECT_NE(shown.find(c.detail + " " + c.reason), std::string::npos) << shown;
+      }
     }
   }
   // The picture is dropped; the stock's other settings stay.

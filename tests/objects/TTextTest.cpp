@@ -11,6 +11,7 @@
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "printer/DriverFonts.h"
@@ -630,6 +631,48 @@ TEST_F(TextTest, MirroredAndInverseTextsOnTheBitmap) {
   EXPECT_GT(InkIn(*c, 0, c->Width()), c->Width() * c->Height() * 6 / 10);
 }
 
+// A text drawn through a bitmap (mirrored here) goes onto the printer's page as the driver lays
+// pictures over it: inverted onto an inverting printer's page and the place inverted back,
+// copied, or anded. The design view only copies or ands. Every way prints black on white.
+TEST_F(TextTest, ABitmapTextGoesOntoThePageAsThePrinterLaysItOver) {
+  struct Case {
+    int printMode;
+    DWORD page;
+    int inversions;
+    DWORD view;
+  };
+  const Case cases[] = {{1, SRCINVERT, 1, SRCAND}, {2, SRCCOPY, 0, SRCCOPY}, {0, SRCAND, 0, SRCAND}};
+  int inkOfFirst = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printMode);
+    BindLabel(ModelWith("kadro-tl203.model", {{"PrintMode", "Mode = " + std::to_string(c.printMode)}}));
+    TText* t = Text(TKadroContents("Kadro"), "DejaVu Sans", 200);
+    t->bMirror = true;
+    label->CurrentScale = &label->PrinterScale;
+    TRecordingDC page(TDeviceCaps::Printer(2000, 1000, label->PrinterScale.dpiX, label->PrinterScale.dpiY));
+    t->Paint(page, t->Rect);
+    const auto blits = page.CallsNamed("StretchDIBits");
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].rop, c.page);
+    int inversions = 0;
+    for (const TDCCall& call : page.CallsNamed("PatBlt")) inversions += call.rop == DSTINVERT;
+    EXPECT_EQ(inversions, c.inversions);
+    label->CurrentScale = &label->ScreenScale;
+    TRecordingDC view;
+    t->Paint(view, t->Rect);
+    const auto shown = view.CallsNamed("StretchBlt");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rop, c.view);
+    const auto printed = Rendered(*t);
+    ASSERT_TRUE(printed);
+    const int ink = InkIn(*printed, 0, printed->Width());
+    EXPECT_GT(ink, 0);
+    EXPECT_LT(ink, printed->Width() * printed->Height() / 2);
+    if (inkOfFirst < 0) inkOfFirst = ink;
+    else EXPECT_EQ(ink, inkOfFirst);
+  }
+}
+
 TEST_F(TextTest, ContentsAFormatRefusesAreKept) {
   BindLabel("kadro-tl203.model");
   TText* t = Text(TKadroContents("123"), "DejaVu Sans");
@@ -749,8 +792,15 @@ TEST_F(TextTest, TheDriverInformationRecordIsReadAtItsOwnOffsets) {
     TWindowDC screen(backing, 96);
     screen.PatBlt(0, 0, 800, 400, WHITENESS);
     t->Paint(screen, RECT{0, 0, 800, 400});
+    // The band sits where the text is: in the object's place moved by the view's origin.
     const RECT r = ToDeviceRect(label->ScreenScale, t->Rect);
-    EXPECT_EQ(backing.GetPixel(r.left + 1, r.top + 1) & 0xFFFFFF, c.band);
+    const POINT origin = label->GetOrigin();
+    // Counted over the band, as the letter drawn over it takes some of its pixels.
+    int inBand = 0, all = 0;
+    for (int y = r.top - origin.y; y < r.bottom - origin.y; ++y)
+      for (int x = r.left - origin.x; x < r.right - origin.x; ++x, ++all)
+        if ((backing.GetPixel(x, y) & 0xFFFFFF) == c.band) ++inBand;
+    EXPECT_GT(inBand * 2, all);
     label->RemoveObject(t, true);
   }
 }

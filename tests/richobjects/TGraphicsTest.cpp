@@ -15,6 +15,10 @@
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDib.h"
+#include "printer/TKadroPrintDC.h"
+#include "platform/gdi/DibMetafiles.h"
+#include "platform/framework/TClipboard.h"
+#include "platform/gdi/TDC.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/servers/ErrorHandlerServer.h"
@@ -774,6 +778,166 @@ TEST_F(PictureTest, AMovedPictureIsFoundAgainBesideTheLabel) {
   EXPECT_EQ(g->FileName, here);
   DeskTop.GraphicsDir = savedGraphics;
   label->Document = nullptr;
+}
+
+// A picture goes onto the page as the label printer lays pictures over what it has: inverted
+// onto an inverting printer's page and the place inverted back, copied, or anded. Every way the
+// page shows the picture itself.
+TEST_F(PictureTest, APictureGoesOntoThePageAsThePrinterLaysItOver) {
+  struct Case {
+    int printMode;
+    DWORD rop;
+    int inversions;
+  };
+  const Case cases[] = {{1, SRCINVERT, 1}, {2, SRCCOPY, 0}, {0, SRCAND, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printMode);
+    Bind(ModelWith("kadro-tl203.model", {{"PrintMode", "Mode = " + std::to_string(c.printMode)}}));
+    TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
+    TXY* const saved = label->CurrentScale;
+    label->CurrentScale = &label->PrinterScale;
+    TRecordingDC page(TDeviceCaps::Printer(2000, 1000, label->PrinterScale.dpiX, label->PrinterScale.dpiY, false));
+    g->Paint(page, g->Rect);
+    label->CurrentScale = saved;
+    const auto blits = page.CallsNamed("StretchDIBits");
+    ASSERT_EQ(blits.size(), 1u);
+    EXPECT_EQ(blits[0].rop, c.rop);
+    int inversions = 0;
+    for (const TDCCall& call : page.CallsNamed("PatBlt")) inversions += call.rop == DSTINVERT;
+    EXPECT_EQ(inversions, c.inversions);
+    const auto printed = Rendered(*g);
+    ASSERT_TRUE(printed);
+    const RECT r = PrinterRect(*g);
+    // Black where the picture is black, white beside it (the printer prints black and white).
+    EXPECT_EQ(printed->GetPixel(r.right - r.left - 2, r.bottom - r.top - 2) & 0xFFFFFF, RGB(0, 0, 0));
+  }
+}
+
+// The design marks are the view's: each that applies frames the picture (a variable's picture,
+// one the printer keeps, one that is missing), drawn with the plain pen; a page gets none.
+TEST_F(PictureTest, EveryDesignMarkThatAppliesFramesThePictureOnTheViewOnly) {
+  Bind("kadro-tl203.model");
+  TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
+  auto* v = new TVar(label.get(), 9);
+  label->Vars.Add(v);
+  g->Variable = v;
+  g->OnMemoryCard = true;
+  g->Missing = true;
+  auto framesOn = [&](TXY& scale) {
+    TXY* const saved = label->CurrentScale;
+    label->CurrentScale = &scale;
+    TRecordingDC dc;
+    dc.SetROP2(R2_NOTXORPEN);
+    g->Paint(dc, RECT{0, 0, 800, 600});
+    label->CurrentScale = saved;
+    std::vector<std::string> frames;
+    for (const TDCCall& call : dc.CallsNamed("Rectangle"))
+      if (call.rop2 == R2_COPYPEN) frames.push_back(call.pen);
+    return frames;
+  };
+  // Light cyan, light blue, light red (the recorded colours read blue, green, red).
+  EXPECT_EQ(framesOn(label->ScreenScale),
+            (std::vector<std::string>{"solid 1 #FFFF80", "solid 1 #FF8080", "solid 1 #8080FF"}));
+  EXPECT_TRUE(framesOn(label->PrinterScale).empty());
+  g->Variable = nullptr;
+  g->OnMemoryCard = false;
+  g->Missing = false;
+}
+
+// On a label printer the picture is also rendered as that printer prints it, black and white at
+// its resolution; a simulation shows that rendering, the design view the picture itself.
+TEST_F(PictureTest, ASimulationShowsThePictureAsTheLabelPrinterPrintsIt) {
+  Bind("kadro-tl203.model");
+  label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+  TDib ramp(64, 16, 24);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) ramp.SetPixel(x, y, RGB(x * 4, x * 4, x * 4));
+  TGraphics* g = Picture(Write("ramp.png", imaging::EncodePng(ramp)));
+  g->RecalcLayout();
+  const TDib* printed = g->GetPrinterDib();
+  ASSERT_NE(printed, nullptr);
+  const RECT r = PrinterRect(*g);
+  EXPECT_EQ(printed->Width(), r.right - r.left);
+  EXPECT_EQ(printed->Height(), r.bottom - r.top);
+  // Dark on the left, light on the right, nothing between black and white.
+  for (int y = 0; y < printed->Height(); ++y)
+    for (int x = 0; x < printed->Width(); ++x) {
+      const COLORREF c = printed->GetPixel(x, y) & 0xFFFFFF;
+      ASSERT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << x << "," << y;
+    }
+  EXPECT_EQ(printed->GetPixel(1, printed->Height() / 2) & 0xFFFFFF, RGB(0, 0, 0));
+  EXPECT_EQ(printed->GetPixel(printed->Width() - 2, printed->Height() / 2) & 0xFFFFFF, RGB(255, 255, 255));
+  auto drawnFrom = [&] {
+    TRecordingDC view;
+    g->Paint(view, RECT{0, 0, 800, 600});
+    const auto blits = view.CallsNamed("StretchDIBits");
+    return blits.empty() ? std::string() : blits[0].args.substr(blits[0].args.find(" from "));
+  };
+  EXPECT_EQ(drawnFrom().rfind(" from 0,0,64,16", 0), 0u) << drawnFrom();
+  TLabelRun run;
+  run.RunMode = RunSimulate;
+  label->Production = &run;
+  const std::string simulated = drawnFrom();
+  label->Production = nullptr;
+  const std::string expected = " from 0,0," + std::to_string(printed->Width()) + "," + std::to_string(printed->Height());
+  EXPECT_EQ(simulated.rfind(expected, 0), 0u) << simulated;
+}
+
+// A picture copied alone gives another program what it holds: the bitmap as it is turned and
+// mirrored, a drawing with its size on the label (hundredths of a millimetre).
+TEST_F(PictureTest, APictureOnTheClipboardIsWhatItHolds) {
+  Bind("kadro-tl300r.model");
+  TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
+  g->HorzMirror = true;
+  g->RecalcLayout();
+  {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    EXPECT_TRUE(g->CopyToClipboard(clipboard));
+  }
+  const auto dibBytes = TClipboard().GetClipboardData(CF_DIB);
+  ASSERT_TRUE(dibBytes);
+  const auto dib = TDib::FromPacked(std::vector<uint8_t>(dibBytes->begin(), dibBytes->end()));
+  ASSERT_TRUE(dib);
+  EXPECT_EQ(dib->GetPixel(0, 0) & 0xFFFFFF, RGB(0, 255, 0));  // mirrored: green at the left
+
+  TGraphics* drawing = Picture(Write("halves.wmf", kadro::test::TwoHalvesWmf()));
+  {
+    TClipboard clipboard;
+    clipboard.EmptyClipboard();
+    EXPECT_TRUE(drawing->CopyToClipboard(clipboard));
+  }
+  const auto pict = TClipboard().GetClipboardData(CF_METAFILEPICT);
+  ASSERT_TRUE(pict);
+  ASSERT_GE(pict->size(), 12u);
+  const auto s32 = [&](size_t at) {
+    return static_cast<int32_t>(static_cast<uint8_t>((*pict)[at]) | static_cast<uint8_t>((*pict)[at + 1]) << 8 |
+                                static_cast<uint8_t>((*pict)[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>((*pict)[at + 3])) << 24);
+  };
+  const SIZE onLabel = ToLogicalSize(label->PrinterScale, drawing->PictureSize.cx, drawing->PictureSize.cy);
+  EXPECT_EQ(s32(0), 8);  // anisotropic
+  EXPECT_EQ(s32(4), onLabel.cx);
+  EXPECT_EQ(s32(8), onLabel.cy);
+  EXPECT_EQ(kadro::platform::MetafileOfMetafilePict(std::vector<uint8_t>(pict->begin(), pict->end())),
+            kadro::test::TwoHalvesWmf());
+}
+
+// A picture held in the label whose file is still where it came from is read from that file
+// again, and links to it; a file that no longer reads leaves the held picture.
+TEST_F(PictureTest, AHeldPictureLinksToItsFileAgainWhileTheFileReads) {
+  const std::string source = Write("held.png", imaging::EncodePng(Quadrants(40, 20)));
+  TGraphics* g = Picture(source);
+  g->FileName.clear();  // held in the label, not linked
+  DeskTop.EmbedGraphics = false;
+  TGraphics* linked = RoundTrip(*g);
+  EXPECT_EQ(linked->FileName, source);
+  ASSERT_NE(linked->GetDib(), nullptr);
+  EXPECT_EQ(linked->GetDib()->Width(), 40);
+  std::ofstream(source, std::ios::binary | std::ios::trunc) << "not a picture";
+  TGraphics* held = RoundTrip(*g);
+  EXPECT_TRUE(held->FileName.empty());
+  ASSERT_NE(held->GetDib(), nullptr);
+  EXPECT_EQ(held->GetDib()->GetPixel(0, 0) & 0xFFFFFF, RGB(255, 0, 0));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "services/TIO.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/gdi/TBitmap.h"
+#include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/TDeskTop.h"
@@ -517,6 +518,62 @@ TEST_F(ParagraphTest, TheViewFramesParagraphsAndRichTextsWhereTheirTextWraps) {
   p->PrinterFont = false;
   p->ViewState = r->ViewState = ViewNormal;
   DeskTop.ViewParagraphs = savedFrames;
+  label->CurrentScale = savedScale;
+}
+
+// A paragraph being moved or sized keeps showing its lines, inside its box, unless it fits them
+// to the box anew (then only its frame shows). On the view, a paragraph the printer prints in
+// its own font is framed in dotted green, a text in dotted red.
+TEST_F(ParagraphTest, DraggedLinesShowUnlessFittedAndPrinterParagraphsAreFramedGreen) {
+  BindLabel("kadro-tl203.model");
+  TParagraph* p = Para(u"Keep dry and cool", 3000, 1500);
+  TXY* const savedScale = label->CurrentScale;
+  label->CurrentScale = &label->ScreenScale;
+  struct Case {
+    int state;
+    bool fitted;
+    size_t lines;
+    UINT options;
+  };
+  const Case cases[] = {{ViewNormal, false, 1, 0},
+                        {ViewMoving, false, 1, ETO_CLIPPED},
+                        {ViewResizing, false, 1, ETO_CLIPPED},
+                        {ViewMoving, true, 0, 0},
+                        {ViewResizing, true, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.state) + (c.fitted ? " fitted" : ""));
+    p->BestFit = c.fitted;
+    p->ViewState = c.state;
+    TRecordingDC dc;
+    p->Paint(dc, RECT{0, 0, 800, 600});
+    const auto drawn = dc.CallsNamed("ExtTextOut");
+    ASSERT_EQ(drawn.size() >= 1, c.lines == 1);
+    for (const TDCCall& call : drawn) EXPECT_NE(call.args.find(" opt " + std::to_string(c.options)), std::string::npos) << call.args;
+  }
+  p->BestFit = false;
+  p->ViewState = ViewNormal;
+
+  const bool savedMarks = DeskTop.ViewPrinterElements;
+  DeskTop.ViewPrinterElements = true;
+  auto frameOf = [&](TText& t) {
+    TRecordingDC dc;
+    t.Paint(dc, RECT{0, 0, 800, 600});
+    for (const TDCCall& call : dc.CallsNamed("Rectangle"))
+      if (call.pen.rfind("dot 1 ", 0) == 0) return call.pen;
+    return std::string();
+  };
+  TParagraph* printer = Para(u"Keep dry", 3000, 1500, "Font A");
+  ASSERT_TRUE(printer->PrinterFont);
+  EXPECT_EQ(frameOf(*printer), "dot 1 #00FF00");
+  auto* text = Place(new TText(label.get(), label->NewObjectId(), 500, 3000));
+  Face(text->Font, "Font A");
+  Face(text->ChosenFont, "Font A");
+  text->Contents = TKadroContents(std::string("Keep"));
+  text->RecalcContents();
+  text->RecalcLayout();
+  ASSERT_TRUE(text->PrinterFont);
+  EXPECT_EQ(frameOf(*text), "dot 1 #0000FF");
+  DeskTop.ViewPrinterElements = savedMarks;
   label->CurrentScale = savedScale;
 }
 

@@ -16,6 +16,10 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/servers/OutsideServers.h"
 #include "platform/servers/RichTextEditorServer.h"
+#include "platform/core/TextConv.h"
+#include "platform/framework/TWindow.h"
+#include "services/ErrorReport.h"
+#include "services/TDeskTop.h"
 #include "richobjects/TKadroRichEdit.h"
 #include "tests/objects/PrinterBench.h"
 #include "variables/TVar.h"
@@ -341,6 +345,27 @@ TEST_F(RichTextTest, EditorHandsBackTheTextOrWhatTheUserWrote) {
   kadro::platform::RichTextEditorServer::SetAnswer(nullptr);
   EXPECT_TRUE(r->EditInEditor());
   EXPECT_EQ(r->Contents.Narrow(), "{\\rtf1\\fs24 neu}");
+}
+
+// The editor is set up in the language the user works in, with the program's help file, and
+// opens over the label's window.
+TEST_F(RichTextTest, TheEditorSpeaksTheUsersLanguageOverTheLabelsWindow) {
+  kadro::platform::RegisterOutsideServers();
+  DeskTop.LanguageIds = {1033, 1031};
+  DeskTop.LanguageCount = 2;
+  DeskTop.CurrentIndex = 2;
+  const std::string help = HelpFilePath;
+  HelpFilePath = InHome("kadro.chm");
+  TWindow window(nullptr, "Label1");
+  label->Window = &window;
+  TRTFText* r = Rich("abc");
+  EXPECT_TRUE(r->EditInEditor());
+  label->Window = nullptr;
+  HelpFilePath = help;
+  const auto& session = kadro::platform::RichTextEditorServer::LastSession();
+  EXPECT_EQ(session.Language, 1031);
+  EXPECT_EQ(session.HelpFile, kadro::platform::Utf8ToUtf16(InHome("kadro.chm")));
+  EXPECT_EQ(static_cast<HWND>(session.Owner), window.GetHandle());
 }
 
 TEST_F(RichTextTest, MalformedRtfLaysOutWhatItCan) {

@@ -40,6 +40,7 @@
 #include "tests/wizards/PrinterClockJoin.h"
 #include "tests/wizards/WizardMnemonics.h"
 #include "platform/core/Folders.h"
+#include "platform/core/TextConv.h"
 #include "variables/TClockVar.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
@@ -525,7 +526,6 @@ TEST(TextWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
       {MinutesId, kill, "UpdateClockPreview"},           {MinutesId, number, "UpdateClockPreview"},
       {HoursId, kill, "UpdateClockPreview"},             {HoursId, number, "UpdateClockPreview"},
       {ClockSampleId, set, "UpdateClockPreview"},        {PrinterKeepsId, BN_CLICKED, "PrinterKeepsClicked"},
-      {DateFromId, CBN_SELCHANGE, "DateFromChanged"},
       {DatabaseButtonId, BN_CLICKED, "DatabaseClicked"}, {FieldId, CBN_SELCHANGE, "FieldSelected"},
       {FieldLengthId, kill, "FieldLengthChanged"},       {FieldLengthId, number, "FieldLengthChanged"},
       {LinksId, LBN_SELCHANGE, "UpdateLinkButtons"},     {LinkableId, CBN_SELCHANGE, "UpdateAddButton"},
@@ -536,7 +536,7 @@ TEST(TextWizardTable, EveryRowNamesItsControlNotificationAndHandler) {
       {TagSubtypeId, CBN_SELCHANGE, "TagSubtypeSelected"}, {RfidSettingsId, BN_CLICKED, "RfidSettingsClicked"},
       {RfidBindingId, BN_CLICKED, "RfidBindingClicked"}, {SpecialCharsId, BN_CLICKED, "SpecialCharsClicked"},
   };
-  ASSERT_EQ(expected.size(), 65u);
+  ASSERT_EQ(expected.size(), 64u);
   std::vector<std::tuple<UINT, UINT, std::string>> rows;
   for (const TResponseEntry& e : TTextWizard::ResponseRows()) {
     EXPECT_EQ(e.Kind, TResponseEntry::ChildNotify);
@@ -713,109 +713,10 @@ TEST_F(TextWizardTest, ADateWithOffsetsStepsAndALongPictureWidensTheVariable) {
   EXPECT_EQ(v->LongName, "When");
 }
 
-// The date page counts a date from today or from the date another object shows; the second
-// makes a date addition whose output the text shows, kept in the label and offered again.
-TEST_F(TextWizardTest, ADateCountedFromAnotherObjectsDateIsADateAddition) {
-  auto* made = new TPromptVar(label.get(), 5);
-  made->LongName = "Made";
-  made->SetFormatID(6);
-  made->SetPictureType(PictureDate);
-  made->GetInputPicture()->SetText("DD.MM.YYYY");
-  made->GetOutputPicture()->SetText("DD.MM.YYYY");
-  made->Length = 10;
-  made->Value = TKadroContents("10.05.2023");
-  label->Vars.Add(made);
-  TText* shows = PlaceText("Made", "10.05.2023");
-  shows->Variable = made;
-  shows->VariableID = made->ID;
-  PlaceText("Plain", "x");
-  // A clock moved by offsets holds today's date but shows another: nothing to count from.
-  auto* moved = new TClockVar(label.get());
-  moved->ID = 7;
-  moved->InputType = VarClock;
-  moved->SetFormatID(6);
-  moved->VarIncrement.IncrementType = 3;
-  moved->VarIncrement.StepKind = 1;
-  moved->VarIncrement.StepDay = 5;
-  label->Vars.Add(moved);
-  PlaceText("InFiveDays", "")->Variable = moved;
-  TText* t = PlaceText("BestBefore", "abc");
-  auto pickPicture = [](TTextWizard& w, const std::string& picture) {
-    auto* combo = Child<TExactComboBox>(w, ClockPictureId);
-    int at = combo->FindExactString(picture);
-    ASSERT_GE(at, 0) << picture;
-    combo->Pick(at);
-  };
-  ASSERT_EQ(Edit(t,
-                 [&](TTextWizard& w) {
-                   Click(w, VariableId);
-                   Click(w, DateId);
-                   auto* from = Child<TComboBox>(w, DateFromId);
-                   // Today, and the one object that shows a date.
-                   ASSERT_EQ(from->GetCount(), 2);
-                   EXPECT_EQ(from->GetString(0), LoadResString(9195));
-                   EXPECT_EQ(from->GetString(1), "Made");
-                   from->Pick(1);
-                   Type(w, DaysId, "30");
-                   Type(w, MonthsId, "1");
-                   pickPicture(w, "DD.MM.YYYY");
-                   w.UpdateClockPreview();
-                   EXPECT_EQ(w.Buffer().ClockSample, "10.07.2023");
-                 }),
-            IDOK)
-      << (reported.empty() ? 0 : reported[0].first);
-  auto* add = dynamic_cast<TDateAddOperator*>(label->Functions.Size() ? label->Functions[0] : nullptr);
-  ASSERT_NE(add, nullptr);
-  EXPECT_EQ(add->InVar, made);
-  EXPECT_EQ(add->Days, 30);
-  EXPECT_EQ(add->Months, 1);
-  EXPECT_EQ(add->Years, 0);
-  ASSERT_NE(t->Variable, nullptr);
-  EXPECT_EQ(t->Variable->InputType, VarFunctionOutput);
-  EXPECT_TRUE(add->HasOutput(t->Variable->ID));
-  EXPECT_EQ(t->Variable->LongName, "BestBefore");
-  EXPECT_EQ(t->Variable->Value.Narrow(), "10.07.2023");
-
-  // A new date of the first object moves the second.
-  made->SetValue(TKadroContents("31.01.2024"));
-  ASSERT_EQ(add->Evaluate(), 0);
-  EXPECT_EQ(t->Variable->Value.Narrow(), "30.03.2024");  // a month to 29 February, then 30 days
-
-  // Saved and read back, the function keeps its date and amounts.
-  std::unique_ptr<TLabel> copy = Reopened();
-  TDateAddOperator* read = nullptr;
-  for (TOperator* f : copy->Functions.All())
-    if ((read = dynamic_cast<TDateAddOperator*>(f)) != nullptr) break;
-  ASSERT_NE(read, nullptr);
-  ASSERT_NE(read->InVar, nullptr);
-  EXPECT_EQ(read->InVar->ID, made->ID);
-  EXPECT_EQ(read->Days, 30);
-  EXPECT_EQ(read->Months, 1);
-
-  // Opened again, the wizard shows the date page with the date it counts from; finishing
-  // unchanged keeps the same function.
-  const int functionId = add->ID;
-  ASSERT_EQ(Edit(t,
-                 [&](TTextWizard& w) {
-                   EXPECT_TRUE(w.DateAddMode());
-                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ClockPage);
-                   EXPECT_EQ(Child<TComboBox>(w, DateFromId)->GetSelIndex(), 1);
-                   EXPECT_EQ(w.Buffer().Days, 30);
-                   EXPECT_EQ(w.Buffer().Months, 1);
-                 }),
-            IDOK);
-  ASSERT_EQ(label->Functions.Size(), 1u);
-  EXPECT_EQ(label->Functions[0]->ID, functionId);
-
-  // Counting from today again turns the text into a clock, and the function goes.
-  ASSERT_EQ(Edit(t, [&](TTextWizard& w) { Child<TComboBox>(w, DateFromId)->Pick(0); }), IDOK);
-  EXPECT_EQ(label->Functions.Size(), 0u);
-  ASSERT_NE(dynamic_cast<TClockVar*>(t->Variable), nullptr);
-}
-
-// A date counted from a value no object shows (given from outside) is offered under the
-// variable's name; finishing unchanged keeps the function.
-TEST_F(TextWizardTest, ADateCountedFromAValueNoObjectShowsIsKept) {
+// A date counted from another date (a date addition) is one of the computed outputs: the wizard
+// opens on its first page with the text locked, and finishing leaves the function and its output
+// as they were.
+TEST_F(TextWizardTest, ADateAdditionOpensComputedAndFinishingKeepsIt) {
   auto* given = new TVar(label.get(), 5);
   given->LongName = "Given";
   given->SetFormatID(6);
@@ -834,6 +735,7 @@ TEST_F(TextWizardTest, ADateCountedFromAValueNoObjectShowsIsKept) {
   auto add = std::make_unique<TDateAddOperator>(label.get(), 3);
   add->AddInput(given);
   add->InVar = given;
+  add->Days = 30;
   add->Years = 2;
   add->AddOutput(out);
   label->Functions.Add(std::move(add));
@@ -842,24 +744,20 @@ TEST_F(TextWizardTest, ADateCountedFromAValueNoObjectShowsIsKept) {
   t->VariableID = out->ID;
   ASSERT_EQ(Edit(t,
                  [&](TTextWizard& w) {
-                   EXPECT_TRUE(w.DateAddMode());
-                   auto* from = Child<TComboBox>(w, DateFromId);
-                   ASSERT_EQ(from->GetCount(), 2);
-                   EXPECT_EQ(from->GetString(1), "Given");
-                   EXPECT_EQ(from->GetSelIndex(), 1);
-                   EXPECT_EQ(w.Buffer().Years, 2);
+                   EXPECT_TRUE(w.ComputedMode());
+                   EXPECT_EQ(w.GetCurrentPage(), TTextWizard::GeneralPage);
+                   EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), LoadResString(1211));
+                   EXPECT_FALSE(Child<TEdit>(w, TextId)->IsWindowEnabled());
                  }),
             IDOK);
   ASSERT_EQ(label->Functions.Size(), 1u);
-  EXPECT_EQ(label->Functions[0]->ID, 3);
+  auto* kept = dynamic_cast<TDateAddOperator*>(label->Functions[0]);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->ID, 3);
+  EXPECT_EQ(kept->InVar, given);
+  EXPECT_EQ(kept->Days, 30);
+  EXPECT_EQ(kept->Years, 2);
   EXPECT_EQ(t->Variable, out);
-  // Amounts the page's offsets cannot hold leave the function computed and untouched.
-  dynamic_cast<TDateAddOperator*>(label->Functions[0])->Years = 5000;
-  Run(t, false, [&](TTextWizard& w) {
-    EXPECT_FALSE(w.DateAddMode());
-    EXPECT_TRUE(w.ComputedMode());
-    return IDCANCEL;
-  });
 }
 
 TEST_F(TextWizardTest, ThePrinterHooksRunTheWizardOnText) {
@@ -1109,6 +1007,30 @@ TEST_F(TextWizardTest, AFontSizeSnapsToThePrinterFontsSizes) {
   EXPECT_EQ(SnapFontSize(33, {}), 33);
 }
 
+// A new font's format keeps the characters it takes and the line breaks between them; a line
+// that lost all its characters leaves no empty line, and only line breaks left is no text.
+TEST(TextWizardFontFormat, KeepsTheCharactersTheFormatTakesAndTheirLineBreaks) {
+  const auto capitals = [](char16_t c) { return c >= u'A' && c <= u'Z'; };
+  struct Case {
+    std::u16string text, kept;
+    bool dropped;
+  };
+  const Case cases[] = {
+      {u"ABC", u"ABC", false},
+      {u"AB\r\nCD", u"AB\r\nCD", false},
+      {u"AbC", u"AC", true},
+      {u"AB\r\nc\r\nD", u"AB\r\nD", true},
+      {u"\r\nAb", u"\r\nA", true},
+      {u"a\r\nB", u"B", true},
+      {u"ab\r\ncd\r\n", u"", true},
+  };
+  for (const Case& c : cases) {
+    std::u16string kept;
+    EXPECT_EQ(KeepFormatCharacters(c.text, capitals, kept), c.dropped) << kadro::platform::Utf16ToUtf8(c.text);
+    EXPECT_EQ(kept, c.kept) << kadro::platform::Utf16ToUtf8(c.text);
+  }
+}
+
 TEST_F(TextWizardTest, TheFontButtonTakesTheChosenFontAtLeastOnePointLarge) {
   TText* t = PlaceText("Text1", "abc");
   std::unique_ptr<TObject> owned = label->RemoveObject(t, false);
@@ -1312,6 +1234,34 @@ TEST_F(PrinterKeptTextTest, TheTagPageEnteredAgainKeepsTheFieldChosenOnIt) {
             IDOK);
   EXPECT_EQ(t->RfidSubType, 2);
   EXPECT_EQ(t->RfidDataField, 2);
+}
+
+// A printer font chosen with the font button reads the text in the text's format: the fixed
+// characters it refuses go, and the message says a font (or barcode type) removed them.
+TEST_F(PrinterKeptTextTest, ANewPrinterFontDropsTheCharactersItsFormatRefuses) {
+  Bind("kadro-tl203.model");
+  TText* t = PlaceText("Lot", "12ab3");
+  t->FormatID = 1;  // digits
+  std::string shown;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, FontButtonId);
+      shown = Child<TEdit>(*wizard, TextId)->GetText();
+      return IDCANCEL;
+    }
+    auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
+    const int at = faces ? faces->FindExactString("Font A") : -1;
+    EXPECT_GE(at, 0);
+    if (at >= 0) faces->Pick(at);
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  wizard.Execute();
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(shown, "123");
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0].first, 1151);
+  EXPECT_NE(LoadResString(1151).find("font"), std::string::npos);
 }
 
 TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
@@ -1852,6 +1802,42 @@ TEST_F(PrinterKeptTextTest, ALinkWithAPrinterClockIsTriedBeforeItIsAdded) {
   }
 }
 
+// A counter the printer keeps for another text is offered for joining only where that text's
+// printer word says the printer counts inside a join (bit 2), or where the printer keeps the
+// label's variables itself.
+TEST_F(PrinterKeptTextTest, APrinterKeptCounterIsOfferedOnlyWhereThePrinterCountsInAJoin) {
+  struct Case {
+    const char* printerVariables;
+    int16_t word;
+    bool printerKept, offered;
+  };
+  const Case cases[] = {
+      {"PrinterVariables = 0", 0x1, true, false}, {"PrinterVariables = 0", 0x3, true, true},
+      {"PrinterVariables = 0", 0x1, false, true}, {"PrinterVariables = 1", 0x1, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printerVariables) + " word " + std::to_string(c.word) + (c.printerKept ? " kept" : ""));
+    Bind(ModelWith("kadro-tl203.model", {{"DriverInfo", c.printerVariables}}));
+    TText* t = PlaceText("Text1", "");
+    TText* counter = PlaceText("Count", "1");
+    auto* v = new TPromptVar(label.get(), 5);
+    v->VarIncrement.IncrementType = 1;
+    v->UseCount = 1;
+    label->Vars.Add(v);
+    counter->Variable = v;
+    counter->VariableID = v->ID;
+    counter->PrinterSideVariable = c.printerKept;
+    counter->DriverFontFlags = c.word;
+    Run(t, false, [&](TTextWizard& w) {
+      const std::vector<std::string>& names = w.Buffer().Linkable.Strings;
+      EXPECT_EQ(std::find(names.begin(), names.end(), "Count") != names.end(), c.offered);
+      return IDCANCEL;
+    });
+    while (label->GetObjects().Size() > 0) label->RemoveObject(*label->GetObjects().begin(), true);
+    label->Vars.DeleteAll();
+  }
+}
+
 // A counter that another text joins stays with the printer only where the join can follow it:
 // the printer keeps the join's variables too, or the text's printer word lets a counter feed a
 // join (bit 0x2). Otherwise opening the wizard again takes the counter back to the program.
@@ -1863,6 +1849,9 @@ TEST_F(PrinterKeptTextTest, ACounterThatFeedsAJoinStaysWithThePrinterOnlyWhereTh
     ASSERT_EQ(FinishCounter(t, "8", [](TTextWizard&) {}), IDOK) << word;
     ASSERT_TRUE(t->PrinterSideVariable) << word;
     TText* joined = PlaceText("Joined", "abc");
+    // The join is made while the printer counts inside joins; the text's word then changes
+    // (another font) to the one of the case.
+    t->DriverFontFlags = 0x3;
     ASSERT_EQ(Edit(joined,
                    [](TTextWizard& w) {
                      Click(w, VariableId);
@@ -1874,6 +1863,7 @@ TEST_F(PrinterKeptTextTest, ACounterThatFeedsAJoinStaysWithThePrinterOnlyWhereTh
               IDOK)
         << word;
     ASSERT_EQ(label->Functions.Size(), 1u) << word;
+    t->DriverFontFlags = word;
     ASSERT_EQ(Edit(t, [](TTextWizard&) {}), IDOK) << word;
     EXPECT_EQ(t->PrinterSideVariable, (word & 0x2) != 0) << word;
     while (label->GetObjects().Size() > 0) label->RemoveObject(*label->GetObjects().begin(), true);

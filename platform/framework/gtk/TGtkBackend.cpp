@@ -657,7 +657,9 @@ struct TGtkBackend::Impl {
       gtk_entry_set_activates_default(GTK_ENTRY(widget), TRUE);
       if (w.Attr.Style & ES_PASSWORD) gtk_entry_set_visibility(GTK_ENTRY(widget), FALSE);
       g_signal_connect(widget, "changed", G_CALLBACK(OnEntryChanged), this);
-    } else if (dynamic_cast<TStatic*>(&w)) {
+    } else if (dynamic_cast<TStatic*>(&w) && !dynamic_cast<TRichEdit*>(&w)) {
+      // (A rich edit is a static by its class, but a canvas here: it paints itself and takes
+      // the keys, which a label never gets.)
       widget = gtk_label_new(nullptr);
       gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), StaticLabel(w.GetCaption()).c_str());
       gtk_label_set_xalign(GTK_LABEL(widget), 0.0f);

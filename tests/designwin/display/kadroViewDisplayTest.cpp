@@ -13,6 +13,7 @@
 #include "objects/TText.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/framework/TFrameWindow.h"
+#include "platform/framework/TRichEdit.h"
 #include "platform/toolbars/TKBarWindow.h"
 #include "platform/utility/DeviceScale.h"
 #include "services/StringResources.h"
@@ -120,6 +121,41 @@ TEST_F(ViewDisplayTest, ATextTypedInPlaceShowsWithTheCaret) {
   EXPECT_EQ(text->Contents.Narrow(), "rüß");
   Run("xdotool key Escape");
   ASSERT_TRUE(WaitFor([&] { return !label->IsEditingInPlace(); }));
+}
+
+// A paragraph drawn with the paragraph tool is typed into as soon as its size is dragged out:
+// the keys go to the editor over it, the words show there, and a click beside it puts them in.
+TEST_F(ViewDisplayTest, ANewParagraphIsTypedIntoOnTheScreenRightAfterItsDrag) {
+  view->HandleMessage(WM_COMMAND, 211, 0);
+  const POINT from = ScreenAt(1000, 800);
+  Run("xdotool mousemove " + Xy(from) + " mousedown 1");
+  ASSERT_TRUE(WaitFor([&] { return view->Tool == ToolSizing; }));
+  // The pointer went to the new box's corner: from there the box grows.
+  const POINT corner = ScreenAt(3000, 2800);
+  Run("xdotool mousemove " + Xy(POINT{corner.x + 40, corner.y + 30}) + " mousemove " +
+      Xy(POINT{corner.x + 60, corner.y + 40}) + " mouseup 1");
+  ASSERT_TRUE(WaitFor([&] { return view->RichEditor != nullptr; }));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  TObject* paragraph = *label->GetObjects().begin();
+  EXPECT_EQ(paragraph->Kind, static_cast<uint32_t>(KindParagraph));
+  Run("xdotool type --delay 30 'Hello'");
+  ASSERT_TRUE(WaitFor([&] { return view->RichEditor != nullptr && view->RichEditor->GetWindowText() == "Hello"; }))
+      << (view->RichEditor ? view->RichEditor->GetWindowText() : std::string("(closed)"));
+  // The letters show inside the paragraph's box.
+  const RECT box = paragraph->Rect;
+  EXPECT_TRUE(WaitFor([&] {
+    for (int32_t x = box.left; x < box.right; x += 15)
+      for (int32_t y = box.top; y < std::min<int32_t>(box.bottom, box.top + 800); y += 15) {
+        const auto c = Backend().ScreenPixel(ScreenAt(x, y));
+        if (c && GetRValue(*c) < 128 && GetGValue(*c) < 128) return true;
+      }
+    return false;
+  }));
+  // A click beside it ends the typing: the paragraph keeps the words.
+  Run("xdotool mousemove " + Xy(ScreenAt(6500, 3500)) + " click 1");
+  ASSERT_TRUE(WaitFor([&] { return view->RichEditor == nullptr; }));
+  ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_EQ(static_cast<TText*>(*label->GetObjects().begin())->Contents.Narrow(), "Hello");
 }
 
 // A click on a bar's button runs its command and leaves the keys with the label: the arrow keys

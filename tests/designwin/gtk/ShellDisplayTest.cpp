@@ -267,6 +267,11 @@ TEST_F(ShellDisplayTest, BarButtonsShowTheirPicturesAndATipWhereThePointerRests)
   };
   const size_t text = indexOf(204), barcode = indexOf(202);
   ASSERT_LT(barcode, toolbox->Buttons().size());
+  // With no label open the tools are greyed from the start; with one, as here, they are usable.
+  OpenDesigned();
+  frame->ButtonPass();
+  ASSERT_TRUE(toolbox->Buttons()[text].Enabled);
+  toolbox->Invalidate(false);
   ASSERT_TRUE(Settled(*toolbox));
   // The screen shows the button as the bar painted it, a picture and not a caption: the letter's
   // strokes in black cover more than a caption's would.

@@ -3,6 +3,12 @@
 // formats are set and read back over the selection, and a moved selection is told to the parent.
 #include "platform/framework/TRichEdit.h"
 
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/gdi/TDC.h"
+
 #include "tests/platform/framework/FrameworkFixture.h"
 
 namespace {
@@ -224,6 +230,52 @@ TEST_F(RichEditTest, AMovedSelectionIsToldToTheParentOnlyWhenAsked) {
   Typed("Z");  // the caret moves with the typing
   EXPECT_EQ(parent.selChanges, 2);
   EXPECT_EQ(edit->GetCaption(), "aZ");
+}
+
+}  // namespace
+
+namespace {
+
+// What the control shows breaks at spaces to its width, as the object it edits will break the
+// words: every word shown once, in order, and none past the right edge that fits on a line of
+// its own.
+TEST_F(RichEditTest, TheTextBreaksAtSpacesToTheControlsWidth) {
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+  Typed(words);
+  TRecordingDC dc;
+  edit->Paint(dc, true, RECT{0, 0, 200, 40});
+  std::map<int, std::string> lines;  // by the line's top
+  for (const TDCCall& call : dc.CallsNamed("ExtTextOut")) {
+    const size_t comma = call.args.find(','), quote = call.args.find('"'), last = call.args.rfind('"');
+    ASSERT_TRUE(comma != std::string::npos && quote != std::string::npos && last > quote) << call.args;
+    lines[std::stoi(call.args.substr(comma + 1))] += call.args.substr(quote + 1, last - quote - 1);
+  }
+  ASSERT_GE(lines.size(), 2u);
+  std::string joined;
+  for (const auto& [top, line] : lines) {
+    (void)top;
+    // Each line starts at a word and ends after a space or at the text's end.
+    EXPECT_NE(line.front(), ' ') << line;
+    joined += line;
+    if (joined.size() < words.size()) {
+      EXPECT_EQ(line.back(), ' ') << line;
+    }
+  }
+  EXPECT_EQ(joined, words);
+  // A single word wider than the control still shows, on its own line, broken where it must.
+  edit->SetSelection(0, -1);
+  Typed(std::string(80, 'w'));
+  dc.ClearCalls();
+  edit->Paint(dc, true, RECT{0, 0, 200, 40});
+  std::string all;
+  std::set<std::string> tops;
+  for (const TDCCall& call : dc.CallsNamed("ExtTextOut")) {
+    const size_t comma = call.args.find(','), quote = call.args.find('"'), last = call.args.rfind('"');
+    tops.insert(call.args.substr(comma + 1, call.args.find(' ') - comma - 1));
+    all += call.args.substr(quote + 1, last - quote - 1);
+  }
+  EXPECT_EQ(all, std::string(80, 'w'));
+  EXPECT_GE(tops.size(), 2u);
 }
 
 }  // namespace
