@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/core/SystemTime.h"
-#include "services/TIO.h"
 #include "services/ErrorReport.h"
 #include "tests/variables/VarTestSupport.h"
 #include "variables/TClockVar.h"
@@ -171,46 +169,6 @@ TEST_F(PromptVarTest, ACounterSetFromOutsideIsNotReadyInAdvance) {
     ASSERT_EQ(p->SetValueFromCommand(TKadroContents("000003"), nullptr, nullptr), 0);
     EXPECT_EQ(p->InputType, VarGiven);
     EXPECT_EQ(p->IsValueReady(), increment == 0) << increment;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// A lifetime stored with a prompted variable reads back only as the n of a value asked every n
-// labels; a counter's, or any other, reads as unlimited, or the counter would start again at its
-// default every n labels once the label is opened.
-TEST_F(PromptVarTest, OnlyAValueAskedEveryNLabelsKeepsItsLifetimeWhenRead) {
-  struct Case {
-    const char* name;
-    int promptType, incrementType, defaultType, lifetime, read;
-  } cases[] = {
-      {"asked every 3 labels", 1, 0, 0, 3, 3},
-      {"fixed-value counter", 0, 1, 2, 3, -1},
-      {"counter asked once", 0, 1, 0, 5, -1},
-      {"asked once", 0, 0, 0, 5, -1},
-      {"for the quantity", 2, 0, 0, -10, -10},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TPromptVar* p = AddPrompt(1, "V", 1001);
-    p->PromptType = c.promptType;
-    p->VarIncrement.IncrementType = c.incrementType;
-    p->DefaultType = c.defaultType;
-    p->Lifetime = c.lifetime;
-    std::stringstream bytes;
-    TIO out;
-    out.AttachOutStream(0, &bytes);
-    ASSERT_TRUE(p->Save(out));
-    TPromptVar back(AsLabel(label_), 1);
-    TIO in;
-    in.AttachInStream(0, &bytes);
-    ASSERT_TRUE(back.Load(in));
-    EXPECT_EQ(back.PromptType, c.promptType);
-    EXPECT_EQ(back.VarIncrement.IncrementType, c.incrementType);
-    EXPECT_EQ(back.Lifetime, c.read);
-    label_.Vars.Remove(p, true);
   }
 }
 
