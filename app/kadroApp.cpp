@@ -2,6 +2,7 @@
 
 #include "automation/AutomationServer.h"
 #include "platform/print/PrinterWatch.h"
+#include "platform/framework/HandlerFailure.h"
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/ole/TAutoConnection.h"
 
@@ -252,7 +253,26 @@ kadroApp::kadroApp(TOcRegistrar* registrar) : TApplication(AppName), TOcAppHost(
   SetDocManager(std::make_unique<kadroDocManager>(dmMDI, this, DocumentTemplates()));
 }
 
+namespace {
+
+bool ReportHandlerFailure(const TXOwl& error) {
+  // A user at the design window is told and keeps the labels open: ending the program here would
+  // lose every unsaved change for one failed command. A run without a user still ends failed.
+  TApplication* app = TApplication::Current();
+  TFrameWindow* main = app != nullptr ? app->GetMainWindow() : nullptr;
+  if (DeskTop.UnattendedStart || DeskTop.AutomationLaunch || main == nullptr || !main->IsWindowVisible()) return false;
+  WriteRunLog("....EXCEPTION - ResId = %d\r\n", static_cast<int>(error.ResId()));
+  if (error.ResId() != 0)
+    ReportError(main, static_cast<int>(error.ResId()));
+  else
+    ReportError(main, -2, nullptr, error.why().c_str());
+  return true;
+}
+
+}  // namespace
+
 kadroApp::~kadroApp() {
+  kadro::platform::SetHandlerFailureHook(nullptr);
   JobCommandRunner = nullptr;
   kadroDocManager::RecentFileHook = nullptr;
   StopAutomationServer();
@@ -413,6 +433,7 @@ void kadroApp::InitInstance() {
   // The start's many settings reach the hive files in one write, when the start is done.
   kadro::platform::RegistryBatch settingsOfTheStart;
   WriteRunLog("..InitInstance BEGIN\r\n");
+  kadro::platform::SetHandlerFailureHook(ReportHandlerFailure);
   // The print-job log an outside program previews or accounts from: while it is set, prints
   // compute their labels into it instead of printing them.
   AutoPreviewDataFile = TRegProfile("Automation", true, true).GetString("AutoPreviewDataFile", "");

@@ -14,6 +14,7 @@
 #include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"
+#include "services/TDeskTop.h"
 #include "variables/TVar.h"
 #include "services/MessageIds.h"
 #include "services/CommandIds.h"
@@ -21,6 +22,8 @@
 namespace tb = kadro::platform::toolbars;
 
 // ---------------------------------------------------------------------------------------------
+
+bool NoUserInterface() { return SilentSwitch || DeskTop.AutomationLaunch; }
 
 TExBarWindow::TExBarWindow(TWindow* frame, int id, const std::string& title, std::vector<int> buttonIds)
     : TWindow(frame, title), ButtonIds(std::move(buttonIds)) {
@@ -31,20 +34,13 @@ TExBarWindow::TExBarWindow(TWindow* frame, int id, const std::string& title, std
 }
 
 void TExBarWindow::IdleAction(long idleCount) {
-  if (idleCount != 0 || SilentSwitch || !IsWindow()) return;
+  if (idleCount != 0 || NoUserInterface() || !IsWindow()) return;
   PassToggle = !PassToggle;
   if (PassToggle) ButtonPass();
 }
 
 void TExBarWindow::ButtonPass() {
-  if (!IsWindow()) return;
-  bool changed = false;
-  for (tb::ButtonState& record : ButtonStates) {
-    TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
-    SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-    changed = changed || record.changed != 0;
-  }
-  if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
+  if (IsWindow()) RunButtonPass(*this, ButtonStates);
 }
 
 void TExBarWindow::EvCommandEnable(TCommandEnabler& ce) {

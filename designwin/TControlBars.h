@@ -15,6 +15,10 @@ class TOperator;
 class kadroChild;
 
 // A bar window with its own toolbar buttons kept in step with their command enablers.
+// Started for a program or a server rather than a user ("silent", "automation", "embedding"):
+// the bars' button passes do not run.
+bool NoUserInterface();
+
 class TExBarWindow : public TWindow {
  public:
   TExBarWindow(TWindow* frame, int id, const std::string& title, std::vector<int> buttonIds);

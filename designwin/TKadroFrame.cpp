@@ -209,8 +209,9 @@ bool TKadroFrame::FontDownloaderInstalled() {
   RegCloseKey(key);
   if (!haveValue) return false;
   std::string dir(folder, ::strnlen(folder, sizeof folder));
-  if (dir.empty() || (dir.back() != '\\' && dir.back() != '/')) dir += '\\';
-  if (!kadro::platform::FileExists(kadro::platform::ToLocalPath(dir + "QBDownloader2.exe"))) return false;
+  dir = kadro::platform::ToLocalPath(dir);
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  if (!kadro::platform::FileExists(dir + "QBDownloader2.exe")) return false;
   TAutoProxy proxy;
   if (!proxy.Bind("QBDownloader2.App")) {
     WriteRunLog(".....Bind error for %s: %s\n", "QBDownloader2.App", proxy.LastBindError().c_str());
@@ -228,18 +229,10 @@ void TKadroFrame::ResizeSideBar(int position, int size) {
   Layout();
 }
 
-void TKadroFrame::ButtonPass() {
-  bool changed = false;
-  for (tb::ButtonState& record : ButtonStates) {
-    TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
-    SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-    changed = changed || record.changed != 0;
-  }
-  if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
-}
+void TKadroFrame::ButtonPass() { RunButtonPass(*this, ButtonStates); }
 
 void TKadroFrame::IdleAction(long idleCount) {
-  if (idleCount == 0 && !SilentSwitch) {
+  if (idleCount == 0 && !NoUserInterface()) {
     ButtonPassToggle = !ButtonPassToggle;
     if (ButtonPassToggle) ButtonPass();
   }

@@ -21,7 +21,7 @@ int TPrintFileDialog::Execute() {
     fl::PutBlockText(block, fl::InitialNameOffset, kadro::platform::Utf8ToUtf16(name_));
     fl::PutBlockText(block, fl::DefaultExtOffset, kadro::platform::Utf8ToUtf16(defaultExt_));
     fl::PutBlockValue(block, fl::FlagsOffset, fl::DialogHideReadOnly);
-    if (DocFileSaveDialog(block) != 0) return IDCANCEL;
+    if (DocFileSaveDialog(block, "Print to file") != 0) return IDCANCEL;
     const std::vector<std::u16string> chosen = fl::GetChosenList(block);
     if (chosen.empty() || chosen.front().empty()) return IDCANCEL;
     std::string path = kadro::platform::Utf16ToUtf8(chosen.front());

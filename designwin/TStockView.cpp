@@ -91,10 +91,7 @@ void TStockView::SetBackground(COLORREF colour) {
 LRESULT TStockView::EvEraseBkgnd(WPARAM wParam, LPARAM) {
   auto* dc = reinterpret_cast<TDC*>(wParam);
   if (dc == nullptr) return 0;
-  // A system colour is stored as its index with the top bit set.
-  const COLORREF colour = (Background & 0xFF000000u) == 0x80000000u ? GetSysColor(static_cast<int>(Background & 0xFFu))
-                                                                     : Background;
-  dc->FillRect(GetClientRect(), TBrush(colour));
+  dc->FillRect(GetClientRect(), TBrush(ResolveStoredColor(Background)));
   return 1;
 }
 

@@ -269,9 +269,16 @@ void TTextControlBar::FillFontList() {
     if (ShowsEntry(data, enumer.Pitch[i], DeskTop.ShowTTFonts, DeskTop.ShowPrinterFonts, fixedPitchOnly))
       tb::KBarsTextBarAddFont(enumer.Names[i], data);
   }
+  FilledFor = FontListKey(*label);
   FillingFonts = true;
   UpdateFromLabel(label);
   FillingFonts = false;
+}
+
+std::string TTextControlBar::FontListKey(TLabel& label) const {
+  const char flags[] = {DeskTop.ShowCodepages ? 'C' : '-', DeskTop.ShowTTFonts ? 'T' : '-',
+                        DeskTop.ShowPrinterFonts ? 'P' : '-', SelectionHoldsKind(label, 311) ? 'F' : '-', '\0'};
+  return std::to_string(reinterpret_cast<uintptr_t>(&label)) + '|' + label.GetPrinter().GetDevice() + '|' + flags;
 }
 
 int TTextControlBar::FindFontEntry(const LOGFONT& font) const {
@@ -365,7 +372,7 @@ void TTextControlBar::ReadStyleFrom(const TText& text) {
 
 void TTextControlBar::UpdateFromLabel(TLabel* label) {
   if (CurrentView == nullptr || label == nullptr) return;
-  if (!FillingFonts) {
+  if (!FillingFonts && (tb::KBarsTextBarGetCount() == 0 || FontListKey(*label) != FilledFor)) {
     tb::KBarsTextBarClearFontList();
     tb::KBarsTextBarClearSizeList();
     FillFontList();
@@ -617,6 +624,8 @@ void TTextControlBar::CmFont() {
     RefreshEditorBefore(editor);
     ApplyFontToText(*text, found);
     text->RecalcContents();
+    // The size step is an index into the new font's own list of heights: find it again.
+    text->RemeasureForPrinter(false);
     text->RecalcSize();
     text->RecalcLayout();
     CheckValueFormat(*text);
@@ -675,6 +684,7 @@ void TTextControlBar::CmFont() {
       text->PtSizeX = 0;
       text->Font.lfWidth = 0;
     }
+    text->RemeasureForPrinter(false);
     text->RecalcSize();
     text->RecalcLayout();
     if (object->Kind == KindParagraph) text->NeedsLayout = true;
@@ -722,6 +732,7 @@ void TTextControlBar::CmSize() {
     edited->PtSizeY = size;
     edited->PtSizeX = 0;
     edited->RecalcContents();
+    edited->RemeasureForPrinter(false);
     edited->RecalcSize();
     edited->RecalcLayout();
     RefreshEditorAfter(editor);
@@ -747,6 +758,7 @@ void TTextControlBar::CmSize() {
     t->ScaleFactor = 100;
     if (object->Kind == KindParagraph) t->NeedsLayout = true;
     t->RecalcContents();
+    t->RemeasureForPrinter(false);
     t->RecalcSize();
     t->RecalcLayout();
     t->ContentsChanged = true;

@@ -77,6 +77,10 @@ class TTextControlBar : public TKadroControlBar {
   bool FillingFonts = false;
 
  private:
+  // What the font list was last filled for (label, printer, filters); the same again needs no
+  // new enumeration, which takes long on a printer with many scripts.
+  std::string FontListKey(TLabel& label) const;
+  std::string FilledFor;
   TLabel* BarLabel() const;
   // The rich-edit control open over an object in the bar's view, and that object; null when none.
   TRichEdit* RichEditor(TText** edited = nullptr) const;

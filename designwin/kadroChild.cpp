@@ -231,6 +231,12 @@ LRESULT kadroChild::EvMDIActivate(WPARAM wParam, LPARAM lParam) {
   // The hot keys Ctrl+1 and Ctrl+Shift+1 are not taken: nothing answers them, and they would be
   // taken from every other program while a label window is active.
   TKadroStatusBar* bar = TKadroStatusBar::Instance;
+  // A label window that steps back takes its texts with it: the window coming (it hears of the
+  // change after this one) shows its own, or nothing while it has no label yet.
+  if (going == GetHandle() && coming != GetHandle() && bar != nullptr && bar->GetOwner() == this) {
+    bar->SetActiveView(nullptr);
+    bar->ClearAll();
+  }
   if (coming == 0 && going == GetHandle()) {
     tb::BarsSetActiveMDIChild(0);
     ReportPrinter();

@@ -514,7 +514,8 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
   } else {
     if (Tool == ToolSizing) {
       SnapPoint(point, modKeys);
-    } else if (Tool == ToolMoving) {
+    } else if (Tool == ToolMoving && (ContainsClientPoint(point) || !alt)) {
+      // The axis lock holds inside this view only: a drag towards another view goes free.
       if (ctrl) {
         const long dx = std::labs(point.x - DragStart.x), dy = std::labs(point.y - DragStart.y);
         MoveLockH = dx > dy;
@@ -647,9 +648,11 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
       DrawBand();
       break;
     case ToolMoving:
-      if (MoveLockH) point.y = DragStart.y;
-      if (MoveLockV) point.x = DragStart.x;
+      // The Ctrl axis lock holds a move inside this view; a drop into another view lands where
+      // the pointer is.
       if (ContainsClientPoint(point) || !alt) {
+        if (MoveLockH) point.y = DragStart.y;
+        if (MoveLockV) point.x = DragStart.x;
         const POINT offset{point.x - DragStart.x, point.y - DragStart.y};
         if (label->CanMoveSelectionTo(offset)) label->DragSelectedObjects(*DragDC, offset, MoveLockH, MoveLockV);
         DropMode = DropNone;

@@ -105,6 +105,10 @@ void kadroView::SyncRulers() {
 }
 
 void kadroView::TookFocus() {
+  // Only the active label window speaks in the status bar: a view in a window behind it (the
+  // focus coming back to it as a dialog closes) must not take the bar over.
+  const auto* client = Child != nullptr ? dynamic_cast<const TMDIClient*>(Child->GetParent()) : nullptr;
+  if (client != nullptr && client->GetActiveMDIChild() != nullptr && client->GetActiveMDIChild() != Child) return;
   if (TKadroStatusBar* bar = TKadroStatusBar::Instance; bar != nullptr && Child != nullptr) bar->SetActiveView(Child);
   ShowLabelTexts();
 }

@@ -884,15 +884,19 @@ void TBaseLabelDlg::SetOrientation(int orientation) {
 }
 
 void TBaseLabelDlg::CmPortrait() {
-  SetOrientation(DMORIENT_PORTRAIT);
+  // The preview turns first: the new orientation then hands it the paper size as shown, which
+  // must not be turned a second time.
   C.PaperPreview->SetLandscape(false);
+  SetOrientation(DMORIENT_PORTRAIT);
   C.PrinterLayout->SetLandscape(false);
   C.PrinterLayout->Invalidate(true);
 }
 
 void TBaseLabelDlg::CmLandscape() {
-  SetOrientation(DMORIENT_LANDSCAPE);
+  // The preview turns first: the new orientation then hands it the paper size as shown, which
+  // must not be turned a second time.
   C.PaperPreview->SetLandscape(true);
+  SetOrientation(DMORIENT_LANDSCAPE);
   C.PrinterLayout->SetLandscape(true);
   C.PrinterLayout->Invalidate(true);
 }

@@ -199,8 +199,8 @@ void TLabelPreviewButton::Paint(TDC& dc, bool, const RECT&) { DrawItem(dc, Clien
 // --- TLabelIconButton -----------------------------------------------------------------------
 
 void TLabelIconButton::DrawItem(TDC& dc, const RECT& item) {
-  TApplication* app = GetApplication();
-  const std::shared_ptr<const TBitmap> icon = app ? app->LoadBitmap(IconId) : nullptr;
+  // The label document's icon is one of the program's own pictures.
+  const std::shared_ptr<const TBitmap> icon = TModule::ProgramPictures().LoadBitmap(IconId);
   if (icon)
     DrawTransparentPicture(dc, *icon, item.left, item.top);
   else

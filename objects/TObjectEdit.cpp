@@ -188,11 +188,7 @@ int32_t TObject::SetVariable(int32_t id) {
   return 0;
 }
 
-COLORREF TObject::GetColor() const {
-  // A system colour carries its index in the low byte and 0x80 in the high byte.
-  if ((Color & 0xFF000000u) == 0x80000000u) return GetSysColor(static_cast<int>(Color & 0xFFu));
-  return Color;
-}
+COLORREF TObject::GetColor() const { return ResolveStoredColor(Color); }
 
 void TObject::SetColor(int32_t value) {
   Color = static_cast<COLORREF>(value);

@@ -53,8 +53,4 @@ void TRectangle::SetFillColor(int32_t value) {
   Invalidate();
 }
 
-COLORREF TRectangle::GetFillColor() const {
-  const COLORREF c = FillColor;
-  if ((c & 0xFF000000u) == 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFFu));
-  return c;
-}
+COLORREF TRectangle::GetFillColor() const { return ResolveStoredColor(FillColor); }

@@ -75,9 +75,9 @@ long DocFileOpenDialog(std::vector<uint8_t>& block) {
   return lib::KadroFileOpenDialog(block);
 }
 
-long DocFileSaveDialog(std::vector<uint8_t>& block) {
+long DocFileSaveDialog(std::vector<uint8_t>& block, const std::string& title) {
   HandOverParentAndSilentMode();
-  return lib::KadroFileSaveDialog(block);
+  return lib::KadroFileSaveDialog(block, title);
 }
 
 long SaveDocFile(const std::u16string& location, const std::u16string& localPath) {

@@ -24,7 +24,7 @@ long DocFileExists(const std::u16string& path);
 long OpenDocFile(const std::u16string& path, std::u16string& localPath, long* flags, long* version);
 // The library's open and save dialogs on a dialog block (0: chosen; anything else: cancelled).
 long DocFileOpenDialog(std::vector<uint8_t>& block);
-long DocFileSaveDialog(std::vector<uint8_t>& block);
+long DocFileSaveDialog(std::vector<uint8_t>& block, const std::string& title = {});
 long SaveDocFile(const std::u16string& location, const std::u16string& localPath);
 
 // out = path up to the first "?"; with a version pointer, "v=" followed by digits in the query

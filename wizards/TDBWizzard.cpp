@@ -8,7 +8,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/TControl.h"
 #include "platform/framework/TXOwl.h"
-#include "platform/utility/TMultiListBox.h"
+#include "platform/utility/TUtf8ListBox.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -117,8 +117,12 @@ TDBWizzard::TDBWizzard(TWindow* parent, TDBWizData* data, TModule* module)
   new TStatic(this, Text1Id);
   new TStatic(this, Text2Id);
   editFields_ = new TButton(this, EditFieldsId);
-  fields_ = new TMultiListBox(this, FieldListId);
-  quantity_ = new TMultiListBox(this, QuantityListId);
+  // Field names are UTF-8 texts of the database: lists that keep and draw them as such, with
+  // any number of rows chosen.
+  fields_ = new TUtf8ListBox(this, FieldListId);
+  quantity_ = new TUtf8ListBox(this, QuantityListId);
+  fields_->Attr.Style |= LBS_MULTIPLESEL;
+  quantity_->Attr.Style |= LBS_MULTIPLESEL;
   // Each run of radio buttons ends at another control: a group box between the runs.
   const int ids[9] = {EveryRecordId, SelectedRecordsId, 0, OnePerRecordId, FromFieldId, PerRecordId, 0,
                       TextObjectsId, NoTextObjectsId};
@@ -185,10 +189,10 @@ void TDBWizzard::SetupWindow() {
     if (d.Database.HasTableChoice()) tables_->SetSelIndex(tables_->AddString(d.TableName));
     d.Fields.Flush();
     for (const TKadroField& old : d.OldFields) {
-      const int row = fields_->Add(old.Name);
+      const int row = fields_->AddString(old.Name);
       fields_->SetSel(row, old.bSelected);
       d.Fields.Add(old);
-      const int q = quantity_->Add(old.Name);
+      const int q = quantity_->AddString(old.Name);
       if (old.Name == d.QuantityField) quantity_->SetSel(q, true);
     }
     if (d.Database.Connect(0, &d.TableName)) {
@@ -313,8 +317,8 @@ void TDBWizzard::TableChanged() {
 
 void TDBWizzard::LoadFields() {
   TDBWizData& d = *data_;
-  fields_->Clear();
-  quantity_->Clear();
+  fields_->ClearList();
+  quantity_->ClearList();
   d.Fields.Flush();
   const bool file = Checked(FileKindId);
   if (file) {
@@ -397,8 +401,8 @@ void TDBWizzard::LoadFields() {
   }
   d.Database.Disconnect();
   for (const TKadroField& f : d.Fields) {
-    fields_->Add(f.Name);
-    quantity_->Add(f.Name);
+    fields_->AddString(f.Name);
+    quantity_->AddString(f.Name);
   }
   fields_->SelectAll(true);
   FinishButton()->EnableWindow(true);
@@ -495,9 +499,9 @@ void TDBWizzard::EditTableQuery() {
     for (int row = 0; row < fields_->GetCount(); ++row)
       if (!fields_->GetSel(row)) unchosen.push_back(fields_->GetString(row));
     RereadFields();
-    fields_->Clear();
+    fields_->ClearList();
     for (const TKadroField& f : d.Fields) {
-      const int row = fields_->Add(f.Name);
+      const int row = fields_->AddString(f.Name);
       const bool wasUnchosen = std::any_of(unchosen.begin(), unchosen.end(),
                                            [&](const std::string& name) { return SameNameAnyCase(name, f.Name); });
       fields_->SetSel(row, !wasUnchosen);
@@ -513,7 +517,7 @@ void TDBWizzard::MarkChosenFields() {
   TDBWizData& d = *data_;
   for (TKadroField& f : d.Fields) f.bSelected = false;
   int n = 0;
-  for (int row : fields_->GetSelIndexes()) {
+  for (int row : fields_->GetSelIndices()) {
     if (++n > 512) break;
     const std::string name = fields_->GetString(row);
     for (TKadroField& f : d.Fields)
@@ -536,12 +540,12 @@ void TDBWizzard::UpdateQuantityOptions() {
 }
 
 void TDBWizzard::FillQuantityList() {
-  const std::vector<int> was = quantity_->GetSelIndexes();
+  const std::vector<int> was = quantity_->GetSelIndices();
   const std::string remembered = was.empty() ? std::string() : quantity_->GetString(was.front());
-  quantity_->Clear();
+  quantity_->ClearList();
   MarkChosenFields();
   for (const TKadroField& f : data_->Fields)
-    if (f.bSelected) quantity_->Add(f.Name);
+    if (f.bSelected) quantity_->AddString(f.Name);
   if (quantity_->GetCount() == 0) return;
   const int at = remembered.empty() ? 0 : SelectPrefix(*quantity_, remembered);
   quantity_->SetSel(at >= 0 ? at : 0, at >= 0 || remembered.empty());
@@ -617,7 +621,7 @@ bool TDBWizzard::CanClose() {
   d.QuantityFromField = Checked(FromFieldId);
   d.QuantityPerRecord = Checked(PerRecordId);
   if (d.QuantityFromField) {
-    const std::vector<int> q = quantity_->GetSelIndexes();
+    const std::vector<int> q = quantity_->GetSelIndices();
     if (q.empty()) return Refuse(quantity_, Msg::ChooseQuantityField);
     d.QuantityField = quantity_->GetString(q.front());
   } else {

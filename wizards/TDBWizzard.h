@@ -11,7 +11,7 @@
 struct TDBWizData;
 class TComboBox;
 class TEdit;
-class TMultiListBox;
+class TUtf8ListBox;
 class TRadioButton;
 class TStatic;
 
@@ -57,8 +57,8 @@ class TDBWizzard : public TWizzard {
   TEdit* PathEdit() const { return path_; }
   TComboBox* SourceList() const { return sources_; }
   TComboBox* TableList() const { return tables_; }
-  TMultiListBox* FieldList() const { return fields_; }
-  TMultiListBox* QuantityList() const { return quantity_; }
+  TUtf8ListBox* FieldList() const { return fields_; }
+  TUtf8ListBox* QuantityList() const { return quantity_; }
   TRadioButton* Radio(int id) const;
 
  protected:
@@ -94,8 +94,8 @@ class TDBWizzard : public TWizzard {
   TComboBox* tables_;
   TStatic* tableCaption_;
   TButton* editFields_;
-  TMultiListBox* fields_;
-  TMultiListBox* quantity_;
+  TUtf8ListBox* fields_;
+  TUtf8ListBox* quantity_;
   TRadioButton* radios_[9];
 
   DECLARE_RESPONSE_TABLE(TDBWizzard);

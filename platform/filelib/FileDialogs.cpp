@@ -175,9 +175,11 @@ void TFileChooser::StoreAnswer(std::vector<uint8_t>& block) const {
 
 namespace {
 
-long RunFileDialog(bool save, std::vector<uint8_t>& block, std::function<TFileChooser::Preview(const std::string&)> selectionChanged) {
+long RunFileDialog(bool save, std::vector<uint8_t>& block, std::function<TFileChooser::Preview(const std::string&)> selectionChanged,
+                   const std::string& title = {}) {
   if (block.size() != DialogBlockSize || GetBlockValue(block, BlockSizeOffset) != DialogBlockSize) return 2;
   TFileChooser chooser(save, block);
+  if (!title.empty()) chooser.SetCaption(title);
   chooser.OnSelectionChanged = std::move(selectionChanged);
   int answer = IDCANCEL;
   if (GetWindowBackend().HasDisplay() && !GetDialogResponder()) {
@@ -196,6 +198,8 @@ long KadroFileOpenDialog(std::vector<uint8_t>& block, std::function<TFileChooser
   return RunFileDialog(false, block, std::move(selectionChanged));
 }
 
-long KadroFileSaveDialog(std::vector<uint8_t>& block) { return RunFileDialog(true, block, nullptr); }
+long KadroFileSaveDialog(std::vector<uint8_t>& block, const std::string& title) {
+  return RunFileDialog(true, block, nullptr, title);
+}
 
 }  // namespace kadro::platform::filelib

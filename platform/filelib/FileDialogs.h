@@ -112,6 +112,7 @@ std::vector<TFileChooser::Filter> ParseFilterText(const std::string& text);
 // With a selection handler, every change of the selected file is told to it while the dialog runs.
 long KadroFileOpenDialog(std::vector<uint8_t>& block,
                          std::function<TFileChooser::Preview(const std::string&)> selectionChanged = nullptr);
-long KadroFileSaveDialog(std::vector<uint8_t>& block);
+// A title names the dialog (empty: the toolkit's "Save As").
+long KadroFileSaveDialog(std::vector<uint8_t>& block, const std::string& title = {});
 
 }  // namespace kadro::platform::filelib

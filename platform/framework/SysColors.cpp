@@ -12,3 +12,7 @@ COLORREF GetSysColor(int index) {
       RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225)};
   return index >= 0 && index < static_cast<int>(kTable.size()) ? kTable[static_cast<size_t>(index)] : RGB(0, 0, 0);
 }
+
+COLORREF ResolveStoredColor(COLORREF stored) {
+  return (stored & 0xFF000000u) == 0x80000000u ? GetSysColor(static_cast<int>(stored & 0xFFu)) : stored;
+}

@@ -33,3 +33,7 @@ inline constexpr int COLOR_3DFACE = COLOR_BTNFACE;
 
 // The colour of an entry; black for an index outside the table.
 COLORREF GetSysColor(int index);
+
+// A colour as stored in a label or a preference: a system colour carries its index in the low
+// byte and 0x80 in the high byte, and stands for that entry's colour; any other is itself.
+COLORREF ResolveStoredColor(COLORREF stored);

@@ -9,6 +9,8 @@
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TRichEdit.h"
 #include "platform/framework/TWindowBackend.h"
+#include "platform/framework/HandlerFailure.h"
+#include "platform/framework/TClientDC.h"
 #include "platform/framework/TXOwl.h"
 
 #include <algorithm>
@@ -191,6 +193,7 @@ bool TApplication::PumpWaitingMessages() {
       // An open menu of the display takes the keys that choose in it.
       if (msg.message == WM_KEYDOWN && GetWindowBackend().MenuKey(static_cast<UINT>(msg.wParam))) continue;
       if (!ProcessAppMsg(msg)) Dispatch(msg);
+      TClientDC::FlushOpen();
     }
     if (FireDueTimers()) continue;
     TWindow::PaintInvalidWindows();
@@ -213,6 +216,7 @@ void TApplication::PumpWaitingMessagesFor(const std::function<bool(const TMsg&)>
     if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
       kadro::platform::SetKeyState(static_cast<int>(msg.wParam), false);
     if (!ProcessAppMsg(msg)) Dispatch(msg);
+    TClientDC::FlushOpen();
   }
   // What was left comes first again, before anything posted meanwhile.
   queue_.insert(queue_.begin(), kept.begin(), kept.end());
@@ -249,9 +253,14 @@ int TApplication::MessageLoop() {
   for (;;) {
     if (BreakMessageLoop) return 0;
     const size_t before = queue_.size();
-    if (!PumpWaitingMessages()) return exitCode_;
-    if (before) idleCount = 0;
-    if (IdleAction(idleCount++)) continue;
+    try {
+      if (!PumpWaitingMessages()) return exitCode_;
+      if (before) idleCount = 0;
+      if (IdleAction(idleCount++)) continue;
+    } catch (const TXOwl& error) {
+      if (!kadro::platform::HandlerFailed(error)) throw;
+      continue;
+    }
     if (!queue_.empty()) continue;
     if (ShouldEndWhenIdle()) {
       // Nobody can reach a program without display that has nothing left to do: close the main
@@ -274,7 +283,12 @@ int TApplication::MessageLoop() {
     // again every little while for the end of the run.
     const int wait = GetWindowBackend().HasDisplay() ? (delay < 0 ? -1 : static_cast<int>(delay))
                                                      : (delay < 0 ? 50 : static_cast<int>(std::min(delay, 50L)));
-    if (GetWindowBackend().WaitForEvents(wait)) idleCount = 0;
+    try {
+      // The display's own signals may run handlers at once, inside the wait.
+      if (GetWindowBackend().WaitForEvents(wait)) idleCount = 0;
+    } catch (const TXOwl& error) {
+      if (!kadro::platform::HandlerFailed(error)) throw;
+    }
   }
 }
 

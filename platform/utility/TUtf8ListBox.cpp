@@ -4,6 +4,7 @@
 #include "platform/framework/Messages.h"
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TClientDC.h"
+#include "platform/framework/TWindowBackend.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
 
@@ -130,11 +131,65 @@ void TUtf8ListBox::SetSel(int index, bool selected) {
     SetSelIndex(selected ? index : -1);
     return;
   }
-  if (selected)
+  if (selected) {
     multiSel_.insert(index);
-  else
+    SetSelIndex(index);
+  } else {
     multiSel_.erase(index);
+  }
+  Changed(static_cast<int>(TWindowChange::Selection));
   if (IsWindow()) Invalidate();
+}
+
+void TUtf8ListBox::SelectAll(bool selected) {
+  if (!IsMultipleSel()) return;
+  multiSel_.clear();
+  if (selected)
+    for (int i = 0; i < GetCount(); ++i) multiSel_.insert(i);
+  Changed(static_cast<int>(TWindowChange::Selection));
+  if (IsWindow()) Invalidate();
+}
+
+void TUtf8ListBox::Toggle(int index) {
+  if (index < 0 || index >= GetCount()) return;
+  SetSel(index, !GetSel(index));
+  Notify(LBN_SELCHANGE);
+}
+
+LRESULT TUtf8ListBox::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN && IsMultipleSel() && IsOwnerDrawn() && IsWindowEnabled()) {
+    SetFocus();
+    const int index = ItemFromPoint(POINT{static_cast<short>(LOWORD(static_cast<DWORD>(lParam))),
+                                          static_cast<short>(HIWORD(static_cast<DWORD>(lParam)))});
+    if (index < 0) return 0;
+    const bool extended = (Attr.Style & LBS_EXTENDEDSEL) != 0;
+    if (!extended || (wParam & MK_CONTROL) != 0) {
+      Toggle(index);
+    } else {
+      multiSel_.clear();
+      SetSel(index, true);
+      Notify(LBN_SELCHANGE);
+    }
+    return 0;
+  }
+  return TSAListBox::HandleMessage(msg, wParam, lParam);
+}
+
+void TUtf8ListBox::PickRows(const std::vector<int>& rows) {
+  if (!IsMultipleSel()) {
+    TSAListBox::PickRows(rows);
+    return;
+  }
+  std::set<int> now;
+  for (int row : rows)
+    if (row >= 0 && row < GetCount()) now.insert(row);
+  // The row the click flipped becomes the current one.
+  int flipped = -1;
+  for (int i = 0; i < GetCount() && flipped < 0; ++i)
+    if ((now.count(i) != 0) != (multiSel_.count(i) != 0)) flipped = i;
+  multiSel_ = std::move(now);
+  if (flipped >= 0) SetSelIndex(flipped);
+  Notify(LBN_SELCHANGE);
 }
 
 bool TUtf8ListBox::GetSel(int index) const { return IsMultipleSel() ? multiSel_.count(index) != 0 : index == GetSelIndex() && index >= 0; }

@@ -53,6 +53,16 @@ class TUtf8ListBox : public TSAListBox {
   void SetSel(int index, bool selected);
   bool GetSel(int index) const;
   std::vector<int> GetSelIndices() const;
+  int GetSelCount() const { return static_cast<int>(GetSelIndices().size()); }
+  void SelectAll(bool selected);
+  // The user clicks a row of a list of several selections: that row flips (LBN_SELCHANGE).
+  void Toggle(int index);
+  // The display shows the selected rows and hands back the rows selected after a click.
+  bool IsRowSelected(int index) const override { return GetSel(index); }
+  void PickRows(const std::vector<int>& rows) override;
+  // The list draws its rows itself: a click on a row of a list of several selections flips that
+  // row (Ctrl+click in an extended one; a plain click there chooses the row alone).
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
   int GetHorizontalExtent() const { return extent_; }
   void SetHorizontalExtent(int extent) { extent_ = extent; }

@@ -19,7 +19,7 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TModule.h"
 #include "platform/utility/TIDListBox.h"
-#include "platform/utility/TMultiListBox.h"
+#include "platform/utility/TUtf8ListBox.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "tests/database/DatabaseTestSupport.h"
@@ -177,13 +177,13 @@ TEST_F(DBWizzardTest, TheQuantityFieldIsTheOneClickedLast) {
     ChooseFile(w);
     w.Radio(TDBWizzard::FromFieldId)->Click();
     w.SelectPage(TDBWizzard::QuantityPage);
-    TMultiListBox& list = *w.QuantityList();
+    TUtf8ListBox& list = *w.QuantityList();
     ASSERT_EQ(list.GetCount(), 4);
-    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{0});
+    EXPECT_EQ(list.GetSelIndices(), std::vector<int>{0});
     list.Toggle(2);
-    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{2});
+    EXPECT_EQ(list.GetSelIndices(), std::vector<int>{2});
     list.Toggle(2);
-    EXPECT_EQ(list.GetSelIndexes(), std::vector<int>{2});
+    EXPECT_EQ(list.GetSelIndices(), std::vector<int>{2});
     shown.push_back(list.GetString(2));
     w.FinishButton()->Click();
   });
@@ -305,6 +305,32 @@ TEST_F(DBWizzardTest, ASecondRunEditsTheLookupAndAFieldUnchosenTakesItsVariableA
   // The editing run is for the lookup's own objects: no new texts, the city's text is gone.
   EXPECT_EQ(Texts().size(), 3u);
   for (TText* t : Texts()) EXPECT_NE(t->Variable, nullptr);
+}
+
+// Field names are UTF-8: the lists keep each name byte for byte, and the chosen one reaches the
+// lookup and its variable unchanged.
+TEST_F(DBWizzardTest, FieldNamesOutsideAsciiReachTheListsAndTheLookupWhole) {
+  std::string sql = dbtest::CustomerTableSql("VARCHAR");
+  sql.replace(sql.find("City "), 5, "\"Stra\xC3\x9F" "e\" ");
+  dbtest::RunSqlite(path, "DROP TABLE Customers;" + sql);
+  ASSERT_TRUE(Run([&](TDBWizzard& w) {
+    ChooseFile(w);
+    ASSERT_EQ(w.FieldList()->Texts().size(), 4u);
+    EXPECT_EQ(w.FieldList()->Texts()[3], "Stra\xC3\x9F" "e");
+    char buffer[16] = {};
+    EXPECT_EQ(w.FieldList()->GetString(buffer, sizeof buffer, 3), 7);
+    EXPECT_STREQ(buffer, "Stra\xC3\x9F" "e");
+    w.Radio(TDBWizzard::FromFieldId)->Click();
+    w.SelectPage(TDBWizzard::QuantityPage);
+    EXPECT_EQ(w.QuantityList()->Texts(), w.FieldList()->Texts());
+    w.FinishButton()->Click();
+  })) << (messages.empty() ? "" : messages.front());
+  TSeekOperator* f = Lookup();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Fields.GetItemsInContainer(), 4);
+  EXPECT_EQ(f->Fields[3].Name, "Stra\xC3\x9F" "e");
+  ASSERT_NE(f->Fields[3].Variable, nullptr);
+  EXPECT_EQ(f->Fields[3].Variable->LongName, "Customers.Stra\xC3\x9F" "e");
 }
 
 // A column the engine now spells in another case is the same field: its variable and the text

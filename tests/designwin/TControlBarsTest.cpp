@@ -8,6 +8,7 @@
 #include "objects/TObject.h"
 #include "platform/framework/ModalResponder.h"
 #include "services/ErrorReport.h"
+#include "services/TDeskTop.h"
 #include "tests/designwin/ShellFixture.h"
 #include "variables/TVar.h"
 
@@ -225,6 +226,19 @@ TEST_F(ControlBarTest, ABarsButtonPassSendsItsOwnRecords) {
   bar->IdleAction(0);
   bar->IdleAction(0);
   EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls + 1);
+}
+
+TEST_F(ControlBarTest, AProgramStartedForAutomationRunsNoButtonPasses) {
+  Open();
+  const bool before = DeskTop.AutomationLaunch;
+  DeskTop.AutomationLaunch = true;
+  const int calls = tb::KBarsState().buttonUpdateCalls;
+  for (int period = 0; period < 2; ++period) {
+    frame->IdleAction(0);
+    frame->AlignBar->IdleAction(0);
+  }
+  DeskTop.AutomationLaunch = before;
+  EXPECT_EQ(tb::KBarsState().buttonUpdateCalls, calls);
 }
 
 }  // namespace

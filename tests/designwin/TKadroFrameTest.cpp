@@ -12,7 +12,9 @@
 #include "platform/toolbars/KBarsMenu.h"
 #include "platform/toolbars/TKBarWindow.h"
 #include "platform/framework/SessionEnd.h"
+#include "platform/ole/AutoServerRegistry.h"
 #include "platform/ole/OleTypes.h"
+#include "platform/ole/TAutoDispatch.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/SysColors.h"
@@ -299,6 +301,14 @@ TEST_F(FrameTest, TheBarcodePaletteListsTheEnginesKinds) {
   EXPECT_FALSE(tb::KBarsState().barcodeNames[0].empty());
 }
 
+// An automation server that answers nothing: enough to be bound.
+struct TNoMembers : TAutoDispatch {
+  TAutoVal Invoke(int32_t, TDispatchKind, std::vector<TAutoVal>&, bool& ok) override {
+    ok = false;
+    return {};
+  }
+};
+
 TEST_F(FrameTest, TheFontDownloaderNeedsItsFolderItsProgramAndItsServer) {
   EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());  // no key
   HKEY key = 0;
@@ -313,6 +323,18 @@ TEST_F(FrameTest, TheFontDownloaderNeedsItsFolderItsProgramAndItsServer) {
   // The program is there, but its automation server is not registered: not offered.
   EXPECT_FALSE(TKadroFrame::FontDownloaderInstalled());
   EXPECT_TRUE(tb::KBarsState().toolsMenu.empty());
+  // With its server the folder is found, written with or without the closing separator.
+  kadro::platform::RegisterAutoServer("QBDownloader2.App", [] { return std::make_shared<TNoMembers>(); });
+  for (const std::string& written : {dir, dir + "/"}) {
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\OrvekTechnologies\\Tessaly Font Downloader\\1.0\\Folders",
+                             KEY_WRITE, &key),
+              ERROR_SUCCESS);
+    RegSetValueEx(key, "AppDir", REG_SZ, reinterpret_cast<const BYTE*>(written.c_str()),
+                  static_cast<DWORD>(written.size() + 1));
+    RegCloseKey(key);
+    EXPECT_TRUE(TKadroFrame::FontDownloaderInstalled()) << written;
+  }
+  kadro::platform::UnregisterAutoServer("QBDownloader2.App");
 }
 
 TEST_F(FrameTest, TheClientsBackgroundRunsFromWhiteToTheFaceColour) {

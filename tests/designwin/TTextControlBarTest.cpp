@@ -316,6 +316,34 @@ TEST_F(TextBarTest, ShowCodepagesListsEachScriptAndChoosingOneGivesItsCharacterS
   EXPECT_EQ(bar->FindFontEntry(t->Font), cyrillic);
 }
 
+TEST_F(TextBarTest, ASelectionChangeRefillsTheFontListOnlyWhenItsContentWouldChange) {
+  Open();
+  DeskTop.ShowCodepages = true;
+  TText* a = Text("DejaVu Sans", 120);
+  Refresh();
+  const std::vector<std::string> full = Fonts();
+  // An entry no enumeration makes: it stays exactly as long as the list is not filled again.
+  tb::KBarsTextBarAddFont("Not A Font", 0);
+  label->SetObjectSelected(a, false);
+  TText* b = Text("Swiss 721", 140);
+  bar->UpdateFromLabel(label);
+  EXPECT_GE(Entry("Not A Font"), 0) << "same printer, same filters: the list stays";
+  ASSERT_GE(tb::KBarsTextBarGetFontSelIndex(), 0) << "the selection is still read back";
+  EXPECT_EQ(tb::KBarsTextBarGetFontName(tb::KBarsTextBarGetFontSelIndex()).rfind("Swiss 721", 0), 0u);
+
+  b->Kind = 311;  // a selection of fixed-pitch text lists other fonts
+  bar->UpdateFromLabel(label);
+  EXPECT_EQ(Entry("Not A Font"), -1);
+  b->Kind = KindText;
+  bar->UpdateFromLabel(label);
+  EXPECT_EQ(Fonts(), full);
+
+  tb::KBarsTextBarAddFont("Not A Font", 0);
+  DeskTop.ShowCodepages = false;
+  bar->UpdateFromLabel(label);
+  EXPECT_EQ(Entry("Not A Font"), -1) << "a filter changed";
+}
+
 TEST_F(TextBarTest, TheSelectionIsReadBackIntoListsAndButtons) {
   Open();
   TText* a = Text("DejaVu Sans", 120);
@@ -488,6 +516,31 @@ TEST_F(TextBarTest, ATypedSizeChangesTheSelectionAndAnUnreadableOneChangesNothin
   EXPECT_EQ(t->PtSizeY, 135);
   EXPECT_TRUE(doc->IsDirty());
   EXPECT_EQ(label->UndoHistory.Count(), undoBefore + 1);
+}
+
+TEST_F(TextBarTest, APrinterFontWithSizesOfItsOwnTakesOneOfItsStepsAndLaysOut) {
+  // Going to a font with a list of heights, and choosing a size in it, lands on one of its own
+  // steps: the layout finds a height for the text instead of failing the command.
+  Open("kadro-tl203.model");
+  TText* t = Text("DejaVu Sans", 240);
+  Refresh();
+  ASSERT_GE(Entry("Font A"), 0);
+  tb::KBarsTextBarChooseFont(Entry("Font A"));
+  EXPECT_NO_THROW(app.PumpWaitingMessages());
+  EXPECT_STREQ(t->Font.lfFaceName, "Font A");
+  ASSERT_EQ(t->FontKind, TText::SizeListFont);
+  const auto& heights = t->ResizeData.VLayout.multipliers;
+  ASSERT_FALSE(heights.empty());
+  EXPECT_GE(t->ResizeData.VSizes.Current, 0);
+  EXPECT_LT(t->ResizeData.VSizes.Current, static_cast<int32_t>(heights.size()));
+  EXPECT_FALSE(t->NeedsLayout) << "laid out with the new font";
+  for (const char* typed : {"3", "96"}) {
+    tb::KBarsTextBarTypeSize(typed);
+    EXPECT_NO_THROW(app.PumpWaitingMessages()) << typed;
+    EXPECT_GE(t->ResizeData.VSizes.Current, 0) << typed;
+    EXPECT_LT(t->ResizeData.VSizes.Current, static_cast<int32_t>(heights.size())) << typed;
+  }
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {

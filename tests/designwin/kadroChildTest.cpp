@@ -127,6 +127,24 @@ TEST_F(LabelWindowTest, SwitchingMovesTheStatusBarAndClosingTheLastClearsIt) {
   EXPECT_EQ(tb::KBarsState().activeChild, 0u);
 }
 
+// A new label window is active before it has a label: the bar shows nothing of the window before
+// it, and that window, now behind, cannot write there.
+TEST_F(LabelWindowTest, ANewWindowShowsNoneOfTheTextsOfTheWindowBefore) {
+  kadroChild* a = OpenLabelWindow("a");
+  a->ShowMessageText("Text: Swiss 721 10Pt Variable: Code");
+  a->ShowPageText("   /labels/a.lbl");
+  kadroChild::ShowModifiedMark(a, true);
+  ASSERT_EQ(bar->GetText(), "Text: Swiss 721 10Pt Variable: Code");
+  auto* fresh = new kadroChild(*client, "new");
+  fresh->Attr.W = 400, fresh->Attr.H = 300;
+  fresh->Create();  // activated by the client as it is made
+  EXPECT_EQ(bar->GetOwner(), fresh);
+  EXPECT_EQ(bar->GetText(), "");
+  for (int id : {1, 2, 3, 4}) EXPECT_EQ(bar->GadgetText(id), "") << id;
+  a->ShowMessageText("from a");
+  EXPECT_EQ(bar->GetText(), "");
+}
+
 TEST_F(LabelWindowTest, LibraryMessages) {
   kadroChild* child = OpenLabelWindow("z");
   child->HorizontalRuler->MarkVisible = child->VerticalRuler->MarkVisible = true;

@@ -402,6 +402,7 @@ TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
       auto* chooser = dynamic_cast<kadro::platform::filelib::TFileChooser*>(&dialog);
       if (chooser == nullptr || ++shown > 1) return IDCANCEL;
       EXPECT_TRUE(chooser->IsSave());
+      EXPECT_EQ(chooser->GetCaption(), "Print to file");
       EXPECT_EQ(chooser->DefaultExtension(), "prn");
       offered.push_back(chooser->InitialName());
       chooser->Choose(chooser->InitialFolder() + "/" + name);

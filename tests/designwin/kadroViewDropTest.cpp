@@ -128,6 +128,34 @@ TEST_F(DropTest, AltDragOutOfEveryViewDeletesTheSelection) {
   EXPECT_EQ(source->DropMode, DropNone);
 }
 
+TEST_F(DropTest, ACtrlAltCopyLandsWhereTheSameDragWithoutCtrlLands) {
+  // Ctrl pins a move inside its own view to one axis; a copy dropped into another view is not
+  // pinned: it lands where a plain Alt move to the same pointer lands.
+  source->SetFocus();
+  const POINT d = ToDevicePoint(label->ScreenScale, 2000, 1500);
+  const POINT start{d.x - source->GetScrollOffset().x, d.y - source->GetScrollOffset().y};
+  const POINT pointer = FromScreen(target->ClientToScreen(POINT{150, 260}));
+  ASSERT_NE(pointer.y, start.y);
+  std::vector<RECT> landed;
+  for (const bool ctrl : {true, false}) {
+    SCOPED_TRACE(ctrl);
+    label->DeselectAll();
+    label->SetObjectSelected(box, true);
+    source->Tool = ToolSelected;
+    const UINT keys = ctrl ? MK_CONTROL : 0;
+    source->EvLButtonDown(MK_LBUTTON, start);
+    Keys(false, ctrl, true);
+    source->EvMouseMove(MK_LBUTTON | keys, pointer);
+    ASSERT_EQ(source->DropMode, ctrl ? DropCopy : DropMove);
+    source->EvLButtonUp(keys, pointer);
+    Keys(false, false, false);
+    TObjects& dropped = target->Label()->GetSelection();
+    ASSERT_EQ(dropped.Size(), 1u);
+    landed.push_back(dropped[0]->Rect);
+  }
+  EXPECT_EQ(landed[0], landed[1]);
+}
+
 TEST_F(DropTest, MoveAndCopyIntoAnotherViewLeaveTheClipboardAsItWas) {
   {
     TClipboard clipboard;

@@ -158,14 +158,24 @@ TEST_F(TLabelPreviewTest, ThePreviewButtonKeepsThePreviewOfItsFirstDrawing) {
   EXPECT_EQ(larger.At(100, 30), RGB(255, 255, 255));
 }
 
-TEST_F(TLabelPreviewTest, TheIconButtonShowsAQuestionMarkWhenTheProgramHasNoIcon) {
-  TApplication app("test");  // a program module without pictures
+TEST_F(TLabelPreviewTest, TheIconButtonShowsTheProgramsLabelIcon) {
+  TApplication app("test");  // the application object holds no pictures of its own
+  const std::shared_ptr<const TBitmap> icon = TModule::ProgramPictures().LoadBitmap(TLabelIconButton::IconId);
+  ASSERT_NE(icon, nullptr);
   TLabelIconButton button(nullptr, 935, module_.get());
   Surface s(40, 40);
   button.DrawItem(s.dc, RECT{0, 0, 40, 40});
-  EXPECT_EQ(s.At(16, 2), RGB(0, 64, 192));
-  EXPECT_EQ(s.At(15, 24), RGB(255, 255, 255));
-  EXPECT_EQ(s.At(38, 38), kGround);
+  // Every pixel of the icon but its transparent colour shows as the icon has it.
+  const COLORREF transparent = icon->GetPixel(1, 1);
+  int shown = 0;
+  for (int y = 0; y < icon->Height() && y < 40; ++y)
+    for (int x = 0; x < icon->Width() && x < 40; ++x) {
+      if (icon->GetPixel(x, y) == transparent) continue;
+      EXPECT_EQ(s.At(x, y), icon->GetPixel(x, y)) << x << "," << y;
+      ++shown;
+    }
+  EXPECT_GT(shown, 50);
+  EXPECT_NE(s.At(16, 2), RGB(0, 64, 192)) << "not the question mark";
 }
 
 }  // namespace

@@ -1174,6 +1174,13 @@ TEST_F(TLabelWizardTest, ChoosingAPaperGivesASingleLabelItsSizeTurnedInLandscape
     c.Landscape->Click();
     EXPECT_EQ(Logical(c.PaperWidth), 21000);
     EXPECT_EQ(Logical(c.PaperHeight), 14850);
+    // The paper preview turns with the paper, each way, once.
+    for (const bool landscape : {true, false, true}) {
+      SCOPED_TRACE(landscape);
+      (landscape ? c.Landscape : c.Portrait)->Click();
+      EXPECT_EQ(c.PaperPreview->IsLandscape(), landscape);
+      EXPECT_EQ(c.PaperPreview->PaperWidth() > c.PaperPreview->PaperHeight(), landscape);
+    }
     return IDCANCEL;
   });
 }

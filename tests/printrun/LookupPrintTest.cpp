@@ -10,7 +10,7 @@
 #include "printrun/TPrintRunner.h"
 #include "platform/dbengine/TRecordSelectDialog.h"
 #include "platform/framework/ModalResponder.h"
-#include "platform/utility/TMultiListBox.h"
+#include "platform/utility/TUtf8ListBox.h"
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TExtKadroError.h"

@@ -262,6 +262,7 @@ UINT VirtualKeyOf(guint keyval) {
     case GDK_KEY_Up: return VK_UP;
     case GDK_KEY_Down: return VK_DOWN;
     case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_Menu: return VK_APPS;
     case GDK_KEY_KP_Add: return 0x6B;
     case GDK_KEY_KP_Subtract: return 0x6D;
     case GDK_KEY_Shift_L:
@@ -1408,6 +1409,13 @@ struct TGtkBackend::Impl {
       --self->syncing;
     }
     const UINT id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), "kadro-id"));
+    // The open menu held the keyboard: a Ctrl or Shift pressed or let go there never reached our
+    // windows. The command reads them as the event that chose the item had them.
+    GdkModifierType state{};
+    if (gtk_get_current_event_state(&state)) {
+      kadro::platform::SetKeyState(VK_CONTROL, (state & GDK_CONTROL_MASK) != 0);
+      kadro::platform::SetKeyState(VK_SHIFT, (state & GDK_SHIFT_MASK) != 0);
+    }
     if (TWindow* frame = TWindow::FromHandle(HwndOf(item))) frame->PostMessage(WM_COMMAND, id, 0);
   }
 

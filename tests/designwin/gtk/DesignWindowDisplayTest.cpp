@@ -408,8 +408,8 @@ TEST_F(DesignWindowDisplayTest, OneDragMovesAnObjectThatWasNotSelected) {
   }
 }
 
-// The shipped label in two colours on its printer of two colours: the warning in the second
-// colour shows on the screen beside the text in the first.
+// The shipped label in two colours on its printer of two colours: the warning and the frame,
+// which print in the printer's red, show red beside the text in the first colour.
 TEST_F(DesignWindowDisplayTest, TheSecondColourShowsOnTheScreen) {
   kadro::platform::AddPrinter(kadro::test::LabelPrinter("TL-300R", "kadro-tl300r.model", InHome("red.prn")));
   VerifyPrinters(nullptr, false);
@@ -420,6 +420,9 @@ TEST_F(DesignWindowDisplayTest, TheSecondColourShowsOnTheScreen) {
                               example);
   ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
   const RECT g = Geometry(InHome("frame.txt"));
+  // The label lies in the frame's middle, left of the palette along its right edge.
+  const RECT label{g.left + 60, g.top + 120, g.right - 60, g.bottom - 80};
+  EXPECT_GT(PixelsWhere(shot, label, Red), 2000) << "the frame and the warning are not red";
   // The warning's name badge stands in the middle of its word: found there by tesseract (in the
   // label in the frame's upper left half, below the bars, the badge's colours washed out), the
   // word's letters on either side of it are red.

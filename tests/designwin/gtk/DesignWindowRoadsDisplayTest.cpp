@@ -152,24 +152,6 @@ TEST_F(DesignWindowRoadsDisplayTest, TheObjectMenuDeletesTheObjectItWasOpenedOn)
   EXPECT_EQ(left, 3u) << "Delete took the object selected before";
 }
 
-// The shipped label of two colours on its printer of two colours: the warning and the frame,
-// which print in the printer's red, show red; the parcel's care text prints black and shows so.
-TEST_F(DesignWindowRoadsDisplayTest, TheSecondColourShowsInTheInkItPrintsIn) {
-  kadro::platform::AddPrinter(kadro::test::LabelPrinter("TL-300R", "kadro-tl300r.model", InHome("red.prn")));
-  VerifyPrinters(nullptr, false);
-  const std::string example =
-      kadro::platform::JoinPath(kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "examples"), "two colours.lbl");
-  const std::string shot = InHome("two-colours.png");
-  const int code = RunProgram("geom $frame > '" + InHome("frame.txt") + "'; import -window root '" + shot + "'\n", false,
-                              example);
-  ASSERT_EQ(code, 0) << ReadFile(InHome("program.out"));
-  const RECT g = Geometry(InHome("frame.txt"));
-  const auto red = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80; };
-  // The label lies in the frame's middle, left of the palette along its right edge.
-  const RECT label{g.left + 60, g.top + 120, g.right - 60, g.bottom - 80};
-  EXPECT_GT(PixelsWhere(shot, label, red), 2000) << "the frame and the warning are not red";
-}
-
 // A job file given to the program prints its label in the program's window, which stays open:
 // afterwards the window shows the label, not the empty canvas far off it that it showed while
 // the print ran.

@@ -136,6 +136,7 @@ class TMenuFrame : public TFrameWindow {
   void CmFirst() {
     ++first;
     mode = 1;
+    ctrlAtFirst = kadro::platform::GetKeyState(VK_CONTROL) < 0;
   }
   void CmSecond() {
     ++second;
@@ -144,6 +145,7 @@ class TMenuFrame : public TFrameWindow {
   // The two commands are the two choices of one mode: the enabler checks the chosen one.
   void CeMode(TCommandEnabler& ce) { ce.SetCheck(static_cast<int>(ce.GetId()) - 300 == mode ? 1 : 0); }
   bool answered = false;
+  bool ctrlAtFirst = false;
   int popups = 0, first = 0, second = 0, mode = 0;
 };
 
@@ -224,6 +226,37 @@ TEST_F(MenuTest, TheMenuBarChecksTheItemItsEnablerChecksAndMovesTheMarkWithTheCh
   EXPECT_EQ(Backend().ShownMenuCheck(*frame, 301), true);
   EXPECT_EQ(Backend().ShownMenuCheck(*frame, 302), false);
   EXPECT_EQ(Backend().ShownMenuCheck(*frame, 999), std::nullopt);
+  app_->DeleteMainWindow();
+}
+
+// Ctrl pressed while the menu is open never reaches our windows (the menu holds the keyboard),
+// yet the chosen command sees it, and sees it let go again for the next choice.
+TEST_F(MenuTest, ACommandChosenInAnOpenMenuSeesTheCtrlKeyAsTheChoiceHadIt) {
+  const std::string folder = InHome("module");
+  WriteFile(folder + "/menus.txt", "MENU 7\n  POPUP \"&Edit\"\n    ITEM 301 \"&First\"\n  END\nEND\n");
+  TModule module("test", std::make_shared<kadro::platform::ResourceModule>(
+                             kadro::platform::ResourceModule::FromFolder(folder, "TST")));
+  auto* frame = new TMenuFrame;
+  frame->answered = true;  // no scripted Return
+  frame->SetModule(&module);
+  ASSERT_TRUE(frame->AssignMenu(7));
+  app_->SetMainWindow(frame);
+  frame->Create();
+  frame->ShowWindow(SW_SHOW);
+  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  const POINT origin = *Backend().ClientOriginOnScreen(*frame);
+  const std::string bar = std::to_string(origin.x + 20) + " " + std::to_string(origin.y - 12);
+  const std::string item = std::to_string(origin.x + 30) + " " + std::to_string(origin.y + 14);
+  for (const bool ctrl : {true, false}) {
+    SCOPED_TRACE(ctrl);
+    const int before = frame->first, opened = frame->popups;
+    Run("xdotool mousemove " + bar + " click 1");
+    ASSERT_TRUE(WaitFor([&] { return frame->popups > opened; }));
+    Backend().Flush(200);
+    Run("xdotool mousemove " + item + (ctrl ? " keydown ctrl click 1 keyup ctrl" : " click 1"));
+    ASSERT_TRUE(WaitFor([&] { return frame->first == before + 1; }));
+    EXPECT_EQ(frame->ctrlAtFirst, ctrl);
+  }
   app_->DeleteMainWindow();
 }
 

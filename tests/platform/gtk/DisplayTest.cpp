@@ -47,6 +47,7 @@ class TPainted : public TFrameWindow {
       case WM_RBUTTONDOWN:
       case WM_MOUSEWHEEL:
       case WM_CHAR:
+      case WM_KEYDOWN:
       case WM_SYSKEYDOWN:
         seen.push_back({msg, wParam, lParam});
         break;
@@ -138,6 +139,21 @@ TEST_F(DisplayTest, TheScreenShowsTheBackingAndANotBandDrawnTwiceLeavesNoTrace) 
   EXPECT_EQ(Backend().ScreenPixel(OnScreen(w, POINT{149, 80})), RGB(250, 250, 0));
 }
 
+// A drag keeps one device context from press to release: what it draws while the mouse moves
+// must show then, not when the button is let go.
+TEST_F(DisplayTest, DrawingOnAClientContextKeptOverMessagesShowsAfterEachOne) {
+  TPainted w;
+  Show(w);
+  TClientDC dc(w);
+  dc.SetROP2(R2_NOT);
+  dc.SelectStockObject(NULL_BRUSH);
+  for (const COLORREF shown : {RGB(0, 255, 255), RGB(255, 0, 0)}) {
+    dc.Rectangle(50, 30, 150, 90);
+    w.PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(150, 90));
+    EXPECT_TRUE(WaitFor([&] { return Backend().ScreenPixel(OnScreen(w, POINT{50, 40})) == shown; }));
+  }
+}
+
 TEST_F(DisplayTest, ClicksDoubleClicksWheelAndModifiersArriveAsMouseMessages) {
   TPainted w;
   Show(w);
@@ -227,6 +243,24 @@ TEST_F(DisplayTest, TypedTextArrivesAsCharactersAndAltDigitRunsItsAccelerator) {
   EXPECT_TRUE(WaitFor([&] { return w.ran == 1; }));
   // The window goes before the module it reads its resources from.
   app_->DeleteMainWindow();
+}
+
+TEST_F(DisplayTest, KeysWithoutCharactersArriveAsTheirVirtualKeys) {
+  TPainted w;
+  Show(w);
+  w.SetFocus();
+  Click(w, POINT{5, 5});
+  ASSERT_TRUE(WaitFor([&] { return !w.Seen(WM_LBUTTONUP).empty(); }));
+  const struct {
+    const char* key;
+    WPARAM vk;
+  } cases[] = {{"Menu", VK_APPS}, {"Delete", VK_DELETE}, {"F5", VK_F1 + 4}, {"Page_Down", VK_NEXT}};
+  for (const auto& c : cases) {
+    w.seen.clear();
+    Run(Xdo(std::string("key ") + c.key));
+    ASSERT_TRUE(WaitFor([&] { return !w.Seen(WM_KEYDOWN).empty(); })) << c.key;
+    EXPECT_EQ(w.Seen(WM_KEYDOWN)[0].wParam, c.vk) << c.key;
+  }
 }
 
 TEST_F(DisplayTest, FilesDraggedInFromAnotherProgramArriveAsADropList) {

@@ -159,6 +159,37 @@ TEST(Utf8Controls, TheExtentFollowsTheWidestItemAsDrawn) {
   EXPECT_EQ(list->GetHorizontalExtent(), 0);
 }
 
+// A list of several selections drawn by itself: each click on a row flips that row alone and
+// tells the parent; Ctrl decides in an extended list.
+TEST(Utf8Controls, ClicksFlipRowsOfAListOfSeveralSelections) {
+  TWindow parent(nullptr);
+  auto* list = new TUtf8ListBox(&parent, 105);
+  list->Attr.Style |= LBS_MULTIPLESEL;
+  list->Attr.W = 200, list->Attr.H = 100;
+  parent.Create();
+  for (const std::string& name : {std::string("Code"), kGreek, kCyrillic}) list->AddString(name);
+  list->SelectAll(true);
+  const int h = list->GetItemHeight();
+  const auto click = [&](int row, WPARAM keys = 0) {
+    list->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELONG(10, row * h + h / 2));
+  };
+  struct Step {
+    int row;
+    WPARAM keys;
+    std::vector<int> selected;
+  };
+  for (const Step& step : {Step{1, 0, {0, 2}}, Step{1, 0, {0, 1, 2}}, Step{0, 0, {1, 2}}, Step{2, MK_CONTROL, {1}}}) {
+    click(step.row, step.keys);
+    EXPECT_EQ(list->GetSelIndices(), step.selected) << step.row;
+    EXPECT_EQ(list->GetSelCount(), static_cast<int>(step.selected.size()));
+  }
+  list->Attr.Style = (list->Attr.Style & ~LBS_MULTIPLESEL) | LBS_EXTENDEDSEL;
+  click(2);
+  EXPECT_EQ(list->GetSelIndices(), std::vector<int>{2}) << "a plain click chooses the row alone";
+  click(0, MK_CONTROL);
+  EXPECT_EQ(list->GetSelIndices(), (std::vector<int>{0, 2}));
+}
+
 TEST(Utf8Controls, TransferKeepsTextsDataAndSelection) {
   TWindow parent(nullptr);
   auto* single = new TUtf8ListBox(&parent, 105);
