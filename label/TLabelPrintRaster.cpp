@@ -447,6 +447,10 @@ int TLabel::PrintObjectPackets(TDC& dc, TObject& o, int positionIndex) {
     const RECT logical = o.GetPrintPacketRect(j);
     RECT device = ToDeviceRect(PrinterScale, logical);
     device = RECT{device.left - origin.x, device.top - origin.y, device.right - origin.x, device.bottom - origin.y};
+    // A packet wholly off the label has nothing to print there; announced, the driver would
+    // refuse its empty area and the whole run would end.
+    if (device.left >= area.right || device.right <= area.left || device.top >= area.bottom || device.bottom <= area.top)
+      continue;
     const ObjectRecords::Announcement a = ObjectAnnouncement(o, Intersected(device, area), positionIndex);
     for (;;) {
       int16_t reply = 0;

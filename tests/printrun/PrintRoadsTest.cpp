@@ -1080,6 +1080,35 @@ TEST_F(PrintRoadsTest, AGs1128ValueAskedWhenPrintingExportsAndTakesTheValuesGive
   EXPECT_EQ(lines[5], "ok i4 1") << ReadFile(InHome("server.out"));
   EXPECT_EQ(lines[6], "ok i4 0");
   EXPECT_NE(printedData().find("0100098765432105" "10L42"), std::string::npos) << printedData();
+
+  // Computing the labels for preview data instead of printing them fails alike, with the reason,
+  // and logs no label; a good value logs its label.
+  const std::string log = InHome("preview.txt");
+  TRegProfile("Automation", true, false).SetString("AutoPreviewDataFile", log);
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=12345\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_TRUE(!std::filesystem::exists(log) || ReadFile(log).find("GTIN=") == std::string::npos) << ReadFile(log);
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nPRINT 1\n"), 0) << output;
+  EXPECT_NE(ReadFile(log).find("GTIN=0001234560001"), std::string::npos) << ReadFile(log);
+}
+
+// A text that lies wholly below the label's edge (as a wizard once placed the readable line of a
+// barcode at the label's foot) prints nothing, and the rest of the label prints: the run no
+// longer ends as cancelled, with nothing printed, over the empty area the driver refused.
+TEST_F(PrintRoadsTest, AnObjectWhollyOffTheLabelLeavesTheRestToPrint) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    const long below = l.GetSettings().LabelSizeY + 200;
+    auto text = std::make_unique<TText>(&l, l.NewObjectId(), 500, below);
+    text->Name = "Beneath";
+    text->SetContents(TKadroContents("nowhere"), -1, -1);
+    text->RecalcLayout();
+    l.AddObject(std::move(text), false);
+  });
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 2\n"), 0) << output;
+  EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
+  ASSERT_EQ(Pictures("Shelf"), 2);
+  EXPECT_NE(kadro::test::ReadPngWithZbar(Picture("Shelf", 2)).value_or(std::vector<std::string>{}).size(), 0u);
 }
 
 // A job's SET gives a date clock its date, which prints; a text that holds no date is refused
