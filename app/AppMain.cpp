@@ -25,6 +25,7 @@
 #include "platform/servers/QuickPrintDialogServer.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
+#include "services/FormatVersionText.h"
 
 
 #include <csignal>
@@ -182,7 +183,8 @@ void InstallUnattendedPrintDialog() {
 int AppMain(int argc, char** argv) {
   // First of all: a crash from here on leaves a report in the temporary folder, and a fresh
   // program started with the switch below shows the closing box.
-  kadro::platform::InstallCrashFilter(kadro::platform::TempDir(), kadro::platform::ProgramFile(), kCrashBoxSwitch);
+  kadro::platform::InstallCrashFilter(kadro::platform::TempDir(), kadro::platform::ProgramFile(), kCrashBoxSwitch,
+                                      FormatVersionText(HINSTANCE{}, 0));
   // A file size limit (ulimit -f) makes a write fail with EFBIG, which every writer handles as a
   // full disk (the old file kept, no temporary left, whole pages only), instead of ending the
   // program in the middle of a save or a page.

@@ -223,11 +223,13 @@ std::vector<kadroDocument*> kadroApp::OpenNamedLabels(const std::string& text) {
     const std::string name = FullPathOf(RebuildSplitName(text, i));
     kadroDocument* doc = FindLabelDocument(*GetDocManager(), name);
     const long reportsBefore = ReportsMade();
+    LabelOpenCancelled = false;
     if (doc == nullptr) doc = OpenLabelDocument(*GetDocManager(), name);
     if (doc == nullptr) {
       // The list stops at a file that cannot be opened. An open that said why (a printer that
-      // cannot be prepared, a file that is no label) is not followed by a second report.
-      if (ReportsMade() == reportsBefore) ReportLabelNotOpened(name);
+      // cannot be prepared, a file that is no label), or that the user called off, is not
+      // followed by a report.
+      if (ReportsMade() == reportsBefore && !std::exchange(LabelOpenCancelled, false)) ReportLabelNotOpened(name);
       JobRunFailed = true;
       break;
     }

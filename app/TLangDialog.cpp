@@ -42,7 +42,7 @@ bool TLangDialog::CanClose() {
   if (sel >= 0 && sel < static_cast<int>(Xfer.Languages.ItemDatas.size())) {
     const uint32_t entry = Xfer.Languages.ItemDatas[sel];
     if (entry < DeskTop.LanguageModules.size() && DeskTop.LanguageModules[entry] != DeskTop.CurrentModule) {
-      kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::NewLanguageUsedNextStart), LoadResString(Msg::Language), MB_OK);
+      kadro::platform::MessageBox(GetHandle(), LoadResString(Msg::NewLanguageUsedNextStart), LoadResString(Msg::ProgramCaption), MB_OK);
       DeskTop.CurrentModule = DeskTop.LanguageModules[entry];
     }
   }

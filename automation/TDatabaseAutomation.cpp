@@ -9,6 +9,7 @@
 #include "database/TSeekOperator.h"
 #include "database/TSeekParam.h"
 #include "label/TLabel.h"
+#include "platform/core/TextConv.h"
 #include "platform/framework/TWindow.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -355,7 +356,7 @@ class TCommand_FieldsFind : public TAutoCommand {
     int at = -1;
     if constexpr (ByName) {
       for (int i = 0; i < This->GetItemsInContainer() && at < 0; ++i)
-        if ((*This)[i].Name == name) at = i;  // the same bytes: columns may differ only in case
+        if (kadro::platform::EqualsNoCase((*This)[i].Name, name)) at = i;  // the first of the name in any case
     } else {
       if (index >= 1 && index <= This->GetItemsInContainer()) at = index - 1;
     }

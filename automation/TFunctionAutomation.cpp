@@ -59,9 +59,9 @@ class TCommand_FuncListFindByName : public TAutoCommand {
  public:
   TCommand_FuncListFindByName(TOperators* l, int attr, std::string n) : TAutoCommand(attr), This(l), name(std::move(n)) {}
   void Execute() override { found = FindFunctionByName(*This, name, nullptr); }
-  // A client that finds an outside function by its name reads its definition and provider: it
-  // gets the face of its kind, as Item gives it.
-  void Return(TAutoVal& v) override { v = TAutoVal(TFunctionAutomation::DescribeByKind(found)); }
+  // Found by name, every function answers with the common face, whatever its kind; Item gives
+  // an outside function its own face.
+  void Return(TAutoVal& v) override { v = TAutoVal(TFunctionAutomation::Describe(found)); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
     auto* l = dynamic_cast<TOperators*>(o);
     return l ? new TCommand_FuncListFindByName(l, attr, s.String(0)) : nullptr;

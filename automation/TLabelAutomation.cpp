@@ -311,7 +311,10 @@ bool PrintFileAllowed(const std::string& file) {
 bool TLabelAutomation::ExportToPrinter(TLabel& label, int32_t variant, const std::string& file, bool variableFile) {
   SilentMode = true;
   bool answer = false;
-  if (dynamic_cast<kadroDocument*>(label.GetDocument()) != nullptr && label.Window != nullptr) {
+  // A label document without a window (one a client created) exports as well: the run needs
+  // the label and its printer, not the window, and a never-saved label then says why it has
+  // no variable file instead of answering false with no reason.
+  if (dynamic_cast<kadroDocument*>(label.GetDocument()) != nullptr) {
     SilentError.ErrorID = 0;
     if (const int id = label.CheckExportSupport(3); id != 0) {
       ReportError(nullptr, id);

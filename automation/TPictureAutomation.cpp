@@ -4,6 +4,7 @@
 #include "automation/TObjectAutomation.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
+#include "services/ErrorReport.h"
 
 TAutoClass* kadroGraphicsClass = nullptr;
 
@@ -13,8 +14,17 @@ constexpr TFlagMember<TGraphics> kPicHorzMirror{[](TGraphics& g) { return g.Horz
                                                 [](TGraphics& g, bool v) { g.SetHorzMirror(v); }};
 constexpr TFlagMember<TGraphics> kPicVertMirror{[](TGraphics& g) { return g.VertMirror; },
                                                 [](TGraphics& g, bool v) { g.SetVertMirror(v); }};
-constexpr TFlagMember<TGraphics> kPicMemoryCard{[](TGraphics& g) { return g.OnMemoryCard; },
-                                                [](TGraphics& g, bool v) { g.SetOnMemoryCard(v); }};
+// A printer that holds no such graphic becomes the client's last error, never a message box
+// that would hold the call until someone at the screen answers it.
+void SetOnMemoryCardSilently(TGraphics& g, bool flag) {
+  const bool old = SilentMode;
+  SilentMode = true;
+  SilentError.ErrorID = 0;
+  g.SetOnMemoryCard(flag);
+  SilentMode = old;
+}
+
+constexpr TFlagMember<TGraphics> kPicMemoryCard{[](TGraphics& g) { return g.OnMemoryCard; }, &SetOnMemoryCardSilently};
 constexpr TLongMember<TGraphics> kPicResizeMode{[](TGraphics& g) { return g.ResizeMode; },
                                                 [](TGraphics& g, int32_t v) { g.SetResizeMode(v); }};
 constexpr TLongMember<TGraphics> kPicImageType{[](TGraphics& g) { return g.ImageType; }};

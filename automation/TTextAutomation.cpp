@@ -164,8 +164,12 @@ class TStyleByteCommand : public TAutoCommand {
     if (t == nullptr) return nullptr;
     int32_t v = 0;
     if (attr & akPut) {
+      // The style bytes keep the low 8 bits of a number put (256 reads 0); a true or false, or
+      // a text that reads as one, is 1 or 0.
+      const TAutoVal& sent = s.putSent_;
       const TAutoVal& in = s[TAutoStack::PutIndex];
-      v = in.Is<bool>() ? (in.Get<bool>() ? 1 : 0) : in.AsLong();
+      if (sent.Is<int32_t>() || sent.Is<int16_t>()) v = sent.AsLong();
+      else v = in.Get<bool>() ? 1 : 0;
     }
     return new TStyleByteCommand(t, attr, W, v);
   }

@@ -115,7 +115,7 @@ class TCommand_VarsCreate : public TVarAnswer {
     v->InputType = Prompted ? VarPrompted : VarFunctionOutput;
     v->Length = 10;
     v->Lifetime = -1;
-    This->Add(v);
+    This->Append(v);
     if (AsLabel(This->Label) != nullptr) AsLabel(This->Label)->NotifyFrameBars();
     found = v;
   }
@@ -134,7 +134,7 @@ class TCommand_VarsAdd : public TAutoCommand {
     if (This->Label == nullptr || FindVarByID(*This, id) != nullptr) return;
     TVar* v = FindVarByID(AsLabel(This->Label)->Vars, id);
     if (v == nullptr) return;
-    This->Add(v);
+    This->Append(v);
     done = true;
   }
   void Return(TAutoVal& v) override { v = TAutoVal(int32_t{done ? 1 : 0}); }

@@ -642,6 +642,13 @@ void TSeekOperator::StoreVariableNames() {
   LinksAreSaved = true;
 }
 
+void TSeekOperator::RenameSavedLink(const std::string& from, const std::string& to) {
+  for (const auto& p : Parameters)
+    if (p->SavedVariableName == from) p->SavedVariableName = to;
+  for (TKadroField& f : Fields)
+    if (f.SavedVariableName == from) f.SavedVariableName = to;
+}
+
 void TSeekOperator::RelinkVariables() {
   if (!LinksAreSaved) return;
   for (const auto& p : Parameters) p->Variable = FindVarByName(InVars, p->SavedVariableName, -1);

@@ -34,6 +34,7 @@ class TSeekOperator : public TOperator {
   // Before and after the variables of pasted functions are copied: links kept by name.
   void SaveLinksByName() override { StoreVariableNames(); }
   void RestoreLinksByName() override { RelinkVariables(); }
+  void RenameSavedLink(const std::string& from, const std::string& to) override;
   void StoreVariableNames();
   void RelinkVariables();
   int GetDescriptionText(char* buffer, int size, bool append) const override;

@@ -40,14 +40,7 @@ void TExBarWindow::IdleAction(long idleCount) {
 }
 
 void TExBarWindow::ButtonPass() {
-  if (!IsWindow()) return;
-  bool changed = false;
-  for (tb::ButtonState& record : ButtonStates) {
-    TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
-    SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-    changed = changed || record.changed != 0;
-  }
-  if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
+  if (IsWindow()) RunButtonPass(*this, ButtonStates);
 }
 
 void TExBarWindow::EvCommandEnable(TCommandEnabler& ce) {

@@ -1,5 +1,7 @@
 #include "designwin/TExBarEnabler.h"
 
+#include "platform/framework/TWindow.h"
+
 namespace tb = kadro::platform::toolbars;
 
 void TExBarEnabler::Enable(bool on) {
@@ -24,4 +26,14 @@ void TExBarEnabler::SetCheck(int state) {
     Record->checked = state;
     Record->changed = 1;
   }
+}
+
+void RunButtonPass(TWindow& window, std::span<kadro::platform::toolbars::ButtonState> records) {
+  bool changed = false;
+  for (kadro::platform::toolbars::ButtonState& record : records) {
+    TExBarEnabler ce(static_cast<UINT>(record.id), &record, window.GetHandle());
+    window.SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    changed = changed || record.changed != 0;
+  }
+  if (changed) kadro::platform::toolbars::KBarsUpdateButtonStates(records.data(), static_cast<int>(records.size()));
 }

@@ -6,6 +6,10 @@
 #include "platform/framework/TEventHandler.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 
+#include <span>
+
+class TWindow;
+
 class TExBarEnabler : public TCommandEnabler {
  public:
   TExBarEnabler(UINT id, kadro::platform::toolbars::ButtonState* record, HWND receiver = 0)
@@ -17,3 +21,7 @@ class TExBarEnabler : public TCommandEnabler {
 
   kadro::platform::toolbars::ButtonState* Record;
 };
+
+// One button pass over a window's button records: one enabler per button, sent to the window,
+// and one library call with the records when any changed.
+void RunButtonPass(TWindow& window, std::span<kadro::platform::toolbars::ButtonState> records);

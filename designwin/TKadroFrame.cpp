@@ -229,15 +229,7 @@ void TKadroFrame::ResizeSideBar(int position, int size) {
   Layout();
 }
 
-void TKadroFrame::ButtonPass() {
-  bool changed = false;
-  for (tb::ButtonState& record : ButtonStates) {
-    TExBarEnabler ce(static_cast<UINT>(record.id), &record, GetHandle());
-    SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
-    changed = changed || record.changed != 0;
-  }
-  if (changed) tb::KBarsUpdateButtonStates(ButtonStates.data(), static_cast<int>(ButtonStates.size()));
-}
+void TKadroFrame::ButtonPass() { RunButtonPass(*this, ButtonStates); }
 
 void TKadroFrame::IdleAction(long idleCount) {
   if (idleCount == 0 && !NoUserInterface()) {

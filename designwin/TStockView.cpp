@@ -224,6 +224,8 @@ void TStockView::EvLButtonUp(UINT, POINT point) {
   TWindow::ReleaseCapture();
 }
 
+void TStockView::DocumentModifiedChanged() { kadroChild::ShowModifiedMark(Child, Doc().IsDirty()); }
+
 void TStockView::DocumentCommitted() { kadroChild::ShowModifiedMark(Child, false); }
 
 void TStockView::EvLButtonDblClk(UINT, POINT point) {

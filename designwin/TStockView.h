@@ -57,6 +57,7 @@ class TStockView : public TWindowView, public TCommonViewData {
   void EvSetFocus();
   // A saved stock loses its modified mark.
   void DocumentCommitted() override;
+  void DocumentModifiedChanged() override;
   void FitPage();
   void FitLabel();
   void CmZoomIn();

@@ -112,6 +112,7 @@ class kadroView : public TOleView, public TCommonViewData {
   bool CanClose() override;
   // A saved label loses its modified mark.
   void DocumentCommitted() override;
+  void DocumentModifiedChanged() override;
   void EvCommand(UINT id, HWND control, UINT notifyCode) override;
   bool SetDocTitle(const std::string& docName, int index) override;
 

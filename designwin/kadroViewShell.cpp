@@ -122,6 +122,10 @@ void kadroView::ShowLabelTexts() {
   if (Child != nullptr) kadroChild::ShowModifiedMark(Child, Doc().IsDirty());
 }
 
+void kadroView::DocumentModifiedChanged() {
+  if (Child != nullptr) kadroChild::ShowModifiedMark(Child, Doc().IsDirty());
+}
+
 void kadroView::DocumentCommitted() {
   if (Child != nullptr) kadroChild::ShowModifiedMark(Child, false);
 }

@@ -374,6 +374,11 @@ void TEan128Operator::RestoreLinksByName() {
   LinksAreSaved = false;
 }
 
+void TEan128Operator::RenameSavedLink(const std::string& from, const std::string& to) {
+  if (DataOutputName == from) DataOutputName = to;
+  if (TextOutputName == from) TextOutputName = to;
+}
+
 std::unique_ptr<TOperator> TEan128Operator::Clone(TVars& variables) const {
   auto base = TOperator::Clone(variables);
   auto copy = std::make_unique<TEan128Operator>(*base);

@@ -38,6 +38,7 @@ class TEan128Operator : public TOperator {
   void UpdateOutputDefinition() override;
   void SaveLinksByName() override;
   void RestoreLinksByName() override;
+  void RenameSavedLink(const std::string& from, const std::string& to) override;
 
   // Appends one element: identifier (and multiplier), the value with its check digit completed;
   // false when a full-length numeric value carries a wrong check digit.

@@ -138,6 +138,11 @@ void TEuroOperator::RestoreLinksByName() {
   LinksAreSaved = false;
 }
 
+void TEuroOperator::RenameSavedLink(const std::string& from, const std::string& to) {
+  for (auto& e : Entries)
+    if (e->LinkName == from) e->LinkName = to;
+}
+
 std::unique_ptr<TOperator> TEuroOperator::Clone(TVars& variables) const {
   auto base = TOperator::Clone(variables);
   auto copy = std::make_unique<TEuroOperator>(*base);

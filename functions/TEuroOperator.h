@@ -31,6 +31,7 @@ class TEuroOperator : public TOperator {
   int Evaluate() override;
   void SaveLinksByName() override;
   void RestoreLinksByName() override;
+  void RenameSavedLink(const std::string& from, const std::string& to) override;
 
   // The entry at i; the list grows with empty entries when i is past its end.
   TEuroVar* GetCurrencyEntry(int i);

@@ -232,6 +232,7 @@ bool TOperator::IsSame(const TOperator* other) const { return other && other->ID
 void TOperator::UpdateOutputDefinition() {}
 void TOperator::SaveLinksByName() {}
 void TOperator::RestoreLinksByName() {}
+void TOperator::RenameSavedLink(const std::string&, const std::string&) {}
 bool TOperator::IsPrinterComputable() const { return false; }
 
 int TOperator::GetDescriptionText(char* buffer, int size, bool append) const {

@@ -62,6 +62,9 @@ class TOperator : public TVarFunction {
   void UpdateOutputDefinition() override;
   virtual void SaveLinksByName();
   virtual void RestoreLinksByName();
+  // While links are held by name, a linked variable renamed from `from` to `to` is recorded under
+  // its new name, so that the links come back to it.
+  virtual void RenameSavedLink(const std::string& from, const std::string& to);
   bool IsPrinterComputable() const override;
   // Appends "FuncName=<Name>\r\n" to the buffer's text (or starts a new one); answers 0 when it
   // fits into `size`, else the length needed, leaving the buffer alone.

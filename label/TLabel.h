@@ -537,6 +537,9 @@ class TLabel : public TLabelCore {
 
   // Where plane 1 of a two-colour label is printed: set by the print-out with the print origin.
   POINT SecondPrintOrigin{0, 0};
+  // Moves every label of a print from its place on the paper, in label units (the print
+  // parameters PRINTOFFSETX and PRINTOFFSETY); kept while the label is open.
+  POINT PrintOffset{0, 0};
 
 
 

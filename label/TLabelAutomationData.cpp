@@ -205,7 +205,11 @@ bool TLabel::GetIsLabelReadOnly() const {
 }
 
 void TLabel::SetDirty(bool flag) {
-  if (AsLabelDocument(Document) != nullptr) Document->SetDirty(flag);
+  if (AsLabelDocument(Document) == nullptr) return;
+  const bool was = Document->IsDirty();
+  Document->SetDirty(flag);
+  // The window shows the mark of unsaved changes; a change it did not make itself must reach it.
+  if (was != flag) Document->NotifyModifiedChanged();
 }
 
 void TLabel::SetLocalActiveX(bool on) {

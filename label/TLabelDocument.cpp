@@ -3,6 +3,7 @@
 #include "platform/framework/TDocManager.h"
 
 bool SuppressOpenFailureMessage = false;
+bool LabelOpenCancelled = false;
 
 TLabelFileReader& LabelFileReader() {
   static TLabelFileReader reader;

@@ -40,6 +40,9 @@ const TLabelDocument* AsLabelDocument(const TDocument* document);
 // One-shot, program-wide: the next message 32504 (a file that could not be opened) is not
 // shown, because the label reader already said why (or the user chose not to open it).
 extern bool SuppressOpenFailureMessage;
+// Set when the user chose not to open a label (Cancel in the printer choice its opening asked
+// for): whoever opened it says nothing of a failure. The opener clears it before it opens.
+extern bool LabelOpenCancelled;
 
 // Sets a document's modified flag (label and stock documents).
 void SetDocumentDirty(TDocument* document, bool flag);

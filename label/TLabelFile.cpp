@@ -242,6 +242,8 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
     io.WriteText(CutStoredText(SavedStoreLocationName, kStoreNameCapacity - 1).c_str());
     io.WriteInt(SavedStoreLocation);
     io.WriteBool(SynchronizedPrinting);
+    // Last, so that a reader that stops after the flag above still reads the rest of the file.
+    io.WriteBool(AspectRatio);
   });
   // No printer of this system reports a maker's paper layout: an all-zero record.
   io.WriteSubStream(kPaperLayoutStream, [&] {
@@ -592,6 +594,10 @@ bool TLabel::Read() {
     SavedStoreLocation = -1;
     SynchronizedPrinting = false;
   }
+  // The aspect-ratio flag follows in the same stream; files written before it read as off.
+  bool aspect = false;
+  if (!io.ReadSubStream(kColourStream, [&] { io.ReadBool(aspect); })) aspect = false;
+  AspectRatio = aspect;
   if (SavedStoreMode == 0 || SavedStoreMode == 1) CurrentStoreMode = SavedStoreMode;
   io.ReadSubStream(kPaperLayoutStream, [&] {
     short words[10];

@@ -57,13 +57,14 @@ TOperator* MergeSourceOf(const TOperators& list, const TVar* v) {
   return nullptr;
 }
 
-// Renames an output of a function whose links to its outputs are held by name meanwhile: the
-// function records the new name.
+// Renames an output of a function whose links are held by name meanwhile: the function records
+// the new name. Its links are not taken back and saved again here: by now the pasted variables'
+// numbers no longer match the ones its links were saved from, and a link saved from them would
+// point every input of a concatenation at its first.
 void MergeRenameOutput(TOperator* f, TVar* w, const std::string& name) {
-  const bool saved = f != nullptr && f->LinksSaved();
-  if (saved) f->RestoreLinksByName();
+  const std::string former = w->LongName;
   w->LongName = name;
-  if (saved) f->SaveLinksByName();
+  if (f != nullptr && f->LinksSaved()) f->RenameSavedLink(former, name);
 }
 
 }  // namespace

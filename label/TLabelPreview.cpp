@@ -12,6 +12,7 @@
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
+#include "variables/TPicture.h"
 
 namespace {
 
@@ -40,6 +41,13 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
   // the dialogs keep their sixteen colours on black.
   const bool client = RenderingPreview;
   const COLORREF background = client && !exactSize ? GetSysColor(COLOR_3DFACE) : RGB(0, 0, 0);
+  // Dates, times and numbers show real current values in a preview picture, not their pictures'
+  // texts; the flag is put back however the drawing ends.
+  struct PreviewFlag {
+    bool was = LabelPreviewRendering;
+    PreviewFlag() { LabelPreviewRendering = true; }
+    ~PreviewFlag() { LabelPreviewRendering = was; }
+  } flag;
   return DrawPreview(width, height, sampleValues, exactSize, !client, background);
 }
 

@@ -420,6 +420,14 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
   // The printer learns that the value it shows is a clock of its own format (7) or of the
   // three-value one (6).
   if (o.Variable != nullptr) a.VariableMarker = o.Variable->FormatID == 7 ? 1 : o.Variable->FormatID == 6 ? 2 : 0;
+  // A clock the printer keeps goes with its offset from the printer's own date or time: days,
+  // months and years, or hours, minutes and seconds. A clock without an offset sends none (its
+  // step record holds only the defaults then).
+  if (const TVar* v = o.Variable; v != nullptr && v->InputType == VarPrinterClock && v->VarIncrement.IncrementType != 0) {
+    const TVarIncrement& step = v->VarIncrement;
+    if (v->FormatID == 6) a.Clock = {step.StepDay, step.StepMon, step.StepYear};
+    else if (v->FormatID == 7) a.Clock = {step.StepHour, step.StepMin, step.StepSec};
+  }
   a.StoreId = o.GetPlaneIndex(o.PlaneIndex);
   a.Colour = o.GetPlaneColor(o.PlaneIndex);
   if (printerSide) {
@@ -439,6 +447,10 @@ int TLabel::PrintObjectPackets(TDC& dc, TObject& o, int positionIndex) {
     const RECT logical = o.GetPrintPacketRect(j);
     RECT device = ToDeviceRect(PrinterScale, logical);
     device = RECT{device.left - origin.x, device.top - origin.y, device.right - origin.x, device.bottom - origin.y};
+    // A packet wholly off the label has nothing to print there; announced, the driver would
+    // refuse its empty area and the whole run would end.
+    if (device.left >= area.right || device.right <= area.left || device.top >= area.bottom || device.bottom <= area.top)
+      continue;
     const ObjectRecords::Announcement a = ObjectAnnouncement(o, Intersected(device, area), positionIndex);
     for (;;) {
       int16_t reply = 0;

@@ -214,6 +214,7 @@ void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBar
   // The driver companion reads the driver's tables through the new device context.
   WriteRunLog("...svisor change printer\r\n");
   label_.Visor.ReadDriverInfo(NotDefined ? nullptr : &label_.Printer, dc ? dc->Channel() : nullptr, silent);
+  WriteRunLog("...labelbarserver set printer\r\n");
   TakeDriverInfo();
 
   // Two colour planes need a driver that prints them; without one the second colour moves
@@ -549,7 +550,14 @@ bool TLabelPrinterBinding::SetPrinterByName(const std::string& nameOrPort) {
     return false;
   }
   label_.PrintDC.reset();
-  const auto copy = CopyPrinterDevMode(label_.Printer);
+  // The settings the label had go over to the new printer: settings that are there and cannot
+  // be copied stop the change, rather than leave the label on a printer set up anew.
+  const bool hadSettings = old.IsValid();
+  const auto copy = hadSettings ? CopyPrinterDevMode(label_.Printer) : std::nullopt;
+  if (hadSettings && !copy) {
+    ReportError(label_.Window, Msg::PrinterSettingsNotCopied);
+    return false;
+  }
   try {
     label_.Printer.SetPrinterByName(found);
   } catch (const TXOwl&) {
@@ -688,6 +696,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
         if (!select || select(nullptr, chosen, stored.DriverModel) != IDOK) {
           // The user chose not to open it: no message that it could not be opened.
           SuppressOpenFailureMessage = true;
+          LabelOpenCancelled = true;
           return false;
         }
         device = chosen;
@@ -861,7 +870,7 @@ int TLabelPrinterBinding::SetPrintParam(const std::string& key, const std::strin
   }
   if (SameIgnoringCase(key, "PRINTOFFSETX") || SameIgnoringCase(key, "PRINTOFFSETY")) {
     const long v = std::strtol(value.c_str(), nullptr, 10);
-    (SameIgnoringCase(key, "PRINTOFFSETX") ? label_.PrintOrigin.x : label_.PrintOrigin.y) = static_cast<LONG>(v);
+    (SameIgnoringCase(key, "PRINTOFFSETX") ? label_.PrintOffset.x : label_.PrintOffset.y) = static_cast<LONG>(v);
     return 0;
   }
   const int code = QueryCodeOfKey(key);

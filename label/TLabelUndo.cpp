@@ -94,6 +94,9 @@ bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
 }
 
 bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
+  // Recording a step is how a change reports itself: the label has something to save now,
+  // whoever made the change (the window, a wizard, an automation client).
+  SetDirty(true);
   UndoHistory.DropRedoable();
   if (!SaveUndo(kind)) return true;
   TUndoData* entry = UndoHistory.Opened();
@@ -292,6 +295,8 @@ std::unique_ptr<TObject> TLabel::UndoTakeOut(TObject* o) {
     g->ReleaseMembers();
     // Members taken out with the group get their group ID back by name when it returns.
   }
+  // Kept alive in the step for a redo, but no longer on the label: clients must not reach it.
+  o->SetServedAway(true);
   return RemoveObject(o, false);
 }
 
@@ -327,6 +332,8 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
       for (const auto& kept : entry->Objects) {
         std::unique_ptr<TObject> fresh = kept->Clone();
         TObject* o = fresh.get();
+        // A client's reference to the object the undo took out names the one that comes back.
+        o->TradeServedLinks(*kept);
         if (o->Kind == KindGroup) o->ViewState = ViewSelected;
         else o->Select(true);
         o->Variable = nullptr;
@@ -418,6 +425,9 @@ bool TLabel::UndoRedoStep(void*, bool undo) {
         TVar* oldSecond = o->SecondVariable;
         std::unique_ptr<TObject> out = UndoTakeOut(o);
         std::unique_ptr<TObject> in = std::move(copy);
+        // A client's reference follows the object by ID to the copy that takes its place.
+        in->TradeServedLinks(*out);
+        in->SetServedAway(false);
         // A step that renamed the object takes the anchors and groups that name it along.
         if (in->Name != out->Name) TObject::RenameReferences(*this, out->Name, in->Name);
         // The copy's links may name variables freed since: only their IDs are used, and a

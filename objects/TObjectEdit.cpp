@@ -192,5 +192,7 @@ COLORREF TObject::GetColor() const { return ResolveStoredColor(Color); }
 
 void TObject::SetColor(int32_t value) {
   Color = static_cast<COLORREF>(value);
+  // No undo step records a colour, so the label is marked here or the change could be lost.
+  if (Label != nullptr) Label->SetDirty(true);
   Invalidate();
 }

@@ -219,7 +219,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
                                          "printer as default and restart the application. If you continue using this "
                                          "driver as default, the results may be unpredictable!"),
                          p.Name),
-              LoadResString(Msg::Language), MB_OK | MB_ICONEXCLAMATION);
+              LoadResString(Msg::ProgramCaption), MB_OK | MB_ICONEXCLAMATION);
         }
         continue;
       }
@@ -256,6 +256,8 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
         WriteXPrintInf();
         // The watchdog starts the program again; that start finds the printer recorded.
         if (watchdogRunning) std::_Exit(0);
+        WriteRunLog(".......WARNING: printer has failed, it is possible that subsequent printers of the same driver "
+                    "might fail because of this!\n");
       }
       WriteRunLog(".......DC test result: %s\r\n", good ? "PASS" : "FAILED");
     }
@@ -325,7 +327,7 @@ int VerifyPrinters(TStartupProgress* splash, bool watchdogRunning) {
       }
     if (chosen && !SilentMode)
       Box(FormatWith(MessageOr(Msg::DefaultPrinterReplaced, "The default printer is not usable; %s is used instead."), chosen->Name),
-          LoadResString(Msg::Language), MB_OK | MB_ICONEXCLAMATION);
+          LoadResString(Msg::ProgramCaption), MB_OK | MB_ICONEXCLAMATION);
   }
   if (!chosen) {
     ReportError(nullptr, Msg::NoUsablePrinter);

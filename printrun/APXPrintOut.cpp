@@ -231,7 +231,7 @@ bool APXPrintOut::SetHasPage(int page) {
 
 POINT APXPrintOut::LabelOrigin(int outer, int inner, int band) const {
   const TLabelSettings& s = Label->GetSettings();
-  long x = s.LabelOffsetX - s.PageOffsetX, y = s.LabelOffsetY - s.PageOffsetY;
+  long x = s.LabelOffsetX - s.PageOffsetX + Label->PrintOffset.x, y = s.LabelOffsetY - s.PageOffsetY + Label->PrintOffset.y;
   const long across = s.GapX + s.LabelSizeX, down = s.GapY + s.LabelSizeY;
   if (s.LabelProcessingOrder % 2 == 1) {
     y += inner * down;

@@ -334,6 +334,9 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
         for (int i = 0; i < positions; ++i)
           if (const int id = production.PrepareLabel(i)) {
             ReportError(window, id);
+            production.ErrorReported = true;
+            // A label whose values could not be made is no label computed: the run ends there.
+            if (runMode == RunComputeQuietly) stop = true;
             break;
           }
       } else {
@@ -445,4 +448,7 @@ void TPrintRunner::Simulate(TLabel& label, TPrintOptions& options, int runMode, 
   label.ShowPageStatus();
   // Leaving the shown simulation before the end is a cancelled run to the caller.
   if (!quiet && stop && r != NextLabelNothingPlanned) throw TXOwl(kRunAbortedError);
+  // Computing for a program's preview data, a label that failed (the reason was reported) is a
+  // run that failed, as its print would have: never a run that ended well with a label left out.
+  if (runMode == RunComputeQuietly && production.ErrorReported) throw TXOwl(std::string(kRunStoppedText));
 }

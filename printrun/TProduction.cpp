@@ -640,7 +640,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult != 0) {
       // A job or a program hears why too (a lookup that found no record), not only that the run
       // printed nothing.
-      if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || RunMode == RunPrint || IsSimulation(RunMode)))
+      if (FunctionResult != kNoMoreValues && (RunMode == RunFromDialog || RunMode == RunPrint || RunMode == RunComputeQuietly || IsSimulation(RunMode)))
         Report(FunctionResult);
       return NextLabelNoMore;
     }
@@ -702,7 +702,7 @@ int TProduction::NextLabel(bool start, TDC*) {
     if (FunctionResult != 0) {
       const int planned = CountLabelPositions() - Options->SkipLabels;
       if (planned > 0) return planned;
-      if (RunMode == RunFromDialog || RunMode == RunPrint || IsSimulation(RunMode)) Report(FunctionResult);
+      if (RunMode == RunFromDialog || RunMode == RunPrint || RunMode == RunComputeQuietly || IsSimulation(RunMode)) Report(FunctionResult);
       return NextLabelNoMore;
     }
     // A new group limit.

@@ -77,7 +77,7 @@ class TVar : public TAutoServed {
   // A client's value: 0 taken, else the id of the refusal, which also becomes the last error.
   int SetValueFromAutomation(const TKadroContents& value);
   // The refusal of a value given during a print run that keeps no values per label.
-  static constexpr int kValueWithoutQueue = 1356;
+  static constexpr int kValueWithoutQueue = 1354;
   // Leaves the value-given state: the kind and lifetime before the first given value return.
   void Undefine();
   virtual int SetValueFromCommand(const TKadroContents& value, const TVarIncrement* increment,

@@ -382,8 +382,9 @@ bool TPromptVar::Load(TIO& io) {
   io.ReadBool(DynamicValue);
   ValueRequired = false;
   if (LabelVersion(*this) >= 17) io.ReadBool(ValueRequired);
-  // A lifetime in labels means something only to a value asked every n labels or to a counter
-  // that repeats each value; for those it is kept.
-  if (Lifetime > 0 && PromptType != 1 && VarIncrement.IncrementType == 0) Lifetime = -1;
+  // A lifetime in labels is the n of a value asked every n labels, which the variable's page
+  // shows and keeps: it stays. Any other lifetime is left over from a run (a counter's would
+  // start it again at its default every n labels): it goes.
+  if (Lifetime > 0 && PromptType != 1) Lifetime = -1;
   return true;
 }

@@ -371,7 +371,8 @@ bool TVar::IsPrinterKept(TLabelCore* label) const {
     if (o.FirstVariable->InputType == VarFunctionOutput || InputType == VarExternalOutput) continue;
     if (SameVar(o.FirstVariable, this) || o.FirstVariable->DependsOnVar(this)) return true;
   }
-  return false;
+  // An exported label's tag is written by the printer from what it keeps.
+  return varlink::ExportingLabel(label) && varlink::RFIDUses(label, this);
 }
 
 bool TVar::IsShownByDrawnObject(TLabelCore* label) const {

@@ -1342,6 +1342,12 @@ bool TBarcodeWizard::CanClose() {
         text->Rect.left += dx;
         text->Rect.right += dx;
       }
+      // Below a barcode at the label's foot the text would print nowhere: it goes above it.
+      const long height = text->Rect.bottom - text->Rect.top;
+      if (text->Rect.bottom > label->GetSettings().LabelSizeY && barcode_->Rect.top - height >= 0) {
+        text->Rect.top = barcode_->Rect.top - height;
+        text->Rect.bottom = barcode_->Rect.top;
+      }
       text->ViewState = ViewSelected;
       // A label file names an object with a variable after it: so does the finish, and the label
       // reads back as it was written.

@@ -23,6 +23,7 @@ constexpr size_t kPathRoom = 4096;
 char g_logPath[kPathRoom];
 char g_boxProgram[kPathRoom];
 char g_boxSwitch[64];
+char g_version[160];
 bool g_hasDisplay = false;
 volatile sig_atomic_t g_handled = 0;
 int g_log = -1;
@@ -197,6 +198,7 @@ void WriteCrashReport(const siginfo_t* info, const void* context) {
 
   CrashLogPrintf("// =====================================================\r\n");
   CrashLogPrintf("// Exception Report \r\n");
+  if (g_version[0] != '\0') CrashLogPrintf("Version: %s\r\n", g_version);
   CrashLogPrintf("Exception code: %08X %s\r\n", code, ExceptionCodeName(code));
   CrashLogPrintf("Fault address:  %016lX %02X:%016lX %s\r\n", static_cast<unsigned long>(where), section,
                  static_cast<unsigned long>(offset), module);
@@ -254,13 +256,15 @@ void CrashHandler(int signal, siginfo_t* info, void* context) {
 
 }  // namespace
 
-void InstallCrashFilter(const std::string& tempFolder, const std::string& boxProgram, const std::string& boxSwitch) {
+void InstallCrashFilter(const std::string& tempFolder, const std::string& boxProgram, const std::string& boxSwitch,
+                        const std::string& version) {
   std::string path = tempFolder;
   if (!path.empty() && path.back() != '/') path += '/';
   path += "UAELog.txt";
   CopyCapped(g_logPath, sizeof g_logPath, path);
   CopyCapped(g_boxProgram, sizeof g_boxProgram, boxProgram);
   CopyCapped(g_boxSwitch, sizeof g_boxSwitch, boxSwitch);
+  CopyCapped(g_version, sizeof g_version, version);
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   g_hasDisplay = (display && *display) || (wayland && *wayland);

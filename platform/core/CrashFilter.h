@@ -22,9 +22,11 @@ inline constexpr const char* kCrashMessageCaption = "Unexpected Program Error";
 // Installs the handler on an alternate stack. `tempFolder` is where
 // "UAELog.txt" goes. When `boxProgram` is not empty and a display is there, the handler starts it
 // with the single argument `boxSwitch` to show the closing message in a box (the crashed process
-// itself cannot safely draw). Installing again replaces the prepared path and program.
+// itself cannot safely draw). `version`, when not empty, goes into each report as the line
+// "Version: " and the text (at most 159 bytes), so a report says which build crashed.
+// Installing again replaces the prepared path, program and version.
 void InstallCrashFilter(const std::string& tempFolder, const std::string& boxProgram = {},
-                        const std::string& boxSwitch = {});
+                        const std::string& boxSwitch = {}, const std::string& version = {});
 // Whether a report was written in this process (each process writes at most one).
 bool CrashReportWritten();
 

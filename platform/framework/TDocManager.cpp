@@ -86,6 +86,11 @@ void TDocument::NotifyCommitted() {
   for (TView* view : views) view->DocumentCommitted();
 }
 
+void TDocument::NotifyModifiedChanged() {
+  const std::vector<TView*> views = views_;
+  for (TView* view : views) view->DocumentModifiedChanged();
+}
+
 TView::TView(TDocument& doc) : doc_(&doc) { doc.views_.push_back(this); }
 
 TView::~TView() {

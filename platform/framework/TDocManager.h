@@ -65,6 +65,9 @@ class TDocument {
   // Tells each view that the document now stands saved as it shows it; a document calls it after
   // a commit that reached its file.
   void NotifyCommitted();
+  // Tells each view that the modified flag changed by a road other than the view's own (an
+  // automation client's change), so what the view shows of unsaved changes follows.
+  void NotifyModifiedChanged();
   virtual bool IsOpen() const { return false; }
   virtual bool IsDirty() const { return false; }
   // A document that keeps no modified flag ignores it.
@@ -112,6 +115,8 @@ class TView {
   virtual bool CanClose() { return true; }
   // The document was saved: what the view shows of unsaved changes goes.
   virtual void DocumentCommitted() {}
+  // The document's modified flag changed (see TDocument::NotifyModifiedChanged).
+  virtual void DocumentModifiedChanged() {}
 
  private:
   TDocument* doc_;

@@ -243,6 +243,7 @@ HRESULT_T TAutoClass::Call(TAutoServed* owner, int32_t id, uint16_t kind, const 
   if (attr == akPut) {
     if (args.size() != 1) return args.empty() ? DISP_E_PARAMNOTOPTIONAL : DISP_E_BADPARAMCOUNT;
     if (const HRESULT_T hr = CoerceAutoVal(args[0], m.Symbol->Type.Vt, stack.put_); hr != S_OK_) return hr;
+    stack.putSent_ = args[0];
   } else {
     if (args.size() > m.Args.size()) return DISP_E_BADPARAMCOUNT;
     if (args.size() < m.Args.size()) return DISP_E_PARAMNOTOPTIONAL;

@@ -87,6 +87,9 @@ class TAutoStack {
 
   std::vector<TAutoVal> args_;
   TAutoVal put_;
+  // The value put as the client sent it, before it took the member's type: a bool member that
+  // stores a whole byte keeps the number it was given.
+  TAutoVal putSent_;
 };
 
 // A member's command: built per call, run, read back and deleted.

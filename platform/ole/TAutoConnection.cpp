@@ -107,11 +107,17 @@ bool TAutoConnection::HoldsObjects() const {
   return std::any_of(handles_.begin(), handles_.end(), [](const auto& h) { return !h.second.Link.expired(); });
 }
 
+// The object a link names now: an undo step may have put another object in its place.
+static TAutoServed* LinkedObject(const std::weak_ptr<TAutoServed*>& link) {
+  const std::shared_ptr<TAutoServed*> held = link.lock();
+  return held ? *held : nullptr;
+}
+
 TAutoHandle TAutoConnection::Serve(const TAutoDescriptor& d) {
   if (!d.Object || !d.Class) return TAutoHandle{0};
   // The same object and interface handed out again on this connection keeps its handle.
   for (auto& [id, e] : handles_) {
-    if (e.Object == d.Object && e.Class == d.Class && !e.Link.expired()) {
+    if (e.Class == d.Class && LinkedObject(e.Link) == d.Object) {
       ++e.Refs;
       if (e.Mode != 0) ++Served().counted[e.Link];
       return TAutoHandle{id};
@@ -125,7 +131,10 @@ TAutoHandle TAutoConnection::Serve(const TAutoDescriptor& d) {
 
 TAutoConnection::Entry* TAutoConnection::Live(uint32_t handle) {
   auto it = handles_.find(handle);
-  if (it == handles_.end() || it->second.Link.expired()) return nullptr;
+  if (it == handles_.end()) return nullptr;
+  TAutoServed* object = LinkedObject(it->second.Link);
+  if (object == nullptr || object->ServedAway()) return nullptr;
+  it->second.Object = object;
   return &it->second;
 }
 
@@ -141,7 +150,7 @@ void TAutoConnection::Drop(uint32_t handle) {
   if (c == counted.end()) return;
   if (--c->second > 0 && !gone.Link.expired()) return;
   counted.erase(c);
-  if (!gone.Link.expired()) RunServedRelease(gone.Object, gone.Class, gone.Mode);
+  if (TAutoServed* object = LinkedObject(gone.Link)) RunServedRelease(object, gone.Class, gone.Mode);
 }
 
 template <typename Encode>

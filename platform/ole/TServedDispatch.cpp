@@ -4,7 +4,16 @@ TServedDispatch::TServedDispatch(const TAutoDescriptor& served)
     : served_(served), link_(served.Object ? served.Object->ServedLink() : std::weak_ptr<TAutoServed*>()) {}
 
 TServedDispatch::~TServedDispatch() {
-  if (served_.Mode != 0 && !link_.expired()) RunServedRelease(served_.Object, served_.Class, served_.Mode);
+  if (served_.Mode == 0) return;
+  if (const auto held = link_.lock(); held && *held) RunServedRelease(*held, served_.Class, served_.Mode);
+}
+
+bool TServedDispatch::Current(TAutoDescriptor& out) const {
+  const auto held = link_.lock();
+  if (!held || !*held || (*held)->ServedAway()) return false;
+  out = served_;
+  out.Object = *held;
+  return true;
 }
 
 std::shared_ptr<TAutoDispatch> TServedDispatch::Of(const TAutoDescriptor& served) {
@@ -14,7 +23,8 @@ std::shared_ptr<TAutoDispatch> TServedDispatch::Of(const TAutoDescriptor& served
 
 TAutoVal TServedDispatch::Invoke(int32_t dispId, TDispatchKind kind, std::vector<TAutoVal>& args, bool& ok) {
   ok = false;
-  if (link_.expired() || !served_.Class) {
+  TAutoDescriptor target;
+  if (!served_.Class || !Current(target)) {
     lastResult_ = RPC_E_DISCONNECTED;
     lastError_.clear();
     return TAutoVal();
@@ -25,7 +35,9 @@ TAutoVal TServedDispatch::Invoke(int32_t dispId, TDispatchKind kind, std::vector
   for (const TAutoVal& a : args) {
     if (a.Is<std::shared_ptr<TAutoDispatch>>()) {
       const auto* face = dynamic_cast<const TServedDispatch*>(a.Get<std::shared_ptr<TAutoDispatch>>().get());
-      in.emplace_back(face && !face->link_.expired() ? face->served_ : TAutoDescriptor{});
+      TAutoDescriptor arg;
+      if (face) face->Current(arg);
+      in.emplace_back(arg);
     } else {
       in.push_back(a);
     }
@@ -33,7 +45,7 @@ TAutoVal TServedDispatch::Invoke(int32_t dispId, TDispatchKind kind, std::vector
   const uint16_t how = kind == TDispatchKind::Method ? akMethod : kind == TDispatchKind::PropertyGet ? akGet : akPut;
   TAutoVal result;
   lastError_.clear();
-  lastResult_ = served_.Class->Call(served_.Object, dispId, how, in, result, lastError_);
+  lastResult_ = served_.Class->Call(target.Object, dispId, how, in, result, lastError_);
   if (lastResult_ != S_OK_) return TAutoVal();
   ok = true;
   if (result.Is<TAutoDescriptor>()) return TAutoVal(Of(result.Get<TAutoDescriptor>()));

@@ -31,6 +31,9 @@ class TServedDispatch : public TAutoDispatch {
   const std::string& LastErrorText() const { return lastError_; }
 
  private:
+  // The descriptor with the object the link names now; false when it is gone or away.
+  bool Current(TAutoDescriptor& out) const;
+
   TAutoDescriptor served_;
   std::weak_ptr<TAutoServed*> link_;
   HRESULT_T lastResult_ = S_OK_;

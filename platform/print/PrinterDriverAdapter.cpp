@@ -115,8 +115,12 @@ int ChannelPrintDriver::StartPage() {
 }
 
 int ChannelPrintDriver::EndPage(const TBitmap* page) {
-  if (label_)
+  if (label_) {
+    // A printer driven as any other (its records unused) prints the page the program drew.
+    if (page && !label_->TakesRecords() && !label_->TakeDrawnPage(page->Width(), page->Height(), page->Pixels()))
+      return -1;
     return label_->EndJobPage() ? 1 : -1;
+  }
   return pages_ ? pages_->EndPage(page) : 1;
 }
 

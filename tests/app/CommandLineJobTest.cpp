@@ -162,6 +162,26 @@ TEST_F(CommandLineJobTest, ALabelNamedWithoutItsExtensionOpensAndANameOfNothingI
   }
 }
 
+// A label whose printer is gone asks for another when it opens; the user's Cancel leaves it
+// closed without telling the user that it could not be opened.
+TEST_F(CommandLineJobTest, CancelInThePrinterChoiceOfAnOpeningLabelSaysNothing) {
+  kadro::platform::PrinterInfo dock = *kadro::platform::FindPrinter("Shelf");
+  dock.Name = "Dock";
+  dock.Port = InHome("dock.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(dock), ERROR_SUCCESS);
+  ASSERT_EQ(kadro::platform::SetDefaultPrinter("Dock"), ERROR_SUCCESS);
+  ASSERT_EQ(kadro::platform::DeletePrinter("Shelf", true), ERROR_SUCCESS);
+  int asked = 0;
+  SetDialogResponder([&](TWindow&) {
+    ++asked;
+    return IDCANCEL;
+  });
+  Start({label});
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(boxes.empty()) << ::testing::PrintToString(boxes);
+}
+
 TEST_F(CommandLineJobTest, AFifoNamedAsALabelIsRefusedWithoutWaiting) {
   // Nobody writes into the FIFO: opening it to read would wait for good.
   const std::string fifo = InHome("waiting.lbl");

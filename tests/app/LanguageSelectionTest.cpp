@@ -160,7 +160,7 @@ TEST_F(LangDialogTest, ChoosingAnotherModuleTellsTheUserAndStoresIt) {
   EXPECT_EQ(TLangDialog(nullptr, 26, english_.get()).Execute(), IDOK);
   EXPECT_EQ(selectedAtStart, 0);
   EXPECT_EQ(DeskTop.CurrentModule, "RESGER.DLL");
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Language|The new language is used from the next start of the program on."}));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"kadro|The new language is used from the next start of the program on."}));
   TRegProfile language("LANGUAGE", true, true);
   EXPECT_EQ(language.GetString("Current Module"), "RESGER.DLL");
   EXPECT_EQ(language.GetString("Current ID"), "4");

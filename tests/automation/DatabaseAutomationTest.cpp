@@ -213,11 +213,14 @@ TEST_F(DatabaseAutomationTest, FieldsAreHandedOutAsCopiesThatFindTheirVariableBy
   EXPECT_EQ(Call(one, "Length", akGet).AsLong(), 12);
   EXPECT_EQ(Call(one, "IsSelected", akGet), TAutoVal(int32_t{1}));
   EXPECT_EQ(Answer(one, "Variable", {}, akGet).Object, code);
-  // The name must be the same bytes: another case finds nothing.
-  EXPECT_EQ(Answer(fields, "FindByName", {TAutoVal(u"CODE")}).Object, nullptr);
-  const TAutoDescriptor exact = Answer(fields, "FindByName", {TAutoVal(u"Code")});
-  EXPECT_EQ(Call(exact, "Number", akGet).AsLong(), 0);
-  Release(exact);
+  // Names are found in any case, as the fields are named elsewhere in the program.
+  for (const char16_t* spelled : {u"Code", u"CODE", u"code"}) {
+    const TAutoDescriptor found = Answer(fields, "FindByName", {TAutoVal(spelled)});
+    ASSERT_NE(found.Object, nullptr);
+    EXPECT_EQ(Call(found, "Name", akGet), TAutoVal(u"Code"));
+    EXPECT_EQ(Call(found, "Number", akGet).AsLong(), 0);
+    Release(found);
+  }
   const TAutoDescriptor named = Answer(fields, "FindByName", {TAutoVal(u"Nam\u00e9")});
   EXPECT_EQ(Call(named, "Name", akGet), TAutoVal(u"Nam\u00e9"));
   EXPECT_EQ(Answer(fields, "FindByName", {TAutoVal(u"Price")}).Object, nullptr);

@@ -513,8 +513,8 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
                                        "put $ext Definition \"s:x = \xc3\xa4\"\n"
                                        "get $ext Definition\n"
                                        "$named = call $funcs FindByName \"s:ContentsProvider 3\"\n"
-                                       "get $named Definition\n"
-                                       "get $named IsContentsProvider\n"
+                                       "get $named ID\n"
+                                       "get $named Name\n"
                                        "$dbs = get $doc Databases\n"
                                        "get $dbs Count\n"
                                        "$db = call $dbs FindByName s:Orders\n"
@@ -539,7 +539,7 @@ TEST_F(EndToEndTest, AClientWalksTheFunctionsAndDatabaseLookupsOfALabel) {
   EXPECT_EQ(ExitCodeOf(server, 60), 0);
   // Object handles are numbered by the connection; the values are the faces' answers.
   EXPECT_EQ(Answers(true), (std::vector<std::string>{"ok i4 1", "ok str Join", "ok i4 3", "ok empty", "ok str x = \xc3\xa4",
-                                              "ok str x = \xc3\xa4", "ok i4 0", "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
+                                              "ok i4 3", "ok str ContentsProvider 3", "ok i4 1", "ok empty", "ok str Orders", "ok empty", "ok str ;",
                                               "ok str Code", "ok i4 0", "ok empty", "ok str Code", "ok empty",
                                               "ok str Orders", "ok empty"}));
 }

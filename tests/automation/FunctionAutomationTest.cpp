@@ -65,12 +65,11 @@ TEST_F(FunctionAutomationTest, TheListNumbersAllButLookupsAndAnswersEachKindWith
       EXPECT_EQ(d.Mode, 0) << c.index;
     }
   }
-  // The finders walk every function, lookups too; by name an outside function comes with its
-  // own members, by ID every function with the plain face.
+  // The finders walk every function, lookups too, and hand each out with the plain face.
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Orders")).Object, lookup);
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Orders")).Class, kadroFunctionClass);
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Script")).Object, ext);
-  EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Script")).Class, kadroExtFunctionClass);
+  EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"Script")).Class, kadroFunctionClass);
   EXPECT_EQ(Answer(List(), "FindByName", TAutoVal(u"concatenate")).Object, nullptr);
   EXPECT_EQ(Answer(List(), "FindByID", TAutoVal(int32_t{4})).Object, ext);
   EXPECT_EQ(Answer(List(), "FindByID", TAutoVal(int32_t{4})).Class, kadroFunctionClass);

@@ -15,6 +15,7 @@
 
 #include "automation/AutomationServer.h"
 #include "automation/TLabelAutomation.h"
+#include "automation/TObjectAutomation.h"
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "designwin/kadroClient.h"
@@ -406,24 +407,33 @@ TEST_F(LabelDocumentInterfaceTest, PrintAndGetJobIdPrintsTheQuantityAndNamesNoJo
   EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(InHome("shelf.prn"))), 3);
 }
 
-TEST_F(LabelDocumentInterfaceTest, ExportToPrinterNeedsTheLabelsWindowAndWritesItsFile) {
+TEST_F(LabelDocumentInterfaceTest, ExportToPrinterWritesItsFileWithOrWithoutTheLabelsWindow) {
   const std::string file = InHome("export.prn");
   const auto exportTo = [&](const std::string& path) {
     return Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(path)), TAutoVal(false)});
   };
-  EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{0}));
+  // A document a client created has no window; its label exports all the same.
+  EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{1}));
   EXPECT_FALSE(SilentMode);
-  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+  std::filesystem::remove(file);
   TWindow window(nullptr, "label");
   Label().Window = &window;
   EXPECT_TRUE(exportTo(file) == TAutoVal(int32_t{1}));
   EXPECT_FALSE(SilentMode);
   EXPECT_GT(std::filesystem::file_size(file), 0u);
-  // A variable file is named after the label, which was never saved.
-  SilentError.ErrorID = 0;
-  EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
-              TAutoVal(int32_t{0}));
-  EXPECT_EQ(SilentError.ErrorID, 1197);
+  // A variable file is named after the label, which was never saved: the client is told so,
+  // with or without the window, and nothing is exported.
+  for (TWindow* shown : {&window, static_cast<TWindow*>(nullptr)}) {
+    Label().Window = shown;
+    std::filesystem::remove(file);
+    SilentError.ErrorID = 0;
+    EXPECT_TRUE(Call("ExportToPrinter", {TAutoVal(int32_t{3}), TAutoVal(Utf8ToUtf16(file)), TAutoVal(true)}) ==
+                TAutoVal(int32_t{0}));
+    EXPECT_EQ(SilentError.ErrorID, 1197);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  Label().Window = &window;
   // A folder, or a file in a folder that does not exist, is no print file, and the client is
   // told so with the name.
   for (const std::string& refused : {InHome(""), InHome("missing/export.prn")}) {
@@ -516,6 +526,39 @@ TEST_F(LabelDocumentInterfaceTest, PrinterMembersThroughTheDocument) {
   EXPECT_TRUE(Call("IsLabelReadOnly", {}, akGet) == TAutoVal(int32_t{0}));
   Call("SetDirty", {TAutoVal(true)});
   EXPECT_TRUE(doc->IsDirty());
+}
+
+// What a client changes on the label's objects is unsaved work: the document says so, so that
+// Save is offered and closing asks first.
+TEST_F(LabelDocumentInterfaceTest, ObjectChangesMarkTheDocumentModified) {
+  TObject* text = doc->GetLabel()->GetObjects()[0];
+  const TAutoDescriptor face = TObjectAutomation::Describe(text);
+  struct Case {
+    const char* member;
+    uint16_t kind;
+    std::vector<TAutoVal> args;
+  } cases[] = {
+      {"SetContents", akMethod, {TAutoVal(std::u16string(u"changed"))}},
+      {"IsBold", akPut, {TAutoVal(true)}},
+      {"Move", akMethod, {TAutoVal(int32_t{100}), TAutoVal(int32_t{100})}},
+      {"Name", akPut, {TAutoVal(std::u16string(u"Renamed"))}},
+      {"Color", akPut, {TAutoVal(int32_t{255})}},
+  };
+  for (const Case& c : cases) {
+    doc->SetDirty(false);
+    TAutoVal result;
+    std::string why;
+    const int32_t id = face.Class->FindName(c.member);
+    ASSERT_NE(id, -1) << c.member;
+    ASSERT_EQ(face.Class->Call(face.Object, id, c.kind, c.args, result, why), S_OK_) << c.member;
+    EXPECT_TRUE(doc->IsDirty()) << c.member;
+  }
+  // Reading changes nothing.
+  doc->SetDirty(false);
+  TAutoVal result;
+  std::string why;
+  ASSERT_EQ(face.Class->Call(face.Object, face.Class->FindName("Left"), akGet, {}, result, why), S_OK_);
+  EXPECT_FALSE(doc->IsDirty());
 }
 
 }  // namespace

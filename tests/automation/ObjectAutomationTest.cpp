@@ -443,6 +443,67 @@ TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
   UnregisterServedClass("Test.Objects");
 }
 
+// A client keeps its handle while the user undoes and redoes: undo puts a copy back in the
+// object's place, and the handle names that copy; an object an undo took off the label answers
+// "disconnected" until the redo brings it back.
+TEST_F(ObjectAutomationTest, AHandleFollowsItsObjectAcrossUndoAndRedo) {
+  Shape(KindRectangle, 1000, 500, 4000, 2000);
+  RegisterServedClass("Test.Objects", [this](TAutoDescriptor& out) {
+    out = ListFace();
+    return S_OK_;
+  });
+  TAutoConnection connection;
+  TAutoRequest create;
+  create.Op = TAutoOp::CreateObject;
+  create.Text = u"Test.Objects";
+  const TAutoHandle list = connection.Handle(create).Value.Get<TAutoHandle>();
+  auto invoke = [&](TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
+    TAutoRequest r;
+    r.Op = TAutoOp::Invoke;
+    r.Handle = h.Id;
+    r.DispId = cls->FindName(member);
+    r.Kind = kind;
+    r.Args = std::move(args);
+    return connection.Handle(r);
+  };
+  auto item = [&](int32_t index) {
+    return invoke(list, kadroObjectListClass, "Item", akMethod, {TAutoVal(index)}).Value.Get<TAutoHandle>();
+  };
+  auto left = [&](TAutoHandle h) { return invoke(h, kadroRectangleClass, "Left", akGet, {}).Value; };
+  const TAutoHandle box = item(1);
+
+  ASSERT_EQ(invoke(box, kadroRectangleClass, "Move", akMethod, {TAutoVal(int32_t{0}), TAutoVal(int32_t{0})}).Result, S_OK_);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_TRUE(left(box) == TAutoVal(int32_t{1000}));
+  // Changes through the old handle reach the object on the label, and undo takes them back.
+  ASSERT_EQ(invoke(box, kadroRectangleClass, "Resize", akMethod, {TAutoVal(int32_t{3000}), TAutoVal(int32_t{1500})}).Result,
+            S_OK_);
+  ASSERT_EQ(invoke(box, kadroRectangleClass, "Name", akPut, {TAutoVal(std::u16string(u"Stale"))}).Result, S_OK_);
+  TObject* onLabel = label->GetObjects()[0];
+  EXPECT_EQ(onLabel->Width(), 3000);
+  EXPECT_EQ(onLabel->GetName(), "Stale");
+  EXPECT_EQ(item(1).Id, box.Id);
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(label->GetObjects()[0]->Width(), 4000);
+  EXPECT_TRUE(invoke(box, kadroRectangleClass, "Width", akGet, {}).Value == TAutoVal(int32_t{4000}));
+
+  // An inserted object taken off by undo, then brought back by redo.
+  label->SaveUndo(UndoSelection);
+  TObject* inserted = Shape(KindRectangle, 7000, 0, 500, 500);
+  label->UndoSnapshotObject(UndoInserted, inserted);
+  const TAutoHandle added = item(1).Id == box.Id ? item(2) : item(1);
+  ASSERT_TRUE(left(added) == TAutoVal(int32_t{7000}));
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(invoke(added, kadroRectangleClass, "Resize", akMethod, {TAutoVal(int32_t{900}), TAutoVal(int32_t{900})}).Result,
+            RPC_E_DISCONNECTED);
+  ASSERT_TRUE(label->Redo(nullptr));
+  EXPECT_TRUE(left(added) == TAutoVal(int32_t{7000}));
+  EXPECT_EQ(invoke(added, kadroRectangleClass, "Resize", akMethod, {TAutoVal(int32_t{900}), TAutoVal(int32_t{900})}).Result,
+            S_OK_);
+  UnregisterServedClass("Test.Objects");
+}
+
 }  // namespace
 
 namespace {

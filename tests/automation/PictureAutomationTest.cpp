@@ -104,10 +104,11 @@ TEST_F(PictureAutomationTest, FlagsAnswerAsLongsAndTheResizeModeTakesAnyLong) {
   Call(g, "ResizeMode", akPut, {TAutoVal(int32_t{-7})});
   Call(g, "ResizeMode", akGet, {}, &v);
   EXPECT_EQ(v.AsLong(), -7);
-  // No stored graphic of that name in the printer: error 1176, the flag stays.
-  SilentMode = true;
+  // No stored graphic of that name in the printer: error 1176 as the client's last error (the
+  // member reports silently by itself; a box would block the call), the flag stays.
+  ASSERT_FALSE(SilentMode);
   Call(g, "OnMemoryCard", akPut, {TAutoVal(true)});
-  SilentMode = false;
+  EXPECT_FALSE(SilentMode);
   EXPECT_FALSE(g->OnMemoryCard);
   EXPECT_EQ(SilentError.ErrorID, 1176);
   ASSERT_EQ(Call(g, "OnMemoryCard", akPut, {TAutoVal(false)}), S_OK_);

@@ -122,9 +122,19 @@ TEST_F(TextAutomationTest, StyleBytesKeepTheirLowBitsAndBoldMapsToWeights) {
   EXPECT_EQ(GetLong(t, "IsItalic"), 1);
   Call(t, "IsItalic", akPut, {TAutoVal(false)});
   EXPECT_EQ(GetLong(t, "IsItalic"), 0);
-  // A long arrives as a bool: any nonzero value stores 1, never the low bits of -1.
-  Call(t, "IsUnderlined", akPut, {TAutoVal(int32_t{0x1FF})});
-  EXPECT_EQ(GetLong(t, "IsUnderlined"), 1);
+  // The three style bytes keep the low 8 bits of a number put, as the font record holds them.
+  const struct {
+    const char* member;
+    int32_t put;
+    int32_t readBack;
+  } bytes[] = {{"IsItalic", 256, 0}, {"IsItalic", 3, 3}, {"IsUnderlined", 0x1FF, 0xFF},
+               {"IsUnderlined", 5, 5}, {"IsStrikeOut", -1, 0xFF}, {"IsStrikeOut", 0x102, 2}};
+  for (const auto& c : bytes) {
+    ASSERT_EQ(Call(t, c.member, akPut, {TAutoVal(c.put)}), S_OK_) << c.member << c.put;
+    EXPECT_EQ(GetLong(t, c.member), c.readBack) << c.member << c.put;
+  }
+  Call(t, "IsStrikeOut", akPut, {TAutoVal(std::u16string(u"True"))});
+  EXPECT_EQ(GetLong(t, "IsStrikeOut"), 1);
   Call(t, "CharSet", akPut, {TAutoVal(int32_t{0x1A1})});
   EXPECT_EQ(GetLong(t, "CharSet"), 0xA1);
   Call(t, "IsBold", akPut, {TAutoVal(int32_t{1})});

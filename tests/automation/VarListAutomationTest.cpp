@@ -70,7 +70,8 @@ TEST_F(VarListAutomationTest, CountAndItemSkipDisabledVariablesWhileFindersDoNot
 }
 
 // Elements are equal by ID: of two variables with one ID, the one nearer the front is found,
-// removed and deleted first; names repeat freely and the newer one is found first.
+// removed and deleted first; names repeat freely. A created variable is appended: the list
+// keeps the order they were made in, and the older of two namesakes is found first.
 TEST_F(VarListAutomationTest, TwinsByIdOrNameAnswerTheOneNearerTheFront) {
   TVars list(label.get());
   auto* older = dynamic_cast<TVar*>(Answer(list, "Create", TAutoVal(u"Qty")));
@@ -79,8 +80,9 @@ TEST_F(VarListAutomationTest, TwinsByIdOrNameAnswerTheOneNearerTheFront) {
   ASSERT_NE(newer, nullptr);
   EXPECT_EQ(older->ID, 1);
   EXPECT_EQ(newer->ID, 2);
-  EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"qty")), newer);
-  EXPECT_EQ(Answer(list, "Item", TAutoVal(int32_t{1})), newer);
+  EXPECT_EQ(Answer(list, "FindByName", TAutoVal(u"qty")), older);
+  EXPECT_EQ(Answer(list, "Item", TAutoVal(int32_t{1})), older);
+  EXPECT_EQ(Answer(list, "Item", TAutoVal(int32_t{2})), newer);
 
   auto* twin = new TVar(label.get(), 1);
   list.Add(twin);  // same ID as `older`, in front of it
@@ -119,6 +121,7 @@ TEST_F(VarListAutomationTest, AFunctionsListNumbersItsOwnAndTakesTheLabelsVariab
   EXPECT_EQ(twin->ID, 2);
   auto* prompted = dynamic_cast<TPromptVar*>(Answer(label->Vars, "CreatePrompted", TAutoVal(u"Ask")));
   ASSERT_NE(prompted, nullptr);
+  EXPECT_EQ(label->Vars[label->Vars.Size() - 1], prompted);  // behind the label's own
   EXPECT_EQ(prompted->InputType, VarPrompted);
   EXPECT_EQ(prompted->DefaultType, 0);
 

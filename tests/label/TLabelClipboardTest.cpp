@@ -197,6 +197,39 @@ TEST_F(ClipboardTest, PastingIntoAnotherLabelCarriesTheVariablesAndFunctionAndSh
     }
 }
 
+TEST_F(ClipboardTest, APastedConcatenationKeepsItsOrderAndLeavesTheOriginalsAlone) {
+  // Three inputs joined in an order other than the one they were added in, pasted into the same
+  // label and into another one that has the inputs under other numbers.
+  TVar* a = Prompted(*label, 1, "I1");
+  TVar* b = Prompted(*label, 2, "I2");
+  TVar* c = Prompted(*label, 3, "I3");
+  TConcOperator* source = Join(*label, 1, "Conc", {a, b, c}, Output(*label, 4, "Joined"));
+  source->Order = {3, 1, 2};
+  label->SetObjectSelected(Text(*label, "Text1", {1000, 2000, 3000, 2500}, FindVarByName(label->Vars, "Joined", -1)), true);
+  label->Clipboard.Copy();
+  Prompted(*other, 7, "I3");
+  Prompted(*other, 8, "I1");
+  Prompted(*other, 9, "I2");
+
+  for (TLabel* target : {label.get(), other.get()}) {
+    SCOPED_TRACE(target == label.get() ? "same label" : "other label");
+    target->DeselectAll();
+    target->Clipboard.Paste(0, nullptr, false);
+    ASSERT_EQ(LastErrorId(), 0) << SilentError.detailedMessage;
+    ASSERT_EQ(target->Selection.Size(), 1u);
+    TVar* shown = target->Selection[0]->Variable;
+    ASSERT_NE(shown, nullptr);
+    TConcOperator* pasted = nullptr;
+    for (TOperator* f : target->Functions.All())
+      if (f->HasOutput(shown->ID)) pasted = dynamic_cast<TConcOperator*>(f);
+    ASSERT_NE(pasted, nullptr);
+    std::vector<std::string> order;
+    for (int id : pasted->Order) order.push_back(FindVarByID(target->Vars, id)->LongName);
+    EXPECT_EQ(order, (std::vector<std::string>{"I3", "I1", "I2"}));
+  }
+  EXPECT_EQ(source->Order, (std::vector<int32_t>{3, 1, 2}));
+}
+
 TEST_F(ClipboardTest, AConcatenationWithAnInputTheTargetLacksIsDissolved) {
   CopySource();
   label->Clipboard.Copy();

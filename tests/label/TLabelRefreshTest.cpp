@@ -17,6 +17,7 @@
 #include "services/TDeskTop.h"
 #include "tests/objects/ObjectTestSupport.h"
 #include "variables/TClockVar.h"
+#include "variables/TPicture.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -149,6 +150,39 @@ TEST_F(RefreshTest, FunctionsFeedingEachOtherDoNotHangThePropagation) {
   TText* t = Shows(c, 500, 500);
   Changed(a, "y");
   EXPECT_FALSE(t->Contents.Narrow().empty());
+}
+
+// A picture that tells whether it was asked for its sample while a preview picture was drawn.
+class SamplePictureSpy : public TPicture {
+ public:
+  SamplePictureSpy() { Type = PictureNumber; }
+  std::unique_ptr<TPicture> Clone() const override { return std::make_unique<SamplePictureSpy>(*this); }
+  int GetSampleValue(TKadroContents& out, bool) override {
+    (LabelPreviewRendering ? inPreview : outside) = true;
+    out = TKadroContents(LabelPreviewRendering ? "12345.67" : "9999.99");
+    return 0;
+  }
+  static inline bool inPreview = false, outside = false;
+};
+
+// A label's preview picture shows what numbers, dates and times would print, not their pictures'
+// texts: the pictures hear that a preview is drawn, and only then.
+TEST_F(RefreshTest, PicturesKnowWhenALabelsPreviewPictureIsDrawn) {
+  DeskTop.VariableViewMode = 0;  // the design view shows the pictures' texts
+  TVar* price = Var(1, VarPlain);
+  price->SetOutputPicture(std::make_unique<SamplePictureSpy>());
+  TVar* line = Var(2, VarFunctionOutput);
+  Join(1, {price}, line, "");
+  Shows(price, 500, 500);
+  Shows(line, 500, 2000);
+  SamplePictureSpy::inPreview = SamplePictureSpy::outside = false;
+  label->PropagateVariable(nullptr, true, true);
+  label->UpdateObjects();
+  EXPECT_TRUE(SamplePictureSpy::outside);
+  EXPECT_FALSE(SamplePictureSpy::inPreview);
+  ASSERT_TRUE(label->MakePreviewDib(100, 100, true, true));
+  EXPECT_TRUE(SamplePictureSpy::inPreview);
+  EXPECT_FALSE(LabelPreviewRendering);
 }
 
 // A date on the label, alone and joined with a text, shows its date in the live view and in a

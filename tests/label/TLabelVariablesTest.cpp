@@ -210,11 +210,12 @@ TEST_F(LabelVariablesTest, RecordRulesOnSavingAndReading) {
 }
 
 // A prompted variable keeps a lifetime in labels only where it means something: asked every n
-// labels, or counting with each value repeated.
+// labels. A counter repeats its values by its count, not its lifetime: a lifetime read back
+// would start it again at its default every n labels once the label is opened.
 TEST_F(LabelVariablesTest, PromptedLifetimesSurviveWhereTheyMeanSomething) {
   struct Case {
     int promptType, incrementType, lifetime, read;
-  } cases[] = {{1, 0, 5, 5}, {0, 1, 3, 3}, {0, 0, 5, -1}, {2, 0, 5, -1}, {3, 0, 7, -1}};
+  } cases[] = {{1, 0, 5, 5}, {0, 1, 3, -1}, {0, 0, 5, -1}, {2, 0, 5, -1}, {3, 0, 7, -1}, {2, 0, -10, -10}};
   for (const Case& c : cases) {
     TPromptVar* p = Prompted(*label, 1, "Asked");
     p->PromptType = c.promptType;

@@ -204,6 +204,7 @@ void ExpectSameLabel(TLabel& a, TLabel& b, Form form) {
     EXPECT_EQ(a.SavedStoreLocationName, b.SavedStoreLocationName);
     EXPECT_EQ(a.SavedStoreLocation, b.SavedStoreLocation);
     EXPECT_EQ(a.SynchronizedPrinting, b.SynchronizedPrinting);
+    EXPECT_TRUE(b.AspectRatio);
   }
   // A stock file leaves the rich texts out, so the outputs of their outside editor are shown by
   // nothing there and the reader drops them.

@@ -130,6 +130,7 @@ inline void FillSampleLabel(TLabel& label, int objects, bool withOle) {
   label.SavedStoreLocationName = "Store A";
   label.SavedStoreLocation = 4;
   label.SynchronizedPrinting = true;
+  label.AspectRatio = true;
 
   // A counter: a prompted value that steps by one per label.
   auto* counter = new TPromptVar(&label);

@@ -2,6 +2,7 @@
 
 #include "label/TLabel.h"
 
+#include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TControl.h"
@@ -97,8 +98,19 @@ TEST_F(TKadroPrintersTest, APrinterWhoseDriverFailsTheTestIsRecordedAndLeftOutAt
   ASSERT_EQ(AddPrinter(LabelPrinter("Broken", model, InHome("broken.prn"))), ERROR_SUCCESS);
   const auto size = std::to_string(kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Broken"))->PrivateEnd());
 
+  RunLogPath = InHome("run.log");
   EXPECT_EQ(VerifyPrinters(nullptr, false), 3);
+  RunLogPath.clear();
   EXPECT_THAT(Names(), ElementsAre("Dock 203", "Dock 300", "Office"));
+  // Without the watchdog the program goes on, and its log warns of the driver's other printers.
+  const std::string log = ReadFile(InHome("run.log"));
+  const size_t failed = log.find(".......Printer 1 DC test failed (Broken); the physical page is empty\r\n");
+  const size_t warned = log.find(".......WARNING: printer has failed, it is possible that subsequent printers of the "
+                                 "same driver might fail because of this!\n");
+  ASSERT_NE(failed, std::string::npos) << log;
+  ASSERT_NE(warned, std::string::npos) << log;
+  EXPECT_GT(warned, failed);
+  EXPECT_LT(warned, log.find(".......DC test result: FAILED", failed));
   const std::string record = "Broken\r\n" + std::string(kadro::platform::LabelDriverName) + "\r\n" + size + "\r\n";
   EXPECT_EQ(ReadFile(System("xprint.inf")), record);
 

@@ -246,7 +246,9 @@ TEST_F(TLabelPrinterBindingTest, PrintParametersByKeyReachTheDevMode) {
   EXPECT_EQ(label.Printer.GetDevMode().dmDefaultSource(), 4);
   EXPECT_EQ(label.Binding.SetPrintParam("PAPERBIN", "Drawer 9"), 1356);
   EXPECT_EQ(label.Binding.SetPrintParam("printoffsetx", "250"), 0);
-  EXPECT_EQ(label.GetPrintOrigin().x, 250);
+  EXPECT_EQ(label.Binding.SetPrintParam("PRINTOFFSETY", "-40"), 0);
+  EXPECT_EQ(label.PrintOffset.x, 250);
+  EXPECT_EQ(label.PrintOffset.y, -40);
 }
 
 }  // namespace
@@ -269,7 +271,7 @@ TEST_F(TLabelPrinterBindingTest, TheBindingWritesItsStepsToTheRunLog) {
                          "...ChangePrinter BEGIN", "...svisor prepare printer", "...bNotDefined == false ",
                          "...retrieving printer data", "...retrieving devmode", "...before PrintDC",
                          "...after PrintDC", "...escape GETPHYSPAGESIZE", "...escape GETPRINTINGOFFSET",
-                         "...svisor change printer", "...not new",
+                         "...svisor change printer", "...labelbarserver set printer", "...not new",
                          "...retrieving printer data", "...retrieving devmode", "...setting PrnDC",
                          "...setting up all sizes of objects", "...RFIDData change printer",
                          "...updating printer name variables", "...update unknown values",

@@ -23,6 +23,8 @@
 #include "functions/TEan128Operator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "objects/TText.h"
 #include "services/TRegProfile.h"
 #include "platform/print/Printers.h"
@@ -253,6 +255,146 @@ TEST_F(PrintRoadsTest, EveryLabelSetOfAPrintComesOutInOneJob) {
         EXPECT_NE(pages[n].find(n % 2 == 0 ? "000001" : "000002"), std::string::npos) << n;
     }
   }
+}
+
+// Started without the label driver's records, the program draws its labels on a label printer
+// as on any other printer: the driver prints the drawn pages, every label with its own counter,
+// and the job holds them as the driver's picture records, not an empty file after a success.
+TEST_F(PrintRoadsTest, WithoutTheDriversRecordsALabelPrinterPrintsThePagesTheProgramDrew) {
+  for (const std::string model : {"kadro-tl203.model", "kadro-tl300r.model"}) {
+    SCOPED_TRACE(model);
+    DeclareLabelPrinter("Shelf", model);
+    const std::string label = ExampleLabel();
+    std::filesystem::remove(InHome("Shelf.prn"));
+    WriteFile(InHome("print.job"), "LABEL \"" + label + "\", \"Shelf\"\nPRINT 2\n");
+    ASSERT_EQ(Kadro("-nokadro -x print.job"), 0) << output;
+    // Per label the page in strips, each announced with its picture; nothing of the printer's own
+    // fonts or barcodes, and every byte of the job in a record.
+    const std::string job = ReadFile(InHome("Shelf.prn"));
+    size_t bytes = 0;
+    std::vector<int> codes;
+    for (const auto& [code, payload] : JobRecords(job)) {
+      bytes += 6 + payload.size();
+      if (codes.empty() || code != codes.back()) codes.push_back(code);
+      else ADD_FAILURE() << "two records " << code << " in a row";
+    }
+    EXPECT_EQ(bytes, job.size());
+    ASSERT_GE(codes.size(), 4u);
+    for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], i % 2 == 0 ? 6095 : 6116) << i;
+    ASSERT_EQ(Pictures("Shelf"), 2);
+    for (int n = 1; n <= 2; ++n) {
+      const auto read = kadro::test::ReadPngWithZbar(Picture("Shelf", n));
+      ASSERT_TRUE(read && read->size() == 1) << n;
+      EXPECT_EQ(read->front(), n == 1 ? "CODE-128:000001" : "CODE-128:000002") << n;
+    }
+    kadro::platform::DeletePrinter("Shelf", true);
+  }
+}
+
+// A print that asks the printer to keep its label (PUREPRINT) opens the job with the store
+// record, once, before the first label's records, though the run sends it before the job begins.
+TEST_F(PrintRoadsTest, APurePrintOpensItsJobWithOneStoreRecord) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  const auto lines = Automation("$app = create Tessaly2.Application\n"
+                                "$doc = open \"" + label + "\"\n"
+                                "call $doc Print \"s:2,0,1,1,PUREPRINT\"\n"
+                                "call $app Quit\n");
+  ASSERT_EQ(lines.size(), 4u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[2], "ok i4 1");
+  const auto records = JobRecords(ReadFile(InHome("Shelf.prn")));
+  ASSERT_GT(records.size(), 1u);
+  EXPECT_EQ(records.front().first, 6143);
+  ASSERT_EQ(records.front().second.size(), 522u);
+  EXPECT_EQ(Word(records.front().second, 0), 522);
+  EXPECT_EQ(Word(records.front().second, 266), 1);  // the flag the print asked for
+  EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const auto& r) { return r.first == 6143; }), 1);
+  EXPECT_EQ(Pictures("Shelf"), 2);
+}
+
+// The print offset a job sets moves every label it prints after it by that much on the paper
+// (0.01 mm here).
+TEST_F(PrintRoadsTest, ThePrintOffsetsAJobSetsMoveItsLabelsOnThePaper) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ExampleLabel();
+  // Where the first ink of the label's picture lies from its left or its top edge, to 0.1 mm.
+  const auto firstInk = [](const std::string& png, bool across) {
+    int clear = 0, inked = 20000;
+    while (inked - clear > 10) {
+      const int mid = (clear + inked) / 2;
+      const RECT strip = across ? RECT{0, 0, mid, 100000} : RECT{0, 0, 100000, mid};
+      (kadro::test::InksIn(png, strip, 203).dark > 0 ? inked : clear) = mid;
+    }
+    return inked;
+  };
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  std::filesystem::rename(Picture("Shelf", 1), InHome("plain.png"));
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSETPRINTPARAM PRINTOFFSETX=1000\nPRINT 1\n"), 0) << output;
+  const std::string plain = InHome("plain.png"), moved = Picture("Shelf", 1);
+  EXPECT_NEAR(firstInk(moved, true) - firstInk(plain, true), 1000, 30);
+  EXPECT_NEAR(firstInk(moved, false), firstInk(plain, false), 30);
+  // A bin the printer does not have is refused in its own words.
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSETPRINTPARAM PAPERBIN=Drawer9\nPRINT 1\n"), 1);
+  EXPECT_NE(output.find("The printer has no paper bin of that name."), std::string::npos) << output;
+}
+
+// A clock the printer keeps is announced with its offset from the printer's date or time (days,
+// months, years; hours, minutes, seconds); a clock without one announces none.
+TEST_F(PrintRoadsTest, APrinterKeptClockIsAnnouncedWithItsOffset) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  struct Clock {
+    int format, increment;
+    int steps[3];
+    std::vector<int> announced;
+  } clocks[] = {
+      {6, 3, {2, 1, 3}, {2, 1, 3}},
+      {7, 3, {4, 30, 15}, {4, 30, 15}},
+      {6, 0, {1, 0, 0}, {0, 0, 0}},
+  };
+  const std::string label = ChangedExample([&](TLabel& l) {
+    l.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
+    int32_t id = 20001;
+    LONG top = 1400;
+    for (const Clock& c : clocks) {
+      auto clock = std::make_unique<TClockVar>(&l, id++);
+      clock->LongName = "Clock" + std::to_string(id);
+      clock->SetFormatID(c.format);
+      if (c.format == 6) {
+        clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+        clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
+        clock->VarIncrement.StepDay = c.steps[0], clock->VarIncrement.StepMon = c.steps[1];
+        clock->VarIncrement.StepYear = c.steps[2];
+      } else {
+        clock->SetInputPicture(std::make_unique<TTimePicture>("HH:MM:SS"));
+        clock->SetOutputPicture(std::make_unique<TTimePicture>("HH:MM"));
+        clock->VarIncrement.StepHour = static_cast<uint8_t>(c.steps[0]);
+        clock->VarIncrement.StepMin = static_cast<uint8_t>(c.steps[1]);
+        clock->VarIncrement.StepSec = static_cast<uint8_t>(c.steps[2]);
+      }
+      clock->VarIncrement.StepKind = c.format == 6 ? 1 : 2;
+      clock->VarIncrement.IncrementType = c.increment;
+      clock->InputType = VarPrinterClock;
+      TClockVar* kept = clock.get();
+      l.Vars.Add(clock.release());
+      auto code = std::make_unique<TBarcode>(&l, l.NewObjectId(), 400, top);
+      TKadroContents now;
+      kept->ComputeValue(now, 0, false);
+      code->SetContents(now, -1, 0);
+      ASSERT_TRUE(code->LinkVariable(kept, false));
+      code->Rect = RECT{400, top, 4000, top + 900};
+      code->RecalcSize();
+      l.AddObject(std::move(code), false);
+      top += 1000;
+    }
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Dock\"\nPRINT 1\n"), 0) << output;
+  // The announcements of objects the printer computes (kind word on), in the clocks' order.
+  std::vector<std::vector<int>> announced;
+  for (const auto& [code, payload] : JobRecords(ReadFile(InHome("Dock.prn"))))
+    if (code == 6095 && payload.size() >= 42 && Word(payload, 2) != 0 && Word(payload, 6) > 20000)
+      announced.push_back({Word(payload, 36), Word(payload, 38), Word(payload, 40)});
+  ASSERT_EQ(announced.size(), std::size(clocks));
+  for (size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], clocks[i].announced) << i;
 }
 
 // A LABEL line that names the file the job has open, with another printer, prints on that
@@ -938,6 +1080,35 @@ TEST_F(PrintRoadsTest, AGs1128ValueAskedWhenPrintingExportsAndTakesTheValuesGive
   EXPECT_EQ(lines[5], "ok i4 1") << ReadFile(InHome("server.out"));
   EXPECT_EQ(lines[6], "ok i4 0");
   EXPECT_NE(printedData().find("0100098765432105" "10L42"), std::string::npos) << printedData();
+
+  // Computing the labels for preview data instead of printing them fails alike, with the reason,
+  // and logs no label; a good value logs its label.
+  const std::string log = InHome("preview.txt");
+  TRegProfile("Automation", true, false).SetString("AutoPreviewDataFile", log);
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=12345\nPRINT 1\n"), 1) << output;
+  EXPECT_NE(output.find("does not suit its application identifier"), std::string::npos) << output;
+  EXPECT_TRUE(!std::filesystem::exists(log) || ReadFile(log).find("GTIN=") == std::string::npos) << ReadFile(log);
+  EXPECT_EQ(Job("LABEL \"" + label + "\"\nSET GTIN=0001234560001\nPRINT 1\n"), 0) << output;
+  EXPECT_NE(ReadFile(log).find("GTIN=0001234560001"), std::string::npos) << ReadFile(log);
+}
+
+// A text that lies wholly below the label's edge (as a wizard once placed the readable line of a
+// barcode at the label's foot) prints nothing, and the rest of the label prints: the run no
+// longer ends as cancelled, with nothing printed, over the empty area the driver refused.
+TEST_F(PrintRoadsTest, AnObjectWhollyOffTheLabelLeavesTheRestToPrint) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    const long below = l.GetSettings().LabelSizeY + 200;
+    auto text = std::make_unique<TText>(&l, l.NewObjectId(), 500, below);
+    text->Name = "Beneath";
+    text->SetContents(TKadroContents("nowhere"), -1, -1);
+    text->RecalcLayout();
+    l.AddObject(std::move(text), false);
+  });
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 2\n"), 0) << output;
+  EXPECT_EQ(output.find("cancelled"), std::string::npos) << output;
+  ASSERT_EQ(Pictures("Shelf"), 2);
+  EXPECT_NE(kadro::test::ReadPngWithZbar(Picture("Shelf", 2)).value_or(std::vector<std::string>{}).size(), 0u);
 }
 
 // A job's SET gives a date clock its date, which prints; a text that holds no date is refused

@@ -245,8 +245,8 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   exporting = false;
   EXPECT_TRUE(switched->WasPrinterClock());
 
-  // Shown by the printer: a printer-native object, or (while the label is stored in the
-  // printer) the RFID tag that writes it.
+  // Shown and kept by the printer: a printer-native object, or (while the label is stored in
+  // the printer) the RFID tag that writes it.
   label_.Objects = {TVarObjectView{lot, nullptr, 301}};
   EXPECT_FALSE(lot->IsShownByPrinterElement(AsLabel(label_)));
   label_.Objects[0].PrinterNative = true;
@@ -254,9 +254,12 @@ TEST_F(PrinterSideTest, WhatThePrinterComputesAndWhatIsAsked) {
   label_.Objects.clear();
   VarLabelLink().RFIDUses = [&](TLabelCore*, const TVar* v) { return v == lot; };
   EXPECT_FALSE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  EXPECT_FALSE(lot->IsPrinterKept(AsLabel(label_)));
   exporting = true;
   EXPECT_TRUE(lot->IsShownByPrinterElement(AsLabel(label_)));
+  EXPECT_TRUE(lot->IsPrinterKept(AsLabel(label_)));
   EXPECT_FALSE(clock->IsShownByPrinterElement(AsLabel(label_)));
+  EXPECT_FALSE(clock->IsPrinterKept(AsLabel(label_)));
   exporting = false;
 
   // Asked at print time: a prompted value on a drawn object, unless it is fixed.

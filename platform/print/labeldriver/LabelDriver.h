@@ -95,6 +95,15 @@ class LabelDriver : public PrinterEscapeChannel {
   // A page starts: the next band the page loop asks for is the whole page.
   void BeginJobPage();
   bool EndJobPage();
+  // Whether the program talks to this printer through the driver's records (the mode word of the
+  // settings it was made with); when it does not, it draws its pages as on any other printer.
+  bool TakesRecords() const;
+  // A page the program drew itself (dots 0x00RRGGBB, `width` a row, top row first): the driver
+  // rasterises it into the page as pictures of strips of the label, with the records that carry
+  // them (an announcement and a bitmap a strip) written to the job as for any picture sent to it. Dots past the label are cut off, a page
+  // short of the label is filled out white. A page whose objects came as records keeps them and
+  // takes nothing. False when the page could not be taken.
+  bool TakeDrawnPage(int width, int height, const uint32_t* dots);
   bool EndJob();
   void AbortJob();
   ~LabelDriver() override;
@@ -316,6 +325,8 @@ class LabelDriver : public PrinterEscapeChannel {
   // The bytes of the job file up to the end of its last page written whole.
   uintmax_t wholeBytes_ = 0;
   std::vector<uint8_t> pageBytes_;
+  // Records taken before the job began that belong to it (a run's store record).
+  std::vector<uint8_t> beforeJob_;
   std::vector<std::string> pictures_;
   bool picturesOn_ = true;
   std::unique_ptr<PagePictureWriter> pictureWriter_;

@@ -7,6 +7,7 @@
 #include "platform/core/OutputFailure.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/PictureWorkers.h"
 
 #include <algorithm>
@@ -55,7 +56,8 @@ bool LabelDriver::BeginJob(const std::string& port, bool append) {
   pagesWritten_ = 0;
   wholeBytes_ = 0;
   jobStartBytes_ = 0;
-  pageBytes_.clear();
+  pageBytes_ = std::move(beforeJob_);
+  beforeJob_.clear();
   pageDrawn_ = false;
   jobFailed_ = false;
   // A raw queue of the scheduler ("cups:queue") takes no file of ours.
@@ -86,7 +88,13 @@ bool LabelDriver::BeginJob(const std::string& port, bool append) {
 }
 
 void LabelDriver::WriteToJob(std::span<const uint8_t> record) {
-  if (!job_.IsOpen()) return;
+  if (!job_.IsOpen()) {
+    // A run's store record comes as the run begins, before its document is opened: it leads
+    // the job that follows. Other records outside a job (questions to the driver) reach no printer.
+    if (record.size() >= 6 && GetI16(record, 2) == 6143)
+      beforeJob_.insert(beforeJob_.end(), record.begin(), record.end());
+    return;
+  }
   pageBytes_.insert(pageBytes_.end(), record.begin(), record.end());
 }
 
@@ -106,6 +114,74 @@ bool LabelDriver::EndJobPage() {
   }
   ++pagesWritten_;
   FinishJobPage();
+  return true;
+}
+
+bool LabelDriver::TakesRecords() const {
+  const auto tail = ReadDriverTail(devMode_);
+  return !tail || tail->ModeWord != 0;
+}
+
+bool LabelDriver::TakeDrawnPage(int width, int height, const uint32_t* dots) {
+  if (width < 0 || height < 0 || (width > 0 && height > 0 && !dots)) return false;
+  // A page whose objects came as records is the records' page.
+  if (pageDrawn_) return true;
+  const int w = pageWidth_, h = pageHeight_;
+  if (w <= 0 || h <= 0 || w > 0x7FFF || h > 0x7FFF) return false;
+  const bool mono = !model_.Colour;
+  constexpr size_t header = 6, announcement = 18, bitmapHead = 14;
+  // Every record fits its length word (which counts the four header bytes after it): the page
+  // goes in strips of whole rows.
+  constexpr size_t roomForRows = 0xFFFE - 4 - bitmapHead;
+  const size_t rowBytes = mono ? static_cast<size_t>((w + 15) / 16) * 2 : static_cast<size_t>(w) * 4;
+  if (rowBytes > roomForRows) return false;
+  const int stripRows = static_cast<int>(roomForRows / rowBytes);
+
+  for (int top = 0, strip = 0; top < h; top += stripRows, ++strip) {
+    const int rowsHere = std::min(stripRows, h - top);
+    // The strip announced as an object of its own, then its picture: raw monochrome rows (a set
+    // bit is white) or 32-bit colour rows.
+    std::vector<uint8_t> a(header + announcement, 0);
+    std::span<uint8_t> as(a);
+    PutU16(as, 0, static_cast<uint16_t>(a.size() - 2));
+    PutI16(as, 2, 6095);
+    PutU16(as, header + 0, static_cast<uint16_t>(announcement));
+    PutU16(as, header + 4, static_cast<uint16_t>(strip + 1));
+    PutI16(as, header + 10, static_cast<int16_t>(top));
+    PutI16(as, header + 12, static_cast<int16_t>(w));
+    PutI16(as, header + 14, static_cast<int16_t>(top + rowsHere));
+    if (Escape(PASSTHROUGH, as) <= 0) return false;
+
+    const size_t dataBytes = rowBytes * static_cast<size_t>(rowsHere);
+    std::vector<uint8_t> b(header + bitmapHead + dataBytes, mono ? 0xFF : 0);
+    std::span<uint8_t> bs(b);
+    PutU16(bs, 0, static_cast<uint16_t>(b.size() - 2));
+    PutI16(bs, 2, 6116);
+    PutU16(bs, header + 0, 15);
+    PutU16(bs, header + 2, static_cast<uint16_t>(w));
+    PutU16(bs, header + 4, static_cast<uint16_t>(rowsHere));
+    PutU16(bs, header + 6, static_cast<uint16_t>(rowBytes));
+    PutU16(bs, header + 8, mono ? 0 : 4);
+    PutU32(bs, header + 10, static_cast<uint32_t>(dataBytes));
+    uint8_t* rows = b.data() + header + bitmapHead;
+    for (int r = 0; r < rowsHere; ++r) {
+      const int y = top + r;
+      uint8_t* row = rows + static_cast<size_t>(r) * rowBytes;
+      for (int x = 0; x < w; ++x) {
+        const uint32_t dot = y < height && x < width ? dots[static_cast<size_t>(y) * width + x] : 0xFFFFFF;
+        if (mono) {
+          // The printer's head burns a dot for anything darker than middle grey.
+          const unsigned grey = (((dot >> 16) & 0xFF) * 30 + ((dot >> 8) & 0xFF) * 59 + (dot & 0xFF) * 11) / 100;
+          if (grey < 128) row[x >> 3] = static_cast<uint8_t>(row[x >> 3] & ~(0x80u >> (x & 7)));
+        } else {
+          row[4 * x] = static_cast<uint8_t>(dot);
+          row[4 * x + 1] = static_cast<uint8_t>(dot >> 8);
+          row[4 * x + 2] = static_cast<uint8_t>(dot >> 16);
+        }
+      }
+    }
+    if (Escape(PASSTHROUGH, bs) <= 0) return false;
+  }
   return true;
 }
 

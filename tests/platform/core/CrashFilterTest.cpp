@@ -44,7 +44,7 @@ struct ChildEnd {
 
 // Runs `crash` in a forked child with the filter installed; the child's standard error goes
 // to a file so its closing text can be read back.
-ChildEnd CrashInChild(const std::function<void()>& crash) {
+ChildEnd CrashInChild(const std::function<void()>& crash, const std::string& version = {}) {
   const std::string errPath = JoinPath(TempDir(), "child-stderr.txt");
   const std::string temp = TempDir();
   const pid_t child = fork();
@@ -53,7 +53,7 @@ ChildEnd CrashInChild(const std::function<void()>& crash) {
     setrlimit(RLIMIT_CORE, &none);
     const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(err, 2);
-    InstallCrashFilter(temp);
+    InstallCrashFilter(temp, {}, {}, version);
     crash();
     _exit(0);
   }
@@ -147,6 +147,21 @@ TEST_F(CrashFilterTest, AppendsToAnEarlierLogWithOwnerOnlyAccess) {
   struct stat info {};
   ASSERT_EQ(stat(LogPath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The report names the build that crashed, right under its heading; a program that gave no
+// version writes no such line.
+TEST_F(CrashFilterTest, TheReportCarriesTheVersionLine) {
+  CrashInChild(WriteThroughNull, "2.0.0.17 beta");
+  const std::string report = ReadFile(LogPath());
+  EXPECT_EQ(report.rfind("// =====================================================\r\n// Exception Report \r\n"
+                         "Version: 2.0.0.17 beta\r\nException code: ",
+                         0),
+            0u)
+      << report;
+  unlink(LogPath().c_str());
+  CrashInChild(WriteThroughNull);
+  EXPECT_EQ(ReadFile(LogPath()).find("Version:"), std::string::npos);
 }
 
 TEST(CrashCodes, SignalsMapOntoTheCodeTable) {
