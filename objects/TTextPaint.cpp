@@ -64,7 +64,6 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
     y0 += TextBlockOffset * uy;
   }
   double px = std::trunc(x0), py = std::trunc(y0);
-  const int turns = GetQuarterTurns();
   const COLORREF draw = GetDrawColor();
   const auto info = Label->GetVisor().GetDriverInfo();
   // A printer that prints colours gets the inverse band in the object's own colour.
@@ -79,6 +78,13 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
   RECT box = toBitmap ? RECT{0, 0, deviceRect.right - deviceRect.left, deviceRect.bottom - deviceRect.top}
                       : RECT{deviceRect.left - origin.x, deviceRect.top - origin.y, deviceRect.right - origin.x,
                              deviceRect.bottom - origin.y};
+  // Inverse text is one band over the whole box, whatever the number of lines and however far
+  // the box reaches past them.
+  if (bInverse) {
+    const COLORREF kept = dc.SetBkColor(colour ? draw : RGB(0, 0, 0));
+    dc.ExtTextOutW(box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, u"", nullptr);
+    dc.SetBkColor(kept);
+  }
   for (int i = 0; i < NumberOfLines; ++i, px = std::trunc(px + dxl), py = std::trunc(py + dyl)) {
     const double o = LineOffset[i];
     double ox, oy;
@@ -87,30 +93,24 @@ void TText::PaintLines(TDC& dc, const TXY& scale, bool toBitmap, const RECT& dev
     else if (a < 270) { ox = -o * c; oy = o * s; }
     else { ox = o * s; oy = o * c; }
     const POINT at = toDevice(px + std::trunc(ox), py + std::trunc(oy));
-    RECT band = box;
+    const RECT& band = box;
     if (bInverse) {
-      if (NumberOfLines > 1) {
-        const bool across = turns % 2 != 0;
-        const int size = (across ? box.right - box.left : box.bottom - box.top) / NumberOfLines;
-        int k = i;
-        if (turns == 2 || turns == 3) k = NumberOfLines - 1 - i;
-        if (across) { band.left = box.left + k * size; band.right = band.left + size; }
-        else { band.top = box.top + k * size; band.bottom = band.top + size; }
-      }
       dc.SetBkColor(colour ? draw : RGB(0, 0, 0));
       if (toBitmap) dc.SetTextColor(RGB(255, 255, 255));
       else if (Status == StatusWarning && !forPrinter) dc.SetTextColor(RGB(255, 0, 0));
       else if (colour) dc.SetTextColor(bkBefore);
       else dc.SetTextColor(~draw & 0xFFFFFF);
-      dc.SetBkMode(OPAQUE);
+      // The box was filled once before the first line: a line filling it again would wipe the
+      // lines above it, and a line's own cell would cut into the line before.
+      dc.SetBkMode(TRANSPARENT);
     }
     const std::u16string line = LineText(i);
     // A text drawn while its box is dragged stays inside the box.
     const bool clip = clipped && !toBitmap;
-    const UINT options = bInverse ? (ETO_OPAQUE | ETO_CLIPPED) : clip ? ETO_CLIPPED : 0;
+    const UINT options = bInverse || clip ? ETO_CLIPPED : 0;
     const RECT* rect = bInverse || clip ? &band : nullptr;
     if (line.empty()) {
-      if (bInverse) dc.ExtTextOutW(at.x, at.y, options, rect, u"", nullptr);
+      // The box is filled already: an empty line has nothing to draw.
     } else if (LineNeedsShaping(line)) {
       // Right-to-left and joined scripts: the glyphs in the order they are seen, spread over
       // the width the line measured on the printer.

@@ -246,6 +246,9 @@ void TGraphics::LoadPicture(bool quiet) {
   const bool storedInPrinter = OnMemoryCard && !placeholder && name.find('?') == std::string::npos;
   const auto downloadPlaceholder = [&] {
     UseDownloadPlaceholder();
+    // The printer's name is all the label has of such a graphic: an embedding save empties
+    // FileName, and the name must come back from here when the label is opened.
+    OriginalFileName = FileName;
     if (!quiet && Label != nullptr) AlignToAnchorPoint(ToLogicalSize(Label->PrinterScale, PictureSize.cx, PictureSize.cy));
   };
   int type = TypeOfName(name);

@@ -26,6 +26,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
+#include "platform/framework/EditStyles.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TControl.h"
@@ -406,6 +407,18 @@ void TTextWizard::SpecialCharsClicked() {
   contents_->PopupSpecialChars(ChildWithId(SpecialCharsId));
 }
 
+// The text is edited in the object's own face, at its size on the screen; Hebrew and Arabic
+// texts keep to the right and read from it.
+void TTextWizard::ShowFontInText() {
+  const int pixels = std::max(8, pointSize_ * 96 / 720);
+  contents_->SetWindowFont(font_.lfFaceName, -pixels, font_.lfWeight, false);
+  const DWORD fromRight = WS_EX_RIGHT | WS_EX_RTLREADING;
+  const bool rtl = font_.lfCharSet == 177 || font_.lfCharSet == 178;
+  contents_->Attr.ExStyle = rtl ? contents_->Attr.ExStyle | fromRight : contents_->Attr.ExStyle & ~fromRight;
+  // A change of style tells the window's back end to show both.
+  contents_->ModifyStyle(0, 0);
+}
+
 void TTextWizard::FontClicked() {
   TLabel* label = Label();
   KBarsFontData data;
@@ -443,6 +456,7 @@ void TTextWizard::FontClicked() {
   char text[320];
   std::snprintf(text, sizeof text, "%s %.1f Pt", font_.lfFaceName, pointSize_ * 0.1);
   fontText_->SetText(text);
+  if (!computedMode_) ShowFontInText();
   valueFormat_ = copy.Format;
   // Fixed text keeps only what the new font's format takes, and its line breaks.
   if (valueFormat_ != nullptr && !TextWizChecked(variable_->GetCheck())) {
@@ -982,6 +996,7 @@ void TTextWizard::SetupWindow() {
     firstFill_ = true;
     TagTypeSelected();
   }
+  if (!computedMode_) ShowFontInText();
   if (!computedMode_ && GetCurrentPage() == GeneralPage) contents_->SetFocus();
   if (computedMode_) fontText_->SetFocus();
   setUp_ = true;

@@ -95,6 +95,7 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   void InputKindClicked();
   void PrinterKeepsClicked();
   void UpdateTextValidator();
+  void ShowFontInText();
   bool CanPrinterKeepVariable();
   // Database page.
   void FillDatabasePage();

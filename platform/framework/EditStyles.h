@@ -6,3 +6,8 @@
 
 inline constexpr DWORD ES_MULTILINE = 0x00000004;
 inline constexpr DWORD ES_WANTRETURN = 0x00001000;
+
+// Extended styles of an edit that reads from the right: its text keeps to the right edge and
+// runs right to left.
+inline constexpr DWORD WS_EX_RIGHT = 0x00001000;
+inline constexpr DWORD WS_EX_RTLREADING = 0x00002000;

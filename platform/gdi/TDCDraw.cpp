@@ -750,7 +750,9 @@ bool TDC::GradientFill(const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG nm,
 
 bool TDC::BeginPath() {
   if (pathCr_) cairo_destroy(pathCr_);
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  // An unbounded surface: on a bounded one cairo leaves out the glyphs that fall well outside
+  // it, and a path of text would end a few letters into each line.
+  cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
   pathCr_ = cairo_create(s);
   cairo_surface_destroy(s);
   path_.clear();

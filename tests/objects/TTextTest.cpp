@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "services/TIO.h"
+#include "printrun/TProduction.h"
 #include "objects/TText.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/core/TextConv.h"
@@ -629,6 +630,88 @@ TEST_F(TextTest, MirroredAndInverseTextsOnTheBitmap) {
   ASSERT_TRUE(c);
   // White letters on black bands: most of the box is ink.
   EXPECT_GT(InkIn(*c, 0, c->Width()), c->Width() * c->Height() * 6 / 10);
+}
+
+// Inverse text of several lines in a box taller than the lines: the whole box is the band and
+// every line shows white in it, where the same text drawn plainly has its ink.
+TEST_F(TextTest, EveryLineOfAnInverseTextShowsInItsBand) {
+  BindLabel("kadro-tl300r.model");
+  for (bool rotated : {false, true}) {
+    SCOPED_TRACE(rotated);
+    TText* texts[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      texts[k] = Text(TKadroContents("AB\r\nCD\r\nEF"), "DejaVu Sans", 200);
+      texts[k]->bInverse = k == 1;
+      if (rotated) {
+        texts[k]->Rotation = 180;
+        texts[k]->RecalcLayout();
+      }
+      texts[k]->Rect.bottom += 3 * (texts[k]->Rect.bottom - texts[k]->Rect.top);
+    }
+    const auto plain = Rendered(*texts[0]);
+    const auto inverse = Rendered(*texts[1]);
+    ASSERT_TRUE(plain && inverse);
+    ASSERT_EQ(plain->Width(), inverse->Width());
+    ASSERT_EQ(plain->Height(), inverse->Height());
+    int letters = 0, shown = 0, ground = 0, black = 0;
+    for (int y = 0; y < plain->Height(); ++y)
+      for (int x = 0; x < plain->Width(); ++x) {
+        if (Inked(*plain, x, y)) {
+          ++letters;
+          if (!Inked(*inverse, x, y)) ++shown;
+        } else {
+          ++ground;
+          black += Inked(*inverse, x, y);
+        }
+      }
+    ASSERT_GT(letters, 0);
+    // Edge pixels of the letters blend either way; a lost line takes a third of them.
+    EXPECT_GT(shown, letters * 2 / 3) << "the letters of every line are white";
+    EXPECT_GT(black, ground * 95 / 100) << "the band fills the box";
+    label->RemoveObject(texts[0], true);
+    label->RemoveObject(texts[1], true);
+  }
+}
+
+// An outline printer gets the contours of the letters: each line reaches as far as the same
+// line drawn plainly, on the printer's scale.
+TEST_F(TextTest, AnOutlinePrinterGetsWholeLines) {
+  BindLabel("kadro-tl300r.model");
+  TText* t = Text(TKadroContents("Keep in a cool, dry place\r\nuse within three days"), "DejaVu Sans", 200);
+  label->NoDecorations = true;
+  label->CurrentScale = &label->PrinterScale;
+  label->SetDrawOrigin(POINT{0, 0});
+  const RECT d = ToDeviceRect(label->PrinterScale, t->Rect);
+  TBitmap plain(d.right + 20, d.bottom + 20, 1, 32), outline(d.right + 20, d.bottom + 20, 1, 32);
+  const auto draw = [&](TBitmap& target, bool contours) {
+    TMemoryDC memory;
+    memory.SelectObject(target);
+    memory.PatBlt(0, 0, target.Width(), target.Height(), WHITENESS);
+    if (contours) t->PaintOutline(memory, RECT{0, 0, target.Width(), target.Height()});
+    else t->Paint(memory, RECT{0, 0, target.Width(), target.Height()});
+    memory.RestoreBitmap();
+  };
+  draw(plain, false);
+  TProduction run;  // a real run: outline printers follow contours then
+  label->Production = &run;
+  draw(outline, true);
+  label->Production = nullptr;
+  label->CurrentScale = &label->ScreenScale;
+  // The ink's reach in the upper and the lower half of the box.
+  const auto reach = [](const TBitmap& b, int y0, int y1) {
+    int right = -1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if (Inked(b, x, y)) right = std::max(right, x);
+    return right;
+  };
+  const int mid = (d.top + d.bottom) / 2;
+  for (const auto& [y0, y1] : {std::pair{0, mid}, std::pair{mid, plain.Height()}}) {
+    SCOPED_TRACE(y0);
+    const int whole = reach(plain, y0, y1);
+    ASSERT_GT(whole, d.left + (d.right - d.left) / 2);
+    EXPECT_NEAR(reach(outline, y0, y1), whole, 4);
+  }
 }
 
 // A text drawn through a bitmap (mirrored here) goes onto the printer's page as the driver lays

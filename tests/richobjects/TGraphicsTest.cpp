@@ -226,6 +226,32 @@ TEST_F(PictureTest, LinkedAndEmbeddedPicturesComeBackFromTheRecord) {
   }
 }
 
+// A graphic the printer keeps has no bytes of its own to embed: a label saved with embedding
+// on still opens with the printer's name, the stored entry and the kind that prints it.
+TEST_F(PictureTest, AStoredGraphicKeepsItsNameThroughAnEmbeddingSave) {
+  Bind("kadro-tl203.model");  // keeps LOGO
+  auto* g = Place(new TGraphics(label.get(), label->NewObjectId()));
+  g->OnMemoryCard = true;
+  g->FileName = "LOGO";
+  ASSERT_TRUE(TGraphics::FindStoredGraphic(label->GetVisor(), "LOGO", g->StoredGraphic));
+  try {
+    g->LoadPicture(false);
+  } catch (const xmsg&) {
+  }
+  for (bool embed : {true, false}) {
+    SCOPED_TRACE(embed);
+    DeskTop.EmbedGraphics = embed;
+    TGraphics* back = RoundTrip(*g);
+    EXPECT_EQ(back->FileName, "LOGO");
+    EXPECT_EQ(back->OriginalFileName, "LOGO");
+    EXPECT_TRUE(back->OnMemoryCard);
+    EXPECT_EQ(back->StoredGraphic, g->StoredGraphic);
+    EXPECT_EQ(back->GetPrintKind(), 308u);
+    // Saved again from what was read, the name still holds.
+    EXPECT_EQ(RoundTrip(*back)->FileName, "LOGO");
+  }
+}
+
 // Someone at the screen is asked about a missing picture file: Yes keeps the placeholder, No and
 // Cancel reach the label reader as "drop" and "look for the file"; a program started for automation
 // is not asked and drops it. The record is read whole either way.

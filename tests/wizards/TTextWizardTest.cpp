@@ -1,6 +1,7 @@
 // The text wizard on a label: where it opens and where Next and Back lead, what it refuses,
 // and the variables and functions a finish leaves in the label (saved and read back).
 #include "wizards/TTextWizard.h"
+#include <cstring>
 
 #include "automation/AutomationServer.h"
 #include "functions/TConcOperator.h"
@@ -303,6 +304,29 @@ TEST_F(TextWizardTest, AnExistingCounterOpensOnItsPageWithBackToTheFirstPage) {
     EXPECT_FALSE(Child<TEdit>(w, TextId)->IsWindowEnabled());
     return IDCANCEL;
   });
+}
+
+// The text's edit shows the object's face; Hebrew and Arabic texts read from the right there.
+TEST_F(TextWizardTest, TheTextIsEditedInTheObjectsFaceAndReadingDirection) {
+  const struct {
+    BYTE charset;
+    bool fromRight;
+  } cases[] = {{0, false}, {177, true}, {178, true}, {161, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.charset));
+    TText* t = PlaceText("Text1", "abc");
+    std::strncpy(t->Font.lfFaceName, "DejaVu Serif", sizeof t->Font.lfFaceName - 1);
+    t->Font.lfCharSet = c.charset;
+    t->PtSizeY = 240;
+    Run(t, false, [&](TTextWizard& w) {
+      auto* edit = Child<TEdit>(w, TextId);
+      EXPECT_EQ(edit->GetFontFace(), "DejaVu Serif");
+      EXPECT_EQ(edit->GetFontHeight(), -32) << "24 points on the screen";
+      EXPECT_EQ(edit->Attr.ExStyle & 0x3000u, c.fromRight ? 0x3000u : 0u);
+      return IDCANCEL;
+    });
+    label->RemoveObject(t, true);
+  }
 }
 
 TEST_F(TextWizardTest, AFunctionOutputOpensInComputedModeWithTheTextLocked) {

@@ -381,6 +381,29 @@ struct TGtkBackend::Impl {
   // A combo box of a bar placed lower than the theme draws it (the toolbar's font and size boxes
   // in a bar of button height) loses its button's padding, so that it stays inside its bar
   // instead of reaching over what lies below. Dialogs give their combo boxes the height they need.
+  // An edit shows the face and size its window was given, and reads from the right when its
+  // extended style says so.
+  static void ShowEditFont(const TWindow& w, GtkWidget* widget) {
+    gtk_widget_set_direction(widget, (w.Attr.ExStyle & WS_EX_RTLREADING) ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
+    if (GTK_IS_TEXT_VIEW(widget))
+      gtk_text_view_set_justification(GTK_TEXT_VIEW(widget),
+                                      (w.Attr.ExStyle & WS_EX_RIGHT) ? GTK_JUSTIFY_RIGHT : GTK_JUSTIFY_LEFT);
+    if (w.GetFontFace().empty()) return;
+    std::string face;
+    for (char c : w.GetFontFace())
+      if (c != '"' && c != '\\' && c != ';' && c != '}' && c != '{') face += c;
+    const std::string css = "* { font-family: \"" + face + "\"; font-size: " +
+                            std::to_string(std::max(1, std::abs(w.GetFontHeight()))) + "px; }";
+    auto* provider = static_cast<GtkCssProvider*>(g_object_get_data(G_OBJECT(widget), "kadro-font"));
+    if (provider == nullptr) {
+      provider = gtk_css_provider_new();
+      gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
+                                     GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      g_object_set_data_full(G_OBJECT(widget), "kadro-font", provider, g_object_unref);
+    }
+    gtk_css_provider_load_from_data(provider, css.c_str(), -1, nullptr);
+  }
+
   static void FitComboHeight(const TWindow& w, GtkWidget* widget, int height) {
     if (!GTK_IS_COMBO_BOX(widget)) return;
     for (const TWindow* p = w.GetParent(); p; p = p->GetParent())
@@ -1617,6 +1640,7 @@ void TGtkBackend::WindowChanged(TWindow& w, TWindowChange what) {
       gtk_widget_set_sensitive(e->toplevel ? e->toplevel : e->placed, w.IsWindowEnabled());
       break;
     case TWindowChange::Style:
+      if (e->widget && (GTK_IS_ENTRY(e->widget) || GTK_IS_TEXT_VIEW(e->widget))) Impl::ShowEditFont(w, e->widget);
       if (w.AcceptsFiles() && e->widget && !g_object_get_data(G_OBJECT(e->widget), "kadro-drop")) {
         g_object_set_data(G_OBJECT(e->widget), "kadro-drop", GINT_TO_POINTER(1));
         impl_->AcceptDrops(e->widget);
