@@ -161,7 +161,14 @@ TEST_F(ViewDisplayTest, ANewParagraphIsTypedIntoOnTheScreenRightAfterItsDrag) {
 // A click on a bar's button runs its command and leaves the keys with the label: the arrow keys
 // go on moving the selected text.
 TEST_F(ViewDisplayTest, KeysStayWithTheLabelAfterAClickOnABarsButton) {
+  const auto before = Backend().ClientOriginOnScreen(*view);
+  ASSERT_TRUE(before.has_value());
   view->MoveWindow(40, 0, 660, 500, true);
+  // The clicks below aim at where the view is once the display has moved it.
+  ASSERT_TRUE(WaitFor([&] {
+    const auto now = Backend().ClientOriginOnScreen(*view);
+    return now.has_value() && now->x == before->x + 40;
+  }));
   auto* bar = new kadro::platform::toolbars::TKBarWindow(frame.get(), 1, frame->GetHandle());
   bar->Attr.X = 0, bar->Attr.Y = 0, bar->Attr.W = 36, bar->Attr.H = 400;
   bar->Create();
