@@ -410,6 +410,27 @@ TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {
 
 namespace {
 
+// A client connected to the served object list "Test.Objects", calling members by name.
+struct ListClient {
+  TAutoConnection connection;
+  TAutoHandle list;
+  ListClient() {
+    TAutoRequest create;
+    create.Op = TAutoOp::CreateObject;
+    create.Text = u"Test.Objects";
+    list = connection.Handle(create).Value.Get<TAutoHandle>();
+  }
+  TAutoReply Invoke(TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
+    TAutoRequest r;
+    r.Op = TAutoOp::Invoke;
+    r.Handle = h.Id;
+    r.DispId = cls->FindName(member);
+    r.Kind = kind;
+    r.Args = std::move(args);
+    return connection.Handle(r);
+  }
+};
+
 // Through a client connection: handles of the list's objects, and a handle whose object the
 // label has deleted answers "disconnected" instead of reaching freed memory.
 TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
@@ -418,19 +439,10 @@ TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
     out = ListFace();
     return S_OK_;
   });
-  TAutoConnection connection;
-  TAutoRequest create;
-  create.Op = TAutoOp::CreateObject;
-  create.Text = u"Test.Objects";
-  const TAutoHandle list = connection.Handle(create).Value.Get<TAutoHandle>();
+  ListClient client;
+  const TAutoHandle list = client.list;
   auto invoke = [&](TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
-    TAutoRequest r;
-    r.Op = TAutoOp::Invoke;
-    r.Handle = h.Id;
-    r.DispId = cls->FindName(member);
-    r.Kind = kind;
-    r.Args = std::move(args);
-    return connection.Handle(r);
+    return client.Invoke(h, cls, member, kind, std::move(args));
   };
   const TAutoReply item = invoke(list, kadroObjectListClass, "Item", akMethod, {TAutoVal(int32_t{1})});
   ASSERT_EQ(item.Result, S_OK_);
@@ -452,19 +464,10 @@ TEST_F(ObjectAutomationTest, AHandleFollowsItsObjectAcrossUndoAndRedo) {
     out = ListFace();
     return S_OK_;
   });
-  TAutoConnection connection;
-  TAutoRequest create;
-  create.Op = TAutoOp::CreateObject;
-  create.Text = u"Test.Objects";
-  const TAutoHandle list = connection.Handle(create).Value.Get<TAutoHandle>();
+  ListClient client;
+  const TAutoHandle list = client.list;
   auto invoke = [&](TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
-    TAutoRequest r;
-    r.Op = TAutoOp::Invoke;
-    r.Handle = h.Id;
-    r.DispId = cls->FindName(member);
-    r.Kind = kind;
-    r.Args = std::move(args);
-    return connection.Handle(r);
+    return client.Invoke(h, cls, member, kind, std::move(args));
   };
   auto item = [&](int32_t index) {
     return invoke(list, kadroObjectListClass, "Item", akMethod, {TAutoVal(index)}).Value.Get<TAutoHandle>();

@@ -28,6 +28,16 @@ namespace {
 
 class DBWizzardTest : public dbtest::DatabaseTest {
  protected:
+  // An office printer, the default, for the labels a test saves and opens again.
+  void UseOfficePrinter() {
+    kadro::platform::PrinterInfo office;
+    office.Name = "Office";
+    office.Driver = "Office Laser";
+    office.Port = InHome("office.pdf");
+    ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
+    kadro::platform::SetDefaultPrinter(office.Name);
+    VerifyPrinters(nullptr, false);
+  }
   void SetUp() override {
     DatabaseTest::SetUp();
     static const TResourceModule english("RESENG.DLL");
@@ -804,14 +814,7 @@ namespace {
 
 // The record selection a lookup keeps goes into the label file and comes back with it.
 TEST_F(DBWizzardTest, TheRecordSelectionIsSavedWithTheLabelFile) {
-  // A printer for the labels to open on.
-  kadro::platform::PrinterInfo office;
-  office.Name = "Office";
-  office.Driver = "Office Laser";
-  office.Port = InHome("office.pdf");
-  ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
-  kadro::platform::SetDefaultPrinter(office.Name);
-  VerifyPrinters(nullptr, false);
+  ASSERT_NO_FATAL_FAILURE(UseOfficePrinter());
   kadroDocManager manager{dmMDI, nullptr, {}};
   const std::string file = InHome("selected.lbl");
   {
@@ -874,13 +877,7 @@ namespace {
 // schema that reading the label writes beside it says so too, so that the label opened again
 // reads the first customer, not the column titles, and the schema read back names the same.
 TEST_F(DBWizzardTest, ALabelReopenedOnItsTablesNewSchemaStillSkipsTheTitleLine) {
-  kadro::platform::PrinterInfo office;
-  office.Name = "Office";
-  office.Driver = "Office Laser";
-  office.Port = InHome("office.pdf");
-  ASSERT_EQ(kadro::platform::AddPrinter(office), ERROR_SUCCESS);
-  kadro::platform::SetDefaultPrinter(office.Name);
-  VerifyPrinters(nullptr, false);
+  ASSERT_NO_FATAL_FAILURE(UseOfficePrinter());
   struct KeepUsage {
     int bits = DeskTop.WizardUsage;
     ~KeepUsage() { DeskTop.WizardUsage = bits; }
