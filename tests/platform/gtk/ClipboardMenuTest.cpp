@@ -156,21 +156,33 @@ DEFINE_RESPONSE_TABLE1(TMenuFrame, TFrameWindow)
   EV_COMMAND_AND_ENABLE(302, CmSecond, CeMode),
 END_RESPONSE_TABLE;
 
-using MenuTest = GtkTest;
+class MenuTest : public GtkTest {
+ protected:
+  // A frame shown with the menu bar of the menu resource text given (menu 7), ready for clicks.
+  // With `answered` no scripted Return is expected.
+  TMenuFrame* ShowMenuFrame(const std::string& menus, bool answered) {
+    const std::string folder = InHome("module");
+    WriteFile(folder + "/menus.txt", menus);
+    module_ = std::make_unique<TModule>("test", std::make_shared<kadro::platform::ResourceModule>(
+                                                    kadro::platform::ResourceModule::FromFolder(folder, "TST")));
+    auto* frame = new TMenuFrame;
+    frame->answered = answered;
+    frame->SetModule(module_.get());
+    if (!frame->AssignMenu(7)) ADD_FAILURE() << "the menu was not built";
+    app_->SetMainWindow(frame);
+    frame->Create();
+    frame->ShowWindow(SW_SHOW);
+    if (!WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }))
+      ADD_FAILURE() << "the frame did not show";
+    return frame;
+  }
+  std::unique_ptr<TModule> module_;
+};
 
 TEST_F(MenuTest, AnOpenMenuSaysItIsIdleAndAPostedReturnChoosesItsItem) {
-  const std::string folder = InHome("module");
-  WriteFile(folder + "/menus.txt",
-            "MENU 7\n  POPUP \"&File\"\n    ITEM 301 \"&First\"\n    ITEM 302 \"&Second\"\n  END\nEND\n");
-  TModule module("test", std::make_shared<kadro::platform::ResourceModule>(
-                             kadro::platform::ResourceModule::FromFolder(folder, "TST")));
-  auto* frame = new TMenuFrame;
-  frame->SetModule(&module);
-  ASSERT_TRUE(frame->AssignMenu(7));
-  app_->SetMainWindow(frame);
-  frame->Create();
-  frame->ShowWindow(SW_SHOW);
-  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  TMenuFrame* frame = ShowMenuFrame(
+      "MENU 7\n  POPUP \"&File\"\n    ITEM 301 \"&First\"\n    ITEM 302 \"&Second\"\n  END\nEND\n", false);
+  ASSERT_FALSE(HasFailure());
   // The menu bar lies just above the client area.
   const POINT origin = *Backend().ClientOriginOnScreen(*frame);
   Run("xdotool mousemove " + std::to_string(origin.x + 20) + " " + std::to_string(origin.y - 12) + " click 1");
@@ -187,19 +199,9 @@ TEST_F(MenuTest, AnOpenMenuSaysItIsIdleAndAPostedReturnChoosesItsItem) {
 namespace {
 
 TEST_F(MenuTest, TheMenuBarChecksTheItemItsEnablerChecksAndMovesTheMarkWithTheChoice) {
-  const std::string folder = InHome("module");
-  WriteFile(folder + "/menus.txt",
-            "MENU 7\n  POPUP \"&View\"\n    ITEM 301 \"&First\"\n    ITEM 302 \"&Second\"\n  END\nEND\n");
-  TModule module("test", std::make_shared<kadro::platform::ResourceModule>(
-                             kadro::platform::ResourceModule::FromFolder(folder, "TST")));
-  auto* frame = new TMenuFrame;
-  frame->answered = true;  // no scripted Return
-  frame->SetModule(&module);
-  ASSERT_TRUE(frame->AssignMenu(7));
-  app_->SetMainWindow(frame);
-  frame->Create();
-  frame->ShowWindow(SW_SHOW);
-  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  TMenuFrame* frame = ShowMenuFrame(
+      "MENU 7\n  POPUP \"&View\"\n    ITEM 301 \"&First\"\n    ITEM 302 \"&Second\"\n  END\nEND\n", true);
+  ASSERT_FALSE(HasFailure());
   // Neither is chosen yet: both items were built plain.
   frame->IdleAction(0);
   Backend().Flush(50);
@@ -232,18 +234,9 @@ TEST_F(MenuTest, TheMenuBarChecksTheItemItsEnablerChecksAndMovesTheMarkWithTheCh
 // Ctrl pressed while the menu is open never reaches our windows (the menu holds the keyboard),
 // yet the chosen command sees it, and sees it let go again for the next choice.
 TEST_F(MenuTest, ACommandChosenInAnOpenMenuSeesTheCtrlKeyAsTheChoiceHadIt) {
-  const std::string folder = InHome("module");
-  WriteFile(folder + "/menus.txt", "MENU 7\n  POPUP \"&Edit\"\n    ITEM 301 \"&First\"\n  END\nEND\n");
-  TModule module("test", std::make_shared<kadro::platform::ResourceModule>(
-                             kadro::platform::ResourceModule::FromFolder(folder, "TST")));
-  auto* frame = new TMenuFrame;
-  frame->answered = true;  // no scripted Return
-  frame->SetModule(&module);
-  ASSERT_TRUE(frame->AssignMenu(7));
-  app_->SetMainWindow(frame);
-  frame->Create();
-  frame->ShowWindow(SW_SHOW);
-  ASSERT_TRUE(WaitFor([&] { return Backend().ClientOriginOnScreen(*frame).has_value(); }));
+  TMenuFrame* frame = ShowMenuFrame(
+      "MENU 7\n  POPUP \"&Edit\"\n    ITEM 301 \"&First\"\n  END\nEND\n", true);
+  ASSERT_FALSE(HasFailure());
   const POINT origin = *Backend().ClientOriginOnScreen(*frame);
   const std::string bar = std::to_string(origin.x + 20) + " " + std::to_string(origin.y - 12);
   const std::string item = std::to_string(origin.x + 30) + " " + std::to_string(origin.y + 14);
