@@ -528,6 +528,8 @@ void kadroApp::InitMainWindow() {
   auto converter = std::make_unique<TIApplicationProxy>();
   if (converter->Bind("FormBridge.Application")) {
     converter->Initialize(6, CurrentLanguageId(), u"");
+    // The converter names itself (its version) once it is set up; the run log keeps it.
+    WriteRunLog(".....FormBridge: %s\r\n", kadro::platform::Utf16ToUtf8(converter->GetInfoText()).c_str());
     FormConverter = converter.release();
   } else {
     WriteRunLog(".....Bind error for %s: %s\n", "FormBridge.Application", converter->LastBindError().c_str());

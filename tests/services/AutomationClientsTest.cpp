@@ -30,6 +30,7 @@ class RecordingServer : public TAutoDispatch {
       const TAutoVal& a = args[i];
       if (i) call += ",";
       if (a.Is<int32_t>()) call += "long " + std::to_string(a.Get<int32_t>());
+      else if (a.Is<int16_t>()) call += "short " + std::to_string(a.Get<int16_t>());
       else if (a.Is<std::u16string>()) call += "text '" + Utf16ToUtf8(a.Get<std::u16string>()) + "'";
       else if (a.Is<std::u16string*>()) {
         call += "ref '" + Utf16ToUtf8(*a.Get<std::u16string*>()) + "'";
@@ -133,7 +134,7 @@ TEST_F(AutomationClientsTest, EachMemberGoesOutWithItsIdKindAndArgumentsInOrder)
   EXPECT_TRUE(IStowly::CanStart());
 
   const std::vector<std::string> expected = {
-      "1 m(long 6,long 9,text 'h.chm')",
+      "1 m(short 6,short 9,text 'h.chm')",
       "2 m(long 77,text '',ref 'in')",
       "2 m(long 5,text 'x.txt',none)",
       "8 m(long 5,text 'x.txt',none)",
