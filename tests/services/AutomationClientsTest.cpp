@@ -9,6 +9,7 @@
 #include "platform/servers/QuickPrintDialogServer.h"
 #include "services/TIRFIDDialogProxy.h"
 #include "services/TIRichEditorProxy.h"
+#include "services/UnknownReference.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TIUtilitiesProxy.h"
 #include "tests/support/KadroFixture.h"
@@ -175,6 +176,23 @@ TEST_F(AutomationClientsTest, AFailedStockStartIsReportedAndTheNextUseBindsAgain
   EXPECT_EQ(binds_, 2);
   EXPECT_EQ(InitStockManager(), 0);  // held: no third binding
   EXPECT_EQ(binds_, 2);
+}
+
+// A bound client's server handed on keeps a reference of its own, which outlives the client.
+TEST_F(AutomationClientsTest, TheServerHandedOnKeepsAReferenceOfItsOwn) {
+  std::shared_ptr<TAutoDispatch> kept;
+  {
+    TIQuickPrintDialogProxy quick;
+    EXPECT_EQ(GetUnknownAddRef(quick), nullptr);
+    ASSERT_TRUE(quick.Bind(TIQuickPrintDialogProxy::ProgId));
+    const long before = server_.use_count();
+    kept = GetUnknownAddRef(quick);
+    EXPECT_EQ(kept, server_);
+    EXPECT_EQ(server_.use_count(), before + 1);
+    quick.Unbind();
+  }
+  EXPECT_EQ(kept, server_);
+  EXPECT_EQ(GetUnknownAddRef(kept).get(), server_.get());
 }
 
 TEST_F(AutomationClientsTest, WithoutTheServerTheBindFailsAndNothingIsHeld) {
