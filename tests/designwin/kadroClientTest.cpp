@@ -223,6 +223,36 @@ TEST_F(BoundLabelTest, TurningWithoutPrintRotationSwapsEverythingAndBack) {
   EXPECT_EQ(Snap(label), before);
 }
 
+// Undo of a turn gives back the page with the objects, redo turns both again: objects kept on a
+// page that stayed turned would stick out of it.
+TEST_F(BoundLabelTest, UndoTurnsThePageBackWithItsObjectsAndRedoTurnsItAgain) {
+  kadroChild* child = OpenBound("Dock 203");
+  TLabel& label = *child->Label;
+  TObject* o = CreateObjectOfKind(&label, KindRectangle, 7);
+  o->Rect = RECT{1000, 500, 7000, 1500};  // 60 mm wide: wider than the turned label
+  o->SetupUnits();
+  label.AddObject(std::unique_ptr<TObject>(o), false);
+  const TSnapshot before = Snap(label);
+  const int rotationBefore = label.GetVisor().GetQueryValue();
+  TWindow* view = child->GetClientWindow();
+  ASSERT_NE(view, nullptr);
+
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  const TSnapshot turned = Snap(label);
+  const int rotationTurned = label.GetVisor().GetQueryValue();
+  ASSERT_NE(turned, before);
+  ASSERT_NE(rotationTurned, rotationBefore);
+
+  view->SendMessage(WM_COMMAND, Cmd::Undo, 0);
+  EXPECT_EQ(Snap(label), before);
+  EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation(), before.orientation);
+  EXPECT_EQ(label.GetVisor().GetQueryValue(), rotationBefore);
+
+  view->SendMessage(WM_COMMAND, Cmd::Redo, 0);
+  EXPECT_EQ(Snap(label), turned);
+  EXPECT_EQ(label.GetVisor().GetQueryValue(), rotationTurned);
+}
+
 TEST_F(BoundLabelTest, APrintRotationIsSwitchedOnlyWhenLandscapeDiffersFromTheDriversInversion) {
   kadroChild* child = OpenBound("Dock 203");
   TLabel& label = *child->Label;
