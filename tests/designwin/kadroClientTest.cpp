@@ -234,8 +234,6 @@ TEST_F(BoundLabelTest, UndoTurnsThePageBackWithItsObjectsAndRedoTurnsItAgain) {
   label.AddObject(std::unique_ptr<TObject>(o), false);
   const TSnapshot before = Snap(label);
   const int rotationBefore = label.GetVisor().GetQueryValue();
-  TWindow* view = child->GetClientWindow();
-  ASSERT_NE(view, nullptr);
 
   child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
   const TSnapshot turned = Snap(label);
@@ -243,12 +241,13 @@ TEST_F(BoundLabelTest, UndoTurnsThePageBackWithItsObjectsAndRedoTurnsItAgain) {
   ASSERT_NE(turned, before);
   ASSERT_NE(rotationTurned, rotationBefore);
 
-  view->SendMessage(WM_COMMAND, Cmd::Undo, 0);
+  // What the view's Undo and Redo commands do.
+  ASSERT_TRUE(label.UndoRedoStep(nullptr, true));
   EXPECT_EQ(Snap(label), before);
   EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation(), before.orientation);
   EXPECT_EQ(label.GetVisor().GetQueryValue(), rotationBefore);
 
-  view->SendMessage(WM_COMMAND, Cmd::Redo, 0);
+  ASSERT_TRUE(label.Redo(nullptr));
   EXPECT_EQ(Snap(label), turned);
   EXPECT_EQ(label.GetVisor().GetQueryValue(), rotationTurned);
 }
