@@ -374,8 +374,9 @@ TEST_F(TLabelWizardTest, FinishingOnAnotherPrinterShowsItsNameInTheStatusBar) {
 TEST_F(TLabelWizardTest, AHandPickedPrinterIsKeptByALabelThatFollowedTheDefault) {
   kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
   VerifyPrinters(nullptr, false);
-  BindTo("Office");
-  ASSERT_NE(kadro::platform::GetDefaultPrinter(), "Office");
+  const std::string standard = kadro::platform::GetDefaultPrinter();
+  ASSERT_NE(standard, "Office");
+  BindTo(standard);
   label->Settings.UseDefaultPrinter = true;
   Run([&](TLabelWizard& w) {
     const auto& c = w.Controls();
