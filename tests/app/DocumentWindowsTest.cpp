@@ -144,6 +144,8 @@ TEST_F(DocumentWindowsTest, LabelAndStockWindowsShowPicturesOfTheirOwn) {
 // The window menu reaches every window, a stock's too (one may lie exactly over another).
 TEST_F(DocumentWindowsTest, TheWindowMenuListsStockWindowsToo) {
   namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  tb::KBarsInit(6, 9, "", 0, "", "");
   kadro::platform::SetKeyState(VK_SHIFT, true);
   Command(CM_FILENEW);
   kadro::platform::SetKeyState(VK_SHIFT, false);
