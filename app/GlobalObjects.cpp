@@ -38,8 +38,9 @@ constexpr long kProductCode = 6;
 
 constexpr const char* kEngineBroken = "Application component (ARDS5) is not installed properly. Please reinstall application!";
 
-// The database engine's session. An engine that cannot be bound or will not start is fatal: the
-// program says so and stops.
+// The database engine's session. An engine that is not there costs a run-log line: the program
+// works on without databases (a label's lookup then says it cannot connect). An engine that is
+// there but will not start is broken: the program says so and stops.
 void ConnectDatabaseSession(int languageId) {
   if (SessionProxy) return;
   auto session = std::make_unique<TISessionProxy>();
@@ -47,10 +48,7 @@ void ConnectDatabaseSession(int languageId) {
   if (!bound)
     WriteRunLog(".....Bind error for %s: %s\n", TISessionProxy::ProgId, session->LastBindError().c_str());
   WriteRunLog("....ARDS5 session intialized\r\n");
-  if (!bound) {
-    kadro::platform::MessageBox(0, kEngineBroken, "Fatal Error", MB_OK);
-    throw TXOwl(kEngineBroken);
-  }
+  if (!bound) return;
   SessionProxy = std::move(session);
   try {
     SessionProxy->Initialize(kProductCode, languageId, kadro::platform::Utf8ToUtf16(HelpFilePath));

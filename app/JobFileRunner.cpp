@@ -535,7 +535,8 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   if (text1.find('/') == std::string::npos && text1.find('\\') == std::string::npos &&
       !IsHttpPathW(kadro::platform::Utf8ToUtf16(text1)))
     name = (fs::path(DeskTop.LabelsDir) / text1).string();
-  const std::string local = LabelFileName(JobPath(name));
+  // The file library names the local file: a version query after "?" is not part of it.
+  const std::string local = LabelFileName(LookUpDocFile(JobPath(name)));
   // A printer named on the line must be there before anything is opened or taken.
   if (!printer.empty() && !PrinterHasDevMode(printer)) {
     ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));

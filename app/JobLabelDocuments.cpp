@@ -5,6 +5,7 @@
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TXOwl.h"
+#include "services/DocFileAccess.h"
 #include "services/ReferencedFiles.h"
 
 #include <algorithm>
@@ -14,13 +15,17 @@ kadroDocument* OpenLabelDocument(TDocManager& manager, const std::string& path) 
   if (kadroManager == nullptr) return nullptr;
   const bool keptSuppression = SuppressOpenFailureMessage;
   SuppressOpenFailureMessage = true;
-  TDocument* opened = kadroManager->OpenFile(path);
+  // A path with a version query ("label.lbl?v=3") opens the file the library names for it and
+  // keeps the path as given as the place it was opened from.
+  const std::string local = LookUpDocFile(path);
+  TDocument* opened = kadroManager->OpenFile(local);
   SuppressOpenFailureMessage = keptSuppression;
   auto* doc = dynamic_cast<kadroDocument*>(opened);
   if (doc == nullptr) {
     if (opened != nullptr) manager.DeleteDocument(opened);
     return nullptr;
   }
+  if (local != path) doc->SetOpenedFilePath(kadro::platform::Utf8ToUtf16(path));
   // Reading names the label's printer; binding to it (driver companion, scales, the objects laid
   // out for it) is what a print needs.
   if (TLabel* label = doc->GetLabel()) {

@@ -9,7 +9,6 @@
 #include "services/TRegProfile.h"
 #include "functions/ExternalProviderInit.h"
 #include "objects/TObjectDefaults.h"
-#include "platform/core/FileAccess.h"
 #include "platform/framework/TXOwl.h"
 #include "variables/TFormat.h"
 
@@ -26,18 +25,8 @@ void LoadExternalProviders(TDeskTop&, const TRegProfile& special) {
 void LoadGlobalFormats(TDeskTop& desk) {
   ClearFormatList();
   if (LoadGlobalFormats(desk.SystemDir) > 0) return;
-  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsLoadErrorText(desk.SystemDir), "Error");
+  if (!desk.AutomationLaunch) ShowStartupMessage(FormatsFileErrorText(desk.SystemDir), "Error");
   throw xmsg("break");
-}
-
-// A file that is there and readable but holds no format is damaged, not a matter of folder
-// permissions: the user is told which file and what is wrong with it.
-std::string FormatsLoadErrorText(const std::string& systemFolder) {
-  const std::string path = FindDataFile(systemFolder, "FORMATS.DEF");
-  if (!kadro::platform::CanRead(path)) return FormatsFileErrorText(systemFolder);
-  return "The file " + path +
-         " is damaged: its first format (section [FORMAT0] with a valid ID) cannot be read. Restore the file "
-         "or reinstall the application.";
 }
 
 void LoadCurrencyTable(TDeskTop& desk) { ReadCurrencyTable(desk.SystemDir); }

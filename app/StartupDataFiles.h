@@ -19,8 +19,5 @@ void LoadExternalProviders(TDeskTop& desk, const TRegProfile& special);
 void LoadGlobalFormats(TDeskTop& desk);
 void LoadCurrencyTable(TDeskTop& desk);
 void LoadDefaultObjectBlocks(TDeskTop& desk);
-// The message when no format could be read: the folder's permissions when "FORMATS.DEF" cannot
-// be read, else the damage of that file.
-std::string FormatsLoadErrorText(const std::string& systemFolder);
 // The warning for a "DEFVER.DV" that holds no version.
 std::string DamagedVersionFileText(const std::string& systemFolder);

@@ -3,6 +3,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/SpawnProgram.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolbars/TPrinterInstallation.h"
 #include "services/ErrorReport.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/CommandIds.h"
@@ -10,15 +11,10 @@
 using namespace kadro::platform;
 
 namespace {
-constexpr const char* kPrinterSettings = "system-config-printer";
-constexpr const char* kPrintAdminPage = "http://localhost:631/admin";
 constexpr int kFontDownloaderMissing = 32540;
 }  // namespace
 
-bool StartPrinterSettings() {
-  if (!FindProgramOnPath(kPrinterSettings).empty()) return StartProgram(kPrinterSettings, {});
-  return StartProgram("xdg-open", {kPrintAdminPage});
-}
+bool StartPrinterSettings() { return toolbars::StartPrinterSettings(); }
 
 std::string LabelConverterPath() { return JoinPath(ProgramDir(), "tagconv5"); }
 

@@ -1,6 +1,7 @@
 #include "app/ToolbarCalls.h"
 
 #include "app/GlobalObjects.h"
+#include "platform/toolbars/TPrinterInstallation.h"
 #include "platform/toolbars/ToolbarLibrary.h"
 
 namespace toolbars = kadro::platform::toolbars;
@@ -39,6 +40,16 @@ long BarsHideCommands(const int* commands, int count) {
 long BarsUpdateBarPositions(long flag) {
   if (!ToolbarLibraryReady) return 0;
   return toolbars::KBarsUpdateBarPositions(flag);
+}
+
+long BarsInstallPrinter(long openLabels, HWND owner) {
+  if (!ToolbarLibraryReady) return 0;
+  return toolbars::KBarsInstallPrinter(openLabels, owner);
+}
+
+long BarsUninstallPrinter(const std::string& inUse, HWND owner) {
+  if (!ToolbarLibraryReady) return 0;
+  return toolbars::KBarsUninistalPrinter(inUse, owner);
 }
 
 long BarsCloseBars() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/core/WinTypes.h"
+
 // Checks a tool of the toolbox; a tool id equal to the last one sent is not sent again.
 long BarsCheckToolbox(long toolId);
 long BarsGetMRUText(long index, char* buffer, long size);
@@ -12,6 +14,9 @@ long BarsRemoveMRUItem(const std::string& path);
 long BarsAddMRUItem(const std::string& path);
 long BarsHideCommands(const int* commands, int count);
 long BarsUpdateBarPositions(long flag);
+// Printer installation and removal (see TPrinterInstallation).
+long BarsInstallPrinter(long openLabels, HWND owner);
+long BarsUninstallPrinter(const std::string& inUse, HWND owner);
 // Clears ToolbarLibraryReady before the library closes its bars.
 long BarsCloseBars();
 

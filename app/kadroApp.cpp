@@ -528,6 +528,8 @@ void kadroApp::InitMainWindow() {
   auto converter = std::make_unique<TIApplicationProxy>();
   if (converter->Bind("FormBridge.Application")) {
     converter->Initialize(6, CurrentLanguageId(), u"");
+    // The converter names itself (its version) once it is set up; the run log keeps it.
+    WriteRunLog(".....FormBridge: %s\r\n", kadro::platform::Utf16ToUtf8(converter->GetInfoText()).c_str());
     FormConverter = converter.release();
   } else {
     WriteRunLog(".....Bind error for %s: %s\n", "FormBridge.Application", converter->LastBindError().c_str());
@@ -778,10 +780,30 @@ void kadroApp::CmHelpAbout() {
   about.Execute();
 }
 
-// Printers are installed and removed in the desktop's printer settings, which know the queues
-// better than a list of the labels' printers could tell them.
-void kadroApp::CmInstallPrinter() { StartPrinterSettings(); }
-void kadroApp::CmUninstallPrinter() { StartPrinterSettings(); }
+// The toolbar library installs printers knowing how many labels are open, and removes them
+// knowing which printers the open labels print on. Stocks do not count.
+void kadroApp::CmInstallPrinter() {
+  long labels = 0;
+  if (TDocManager* dm = GetDocManager())
+    for (const auto& doc : dm->GetDocuments())
+      if (dynamic_cast<kadroDocument*>(doc.get()) != nullptr) ++labels;
+  TFrameWindow* main = GetMainWindow();
+  BarsInstallPrinter(labels, main ? main->GetHandle() : 0);
+}
+
+void kadroApp::CmUninstallPrinter() {
+  TDocManager* dm = GetDocManager();
+  if (dm == nullptr) return;
+  std::string inUse;
+  for (const auto& doc : dm->GetDocuments()) {
+    auto* label = dynamic_cast<kadroDocument*>(doc.get());
+    if (label == nullptr || label->GetLabel() == nullptr) continue;
+    if (!inUse.empty()) inUse += ',';
+    inUse += '"' + label->GetLabel()->GetPrinter().GetDevice() + '"';
+  }
+  TFrameWindow* main = GetMainWindow();
+  BarsUninstallPrinter(inUse, main ? main->GetHandle() : 0);
+}
 void kadroApp::CeAlways(TCommandEnabler& ce) { ce.Enable(true); }
 void kadroApp::CmLabelConverter() { StartLabelConverter(); }
 void kadroApp::CeLabelConverter(TCommandEnabler& ce) { ce.Enable(CanStartLabelConverter()); }

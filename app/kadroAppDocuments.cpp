@@ -206,7 +206,10 @@ void kadroApp::OpenFiles(const std::vector<TFileDrop>& files) {
         client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);
       continue;
     }
-    TDocTemplate* tpl = manager->MatchTemplate(path);
+    // The template goes by the file's extension, not by a version query after it.
+    std::u16string withoutQuery;
+    SplitVersionQuery(kadro::platform::Utf8ToUtf16(path), withoutQuery, nullptr);
+    TDocTemplate* tpl = manager->MatchTemplate(kadro::platform::Utf16ToUtf8(withoutQuery));
     if (tpl == nullptr) continue;
     std::u16string local;
     long mode = 0, version = -1;

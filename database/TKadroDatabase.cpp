@@ -1,6 +1,8 @@
 #include "database/TKadroDatabase.h"
 
 #include "services/PasswordScramble.h"
+#include "services/ReferencedFiles.h"
+#include "services/TDeskTop.h"
 #include "services/StartState.h"
 #include "services/TExtKadroError.h"
 #include "functions/TSubsetOperator.h"
@@ -8,6 +10,7 @@
 #include "services/TIO.h"
 #include "services/TProfileIO.h"
 #include "platform/core/Folders.h"
+#include "platform/core/LocalPath.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
@@ -82,11 +85,11 @@ std::string StripSuffixNoCase(std::string name, const char* suffix) {
   return name;
 }
 
-// A file database named without a folder (a label handed on together with its table) is the
-// one beside the label, when the label has a file and that database is there.
-std::string FindDatabaseBesideLabel(const std::string& connection, const std::string& labelPath) {
-  const size_t slash = labelPath.find_last_of('/');
-  if (slash == std::string::npos) return connection;
+// A file database that is not where the definition says (a label handed on together with its
+// table, or moved to another folder) is looked for beside the label, in the "database" folder
+// next to the label's folder and in the preferences' database folder; the first one there is
+// the one opened. A name that is found nowhere (a server's database name) stays as it is.
+std::string FindDatabaseFile(const std::string& connection, const std::string& labelPath) {
   std::string out;
   for (size_t pos = 0; pos < connection.size();) {
     size_t end = connection.find("\r\n", pos);
@@ -97,9 +100,10 @@ std::string FindDatabaseBesideLabel(const std::string& connection, const std::st
     const size_t eq = line.find('=');
     if (eq != std::string::npos && EqualsNoCase(line.substr(0, eq), "Database")) {
       const std::string name = line.substr(eq + 1);
-      const std::string beside = labelPath.substr(0, slash + 1) + name;
-      if (!name.empty() && name.find('/') == std::string::npos && kadro::platform::FileExists(beside))
-        line = line.substr(0, eq + 1) + beside;
+      if (!name.empty() && !kadro::platform::FileExists(kadro::platform::ResolveLocalPath(name))) {
+        const std::string found = ResolveDependentFile(name, labelPath, "database", DeskTop.DatabaseDir);
+        if (kadro::platform::FileExists(found)) line = line.substr(0, eq + 1) + found;
+      }
     }
     if (!out.empty()) out += "\r\n";
     out += line;
@@ -294,8 +298,7 @@ void TKadroDatabase::Reopen() {
 }
 
 std::string TKadroDatabase::EngineText() const {
-  if (Label && Label->GetDocument()) return FindDatabaseBesideLabel(Connection, Label->GetDocument()->GetDocPath());
-  return Connection;
+  return FindDatabaseFile(Connection, Label && Label->GetDocument() ? Label->GetDocument()->GetDocPath() : std::string());
 }
 
 bool TKadroDatabase::Connect(long window, const std::string* table) {

@@ -3,6 +3,7 @@
 // on, its last revision, visibility by name, the GS1-128 function's variable and the editing
 // requests posted to the label's window.
 #include "label/TLabel.h"
+#include "services/PictureHelpers.h"
 #include "services/PrintRunMode.h"
 
 #include "database/TKadroDatabase.h"
@@ -132,8 +133,8 @@ bool TLabel::GetLabelPreviewEx(const std::string& file, int32_t width, int32_t h
   Settings.CurrentSide = keptSide;
   if (SampleDisplayMode == 1) PropagateVariable(nullptr, true, true);
   if (!picture) return false;
-  namespace img = kadro::platform::imaging;
-  return img::WriteImageFile(*picture, file, img::FormatOfPath(file));
+  // The plain save: the file's extension names the picture format.
+  return SaveDib(*picture, file, false, 0, 0);
 }
 
 // --- the files a label depends on ------------------------------------------------------------------

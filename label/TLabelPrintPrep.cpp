@@ -22,6 +22,7 @@
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
 #include "services/TIQuickPrintDialogProxy.h"
+#include "services/UnknownReference.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -142,8 +143,8 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
         CollectStoredPromptVars(extraB);
         objectA = std::make_shared<PromptListDispatch>(extraA);
         objectB = std::make_shared<PromptListDispatch>(extraB);
-        proxy->PutVarList1(objectA);
-        proxy->PutVarList2(objectB);
+        proxy->PutVarList1(GetUnknownAddRef(objectA));
+        proxy->PutVarList2(GetUnknownAddRef(objectB));
       }
       // Without settings of the caller's, an export (or a caller that asks for it) hands fresh
       // settings marked for the values alone; the dialog then answers 3 for its OK.
@@ -155,7 +156,8 @@ int TLabel::QuickPrintDialog(TVars& prompts, int startMode, std::string* setting
         text = BuildQuickPrintSettings(fresh);
       }
       const int code = static_cast<int>(
-          proxy->ShowDialog(View ? 1 : 0, settings ? *settings : text, docObject, promptObject, startMode));
+          proxy->ShowDialog(View ? 1 : 0, settings ? *settings : text, GetUnknownAddRef(docObject),
+                            GetUnknownAddRef(promptObject), startMode));
       result = code;
       if (code == 1 || code == 2) {
         // The values given in the dialog hold for the run: the variables are asked no more.

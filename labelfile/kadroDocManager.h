@@ -27,6 +27,12 @@ class TPathList {
   const std::vector<std::string>& Entries() const { return entries_; }
   bool Empty() const { return entries_.empty(); }
   std::string First() const { return entries_.empty() ? std::string() : entries_.front(); }
+  // The entries as a file dialog hands its selection over: each ended by a zero, then a zero.
+  std::string Buffer() const {
+    std::string out;
+    for (const std::string& e : entries_) out += e + '\0';
+    return out + '\0';
+  }
 
  private:
   size_t capacity_;

@@ -10,6 +10,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TMDIClient.h"
 #include "platform/framework/TXOwl.h"
+#include "services/FileNames.h"
 #include "services/DocFileAccess.h"
 #include "services/ErrorReport.h"
 #include "services/MessageIds.h"
@@ -314,17 +315,13 @@ TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
   const bool several = localPaths.Entries().size() > 1;
   TDocument* last = nullptr;
   for (int i = 0; i < SelectedFileCount; ++i) {
-    std::string fullPath = localPaths.First().substr(0, 260);
-    std::string chosenPath = chosenPaths.First();
+    std::string fullPath, chosenPath;
+    GetSelectedFilePath(fullPath, localPaths.Buffer(), i);
+    GetSelectedFilePath(chosenPath, chosenPaths.Buffer(), i);
     if (several) {
       TApplication* app = GetApplication();
       TFrameWindow* main = app ? app->GetMainWindow() : nullptr;
       if (auto* client = main ? dynamic_cast<TMDIClient*>(main->GetClientWindow()) : nullptr) client->CascadeChildren();
-      const std::string& name = localPaths.Entries()[static_cast<size_t>(i) + 1];
-      if (!fullPath.empty() && fullPath.back() != '/') fullPath += '/';
-      fullPath += name;
-      if (!chosenPath.empty() && chosenPath.back() != '/') chosenPath += '/';
-      chosenPath += chosenPaths.Entries()[static_cast<size_t>(i) + 1];
     }
     if (!fullPath.empty() && !OpenCopiesOfOpenFiles) {
       if (TDocument* open = FindDocument(fullPath)) {

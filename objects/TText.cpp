@@ -8,6 +8,7 @@
 #include "objects/ObjectHelpers.h"
 #include "objects/TObjectDefaults.h"
 #include "printer/DriverFonts.h"
+#include "printer/TSVisor.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TClipboard.h"
 #include "platform/utility/DeviceScale.h"
@@ -148,7 +149,10 @@ void TText::InitDefaults() {
   Font.lfClipPrecision = 0x20;
   Font.lfQuality = 1;
   Font.lfPitchAndFamily = 2;
-  CopyFace(Font.lfFaceName, GetDefaultPrinterFontName(Label ? Label->PrintDC.get() : nullptr).c_str());
+  CopyFace(Font.lfFaceName,
+           GetDefaultPrinterFontName(Label ? Label->PrintDC.get() : nullptr,
+                                     Label ? Label->GetVisor().GetPrinterLanguage() : 0)
+               .c_str());
   ChosenFont = LOGFONT{};
   ChosenFont.lfCharSet = 1;
   CopyFace(ChosenFont.lfFaceName, Font.lfFaceName);

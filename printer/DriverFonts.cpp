@@ -9,7 +9,9 @@
 #include "platform/print/RecordBytes.h"
 #include "printer/TKadroPrintDC.h"
 #include "printer/TSVisor.h"
+#include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "platform/core/TextConv.h"
 
 using kadro::platform::GetI16;
 using kadro::platform::PutI16;
@@ -200,7 +202,7 @@ void TSVisor::CreateDriverFont(TDC& dc, LOGFONT& font, DriverFontInfo& r, const 
     font.lfQuality = 1;
     font.lfPitchAndFamily = 2;
     font.lfCharSet = 1;
-    const std::string fallback = GetDefaultPrinterFontName(LabelPrintDC());
+    const std::string fallback = GetDefaultPrinterFontName(LabelPrintDC(), GetPrinterLanguage());
     if (attempt == 0 && fallback != "Arial" && fallback != before.lfFaceName) {
       SetFace(font.lfFaceName, fallback.c_str(), LF_FACESIZE);
       continue;
@@ -283,14 +285,22 @@ bool TSVisor::FindDriverFont(TDC& dc, const char*, LOGFONT& font, int wantedKind
   return matched;
 }
 
-std::string GetDefaultPrinterFontName(TKadroPrintDC* dc) {
+std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage) {
   if (dc != nullptr && dc->IsValid()) {
-    std::string face;
+    // The printer language names the face its printers carry; a model that lacks it gives its
+    // first resident font instead, so a new text never starts on a face the printer cannot print.
+    const std::string named = GetDefaultPrinterFontNameForLanguage(printerLanguage);
+    std::string first;
+    bool hasNamed = false;
     dc->EnumFontFamilies(nullptr, [&](const LOGFONT& lf, const TEXTMETRIC&, int type) {
-      if (type & DEVICE_FONTTYPE) face = std::string(lf.lfFaceName, ::strnlen(lf.lfFaceName, LF_FACESIZE));
-      return face.empty();
+      if (!(type & DEVICE_FONTTYPE)) return true;
+      const std::string face(lf.lfFaceName, ::strnlen(lf.lfFaceName, LF_FACESIZE));
+      if (first.empty()) first = face;
+      hasNamed = hasNamed || kadro::platform::EqualsNoCase(face, named);
+      return !hasNamed;
     });
-    if (!face.empty()) return face;
+    if (hasNamed) return named;
+    if (!first.empty()) return first;
   }
   return "Arial";
 }

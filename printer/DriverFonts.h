@@ -46,6 +46,7 @@ int EnumAllFonts(const LOGFONT& font, const TEXTMETRIC& metrics, int fontType, D
 // 128-byte layout can).
 bool AskDriverAboutFont(DriverFontInfo& result, const LOGFONT& font, const TEXTMETRIC& metrics);
 
-// The default printer-font face of a label's printer: the first resident font its printer DC
-// lists, else "Arial" (also without a DC).
-std::string GetDefaultPrinterFontName(TKadroPrintDC* dc);
+// The default printer-font face of a label's printer: the face its printer language names when
+// the printer DC lists it, else the first resident font the DC lists, else "Arial" (also without
+// a DC).
+std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage);

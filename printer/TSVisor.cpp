@@ -1,5 +1,7 @@
 #include "printer/TSVisor.h"
 
+#include "services/BitFlags.h"
+
 #include "services/RunLog.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -776,13 +778,13 @@ int TSVisor::GetTagTypeOption(int id) {
 
 bool TSVisor::IsPlainTagType(int id) {
   const auto* t = FindTagType(id);
-  return t && TagMask(*t) == 0 && (TagFlags(*t) & 0x4);
+  return t && TagMask(*t) == 0 && HasFlags(TagFlags(*t), 0x4);
 }
 
 bool TSVisor::HasTagUserDataField(int id) {
   const auto* t = FindTagType(id);
   if (!t) return false;
-  if (TagMask(*t) == 0) return TagFlags(*t) & 0x10;
+  if (TagMask(*t) == 0) return HasFlags(TagFlags(*t), 0x10);
   for (const auto* s : SubtypesOf(*t))
     if (Selectable(*s)) return true;
   return false;
@@ -793,7 +795,7 @@ bool TSVisor::IsTagLockable(int id) {
   if (!t) return false;
   if (TagMask(*t) == 0) return GetI16(*t, 90) > 0;
   for (const auto* s : SubtypesOf(*t))
-    if (SubtypeFlags(*s) & 0x4) return true;
+    if (HasFlags(SubtypeFlags(*s), 0x4)) return true;
   return false;
 }
 
@@ -809,8 +811,8 @@ bool TSVisor::IsTagUsable(int id) {
 bool TSVisor::IsTagUsableFor(int id, int objectKind) {
   if (!IsTagUsable(id)) return false;
   const int flags = TagFlags(*FindTagType(id));
-  if (objectKind == 301) return !(flags & 0x20);
-  if (objectKind == 304) return !(flags & 0x40);
+  if (objectKind == 301) return !HasFlags(flags, 0x20);
+  if (objectKind == 304) return !HasFlags(flags, 0x40);
   return false;
 }
 
@@ -818,7 +820,7 @@ bool TSVisor::HasTagRoomFor(int id, int fieldType) {
   const auto* t = FindTagType(id);
   if (!t) return false;
   if (TagMask(*t) == 0) {
-    if (fieldType == 1) return TagFlags(*t) & 0x800;
+    if (fieldType == 1) return HasFlags(TagFlags(*t), 0x800);
     if (fieldType == 2) return TagFlags(*t) & (0x80 | 0x100);
     return false;
   }
@@ -868,7 +870,7 @@ bool TSVisor::AnyTagTypeMarked() {
       if (GetU16(t, 90) > 0) return true;
     } else {
       for (const auto* s : SubtypesOf(t))
-        if (SubtypeFlags(*s) & 0x4) return true;
+        if (HasFlags(SubtypeFlags(*s), 0x4)) return true;
     }
   }
   return false;
@@ -877,7 +879,7 @@ bool TSVisor::AnyTagTypeMarked() {
 bool TSVisor::CanReadTagData(int id) {
   const auto* t = FindTagType(id);
   if (!t) return false;
-  if (TagMask(*t) == 0) return TagFlags(*t) & 0x10;
+  if (TagMask(*t) == 0) return HasFlags(TagFlags(*t), 0x10);
   for (const auto* s : SubtypesOf(*t))
     if (SubtypeFlags(*s) & 0x3) return true;
   return false;
@@ -895,11 +897,11 @@ int TSVisor::GetFieldReadSupport(int id, int32_t field) {
   if (!t) return 0;
   const int flags = static_cast<uint16_t>(TagFlags(*t));
   if (TagMask(*t) == 0) {
-    if (field == 1) return (flags & 0x800) ? 2 : 0;
-    if (field == 2) return ((flags & 0x80) ? 2 : 0) + ((flags & 0x100) ? 1 : 0);
+    if (field == 1) return HasFlags(flags, 0x800) ? 2 : 0;
+    if (field == 2) return (HasFlags(flags, 0x80) ? 2 : 0) + (HasFlags(flags, 0x100) ? 1 : 0);
     return 0;
   }
-  if (field == 0 || (field & TagMask(*t)) != field) return 0;
+  if (field == 0 || !HasFlags(TagMask(*t), field)) return 0;
   for (const auto* s : SubtypesOf(*t))
     if (SubtypeBit(*s) == field) return static_cast<uint16_t>(SubtypeFlags(*s));
   return 0;

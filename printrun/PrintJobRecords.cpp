@@ -5,6 +5,7 @@
 #include "functions/TOperator.h"
 #include "platform/print/RecordBytes.h"
 #include "platform/print/labeldriver/InBandCommands.h"
+#include "services/TextConversions.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 
@@ -22,13 +23,6 @@ void PutText(std::vector<uint8_t>& b, size_t offset, size_t room, const std::str
   const size_t n = std::min(text.size(), room - 1);
   if (offset + n > b.size()) return;
   std::memcpy(b.data() + offset, text.data(), n);
-}
-
-// The longest start of a UTF-8 text of at most n bytes that ends on a whole character.
-std::string FitUtf8(const std::string& text, size_t n) {
-  if (text.size() <= n) return text;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
 }
 
 // The first n characters of a UTF-8 text.
@@ -151,8 +145,15 @@ VariableRecordSet MakeVariableRecord(TVar& var, uint16_t type, bool utf8Driver, 
   // Prefix and suffix: 31 bytes (UTF-8 drivers) or 31 characters; a longer text follows whole.
   auto affix = [&](size_t offset, const TKadroContents& text, uint16_t part) {
     const std::string t = text.Narrow();
-    const bool fits = utf8Driver ? t.size() <= 31 : CharCount(t) <= 31;
-    PutText(b, offset, 32, utf8Driver ? FitUtf8(t, 31) : FirstChars(t, 31));
+    bool fits = CharCount(t) <= 31;
+    if (utf8Driver) {
+      char bytes[32] = {};
+      fits = ContentsToUtf8(text, bytes, 31);
+      if (!fits) ContentsToUtf8Fit(text, bytes, 31);
+      PutText(b, offset, 32, std::string(bytes));
+    } else {
+      PutText(b, offset, 32, FirstChars(t, 31));
+    }
     if (!fits) set.Continuations.push_back(MakeContinuationRecord(var.ID, part, t));
   };
   affix(107, var.Prefix, 2);

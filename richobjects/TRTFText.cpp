@@ -318,7 +318,7 @@ bool TRTFText::EditInEditor() {
     WriteRunLog(".....Bind error for %s: %s\n", TIRichEditorProxy::ProgId, editor.LastBindError().c_str());
   // The editor speaks the user's language, opens its help in ours and sits over the label's
   // window.
-  editor.Initialize(6, CurrentLanguageId(), HelpFilePath);
+  editor.Initialize(6, static_cast<int16_t>(CurrentLanguageId()), HelpFilePath);
   std::string text = Contents.Narrow();
   const HWND owner = Label != nullptr && Label->Window != nullptr ? Label->Window->GetHandle() : 0;
   const bool accepted = editor.EditText(static_cast<long>(owner), text);

@@ -70,6 +70,13 @@ long OpenDocFile(const std::u16string& path, std::u16string& localPath, long* fl
   return result;
 }
 
+std::string LookUpDocFile(const std::string& path) {
+  std::u16string local;
+  long mode = lib::LookUpOnly;
+  if (OpenDocFile(kadro::platform::Utf8ToUtf16(path), local, &mode, nullptr) != 0 || local.empty()) return path;
+  return kadro::platform::Utf16ToUtf8(local);
+}
+
 long DocFileOpenDialog(std::vector<uint8_t>& block) {
   HandOverParentAndSilentMode();
   return lib::KadroFileOpenDialog(block);

@@ -22,6 +22,9 @@ long DocFileExists(const std::u16string& path);
 // local path in localPath). With a version pointer the wanted version goes in and the opened one
 // comes out; when the library gives none, the caller's value stays.
 long OpenDocFile(const std::u16string& path, std::u16string& localPath, long* flags, long* version);
+// The local file the library opens for a path, its version query split off, without opening
+// it; the path itself when the library cannot tell.
+std::string LookUpDocFile(const std::string& path);
 // The library's open and save dialogs on a dialog block (0: chosen; anything else: cancelled).
 long DocFileOpenDialog(std::vector<uint8_t>& block);
 long DocFileSaveDialog(std::vector<uint8_t>& block, const std::string& title = {});

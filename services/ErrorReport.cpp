@@ -124,9 +124,6 @@ int ReportErrorEx(int id, HWND window, int* answer, const char* text) {
       long entryId = 0;
       TKadroContents entryText;
       details.GetEntry(i, entryId, entryText);
-      // An entry that only names the reported error (a barcode leaves its refusal so that the run
-      // can report it) would say the headline twice.
-      if (entryId == reportedId && entryText.IsEmpty()) continue;
       proxy.Call(ErrorHandlerDisp::AddDetail, {static_cast<int32_t>(entryId), entryText.Wide()});
     }
   };

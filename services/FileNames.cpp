@@ -64,7 +64,8 @@ void GetSelectedFilePath(std::string& out, std::string_view selection, int index
     out = folder;
     return;
   }
-  const char sep = IsHttpPath(folder) ? '/' : '\\';
+  // A folder in Windows form goes on with "\\", a local one or a web address with "/".
+  const char sep = folder.find('\\') != std::string::npos && folder.find('/') == std::string::npos ? '\\' : '/';
   out = folder;
   if (out.empty() || out.back() != sep) out += sep;
   out += parts[static_cast<size_t>(index) + 1];

@@ -167,9 +167,16 @@ std::string DefaultDocFolder(bool& common) {
 void MakeSamplesShortcut(const std::string& shortcutPath, const std::string& samplesName) {
   TRegProfile product(nullptr, false, false);
   const std::string destination = product.GetString("DESTINATION", "");
-  if (destination.empty()) return;
-  const std::string target = kadro::platform::ResolveLocalPath(
-      samplesName == "Samples" ? destination + "\\" + samplesName : destination + "\\Samples\\" + samplesName);
+  std::string target;
+  if (!destination.empty()) {
+    target = kadro::platform::ResolveLocalPath(samplesName == "Samples" ? destination + "\\" + samplesName
+                                                                        : destination + "\\Samples\\" + samplesName);
+  } else {
+    // A package installs no registry: the installation is the program's data folder, whose
+    // samples are the example labels it ships.
+    const std::string samples = kadro::platform::JoinPath(kadro::platform::ProgramDataDir(), "examples");
+    target = samplesName == "Samples" ? samples : kadro::platform::JoinPath(samples, samplesName);
+  }
   if (!kadro::platform::FileExists(target) && !kadro::platform::DirExists(target)) return;
   const char* progId = "KUtilities5.Utilities";
   TAutoProxy utilities;

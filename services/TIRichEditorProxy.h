@@ -9,8 +9,8 @@
 class TIRichEditorProxy : public TAutoProxy {
  public:
   static constexpr const char* ProgId = "kRichEdit5.RichTextEditor";
-  // 1: product code, language id, help file; right after binding.
-  void Initialize(int32_t product, int32_t languageId, const std::string& helpFile) {
+  // 1: product code, language id (both 16-bit), help file; right after binding.
+  void Initialize(int16_t product, int16_t languageId, const std::string& helpFile) {
     Call(1, {product, languageId, kadro::platform::Utf8ToUtf16(helpFile)});
   }
   // 2: edits `text` in place over the parent window; true when the user accepted.

@@ -2,9 +2,7 @@
 
 #include "services/StartState.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -38,19 +36,10 @@ bool TRegProfile::ReadRaw(HKEY key, const char* valueName, DWORD* type, BYTE* da
 
 namespace {
 
-// The text's number only when the whole text is one decimal number (blanks around it allowed): a
-// hex text such as "000003a7" must not read as its leading "3", so anything else counts as absent.
-std::optional<long> WholeDecimal(const char* text) {
-  while (*text == ' ' || *text == '\t') ++text;
-  if (!*text) return std::nullopt;
-  errno = 0;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || errno == ERANGE) return std::nullopt;
-  while (*end == ' ' || *end == '\t') ++end;
-  if (*end) return std::nullopt;
-  return value;
-}
+// A number stored as text reads as its leading decimal number: blanks, an optional sign and the
+// digits up to the first other character ("12px" is 12); a text without digits reads as 0.
+// strtol saturates instead of overflowing.
+long LeadingDecimal(const char* text) { return std::strtol(text, nullptr, 10); }
 
 }  // namespace
 
@@ -79,7 +68,7 @@ long TRegProfile::GetInt(const char* valueName, long def) const {
     char text[21] = {};
     DWORD textSize = 20;
     if (ReadRaw(textKey, valueName, &probeType, reinterpret_cast<BYTE*>(text), &textSize))
-      return WholeDecimal(text).value_or(def);
+      return LeadingDecimal(text);
   }
   return def;
 }

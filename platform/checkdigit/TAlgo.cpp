@@ -1,5 +1,7 @@
 #include "platform/checkdigit/TAlgo.h"
 
+#include "platform/checkdigit/TCheckDigitDialog.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -254,4 +256,7 @@ std::vector<std::string> TAlgo::GetNames() const {
   return names;
 }
 
-int TAlgo::Manipulate(void*, int) { return 0; }
+int TAlgo::Manipulate(TWindow* parentWindow, int algorithmId) {
+  TCheckDigitDialog dialog(parentWindow, *this, algorithmId, module_);
+  return dialog.Execute();
+}

@@ -13,6 +13,7 @@
 namespace kadro::platform {
 class ResourceModule;
 }
+class TWindow;
 
 class TAlgo {
  public:
@@ -47,9 +48,9 @@ class TAlgo {
   std::string GetName(int id) const;
   std::vector<std::string> GetNames() const;
 
-  // The check-digit tool of the application menu. Without a user interface there is nothing to
-  // show; answers 0.
-  int Manipulate(void* parentWindow, int algorithmId);
+  // The check-digit tool of the application menu (TCheckDigitDialog), opened on the algorithm
+  // given (-1: the first); answers the dialog's result.
+  int Manipulate(TWindow* parentWindow, int algorithmId);
 
  private:
   std::string systemFolder_;

@@ -141,6 +141,9 @@ void ComposeError(ShownError& e) {
   // Each detail entry names a message of its own: its text, then what the caller gave with it
   // ("Fields=Name"); an id without a text shows as its number.
   for (const auto& [id, detail] : e.entries) {
+    // An entry that only names the reported error (a barcode leaves its refusal so that the run
+    // can report it) would say the headline twice.
+    if (id == e.id && detail.empty()) continue;
     const std::optional<std::string> caption = id > 0 ? MessageText(static_cast<unsigned>(id)) : std::nullopt;
     if (!caption || caption->empty()) {
       e.detailedMessage += "\r\n" + std::to_string(id) + ": " + detail;

@@ -26,21 +26,21 @@ TAutoVal RichTextEditorServer::Invoke(int32_t dispId, TDispatchKind kind, std::v
     ok = true;
     if (args.size() > 1) language_ = args[1].AsLong();
     if (args.size() > 2 && args[2].Is<std::u16string>()) helpFile_ = args[2].Get<std::u16string>();
-    return TAutoVal(int32_t{1});
+    return TAutoVal(int16_t{1});
   }
   if (dispId != 2 || args.size() < 3 || !args[2].Is<std::u16string*>()) return {};
   ok = true;
   std::u16string* text = args[2].Get<std::u16string*>();
-  if (text == nullptr) return TAutoVal(int32_t{0});
+  if (text == nullptr) return TAutoVal(int16_t{0});
   LastSessionOf() = Session{language_, helpFile_, args[0].AsLong()};
-  if (InstalledAnswer()) return TAutoVal(int32_t{InstalledAnswer()(*text) ? 1 : 0});
+  if (InstalledAnswer()) return TAutoVal(static_cast<int16_t>(InstalledAnswer()(*text) ? 1 : 0));
   if (GetWindowBackend().HasDisplay()) {
     auto edited = EditRichTextOnDisplay(*text);
-    if (!edited) return TAutoVal(int32_t{0});
+    if (!edited) return TAutoVal(int16_t{0});
     *text = std::move(*edited);
-    return TAutoVal(int32_t{1});
+    return TAutoVal(int16_t{1});
   }
-  return TAutoVal(int32_t{1});
+  return TAutoVal(int16_t{1});
 }
 
 }  // namespace kadro::platform

@@ -14,6 +14,10 @@ inline constexpr unsigned StockManagerTemplate = 4322;
 inline constexpr unsigned RecordSelectTemplate = 4323;
 inline constexpr unsigned FieldDefTemplate = 4324;
 inline constexpr unsigned DataSourceTemplate = 4325;
+// The check-digit library's tool.
+inline constexpr unsigned CheckDigitTemplate = 4327;
+// The toolbar library's printer removal.
+inline constexpr unsigned RemovePrinterTemplate = 4328;
 
 // Where a server's template comes from: the language module the program shows its windows in,
 // through the application; a program that set none gets the English one.

@@ -111,6 +111,19 @@ TEST_F(CommandLineJobTest, ThePrintSwitchPrintsTheLabelsNamedAfterIt) {
   EXPECT_GT(fs::file_size(InHome("shelf.prn")), 0u);
 }
 
+// A label named with a version query after "?" is the file before the "?": the print switch
+// and a job's LABEL line both print it.
+TEST_F(CommandLineJobTest, ALabelNamedWithAVersionQueryPrintsTheFileBeforeTheQuery) {
+  EXPECT_EQ(Start({"-p", label + "?v=3"}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("shelf-0001.png")));
+  ResetProcessState();
+  kadro::platform::InstallPrintDriverFactory();
+  const std::string job =
+      WriteFile(InHome("jobs/versioned.job"), "LABEL \"" + label + "?v=12\"\nPORT versioned.prn\nPRINT 2\nQUIT\n");
+  EXPECT_EQ(Start({"-x", job}), 0) << ::testing::PrintToString(boxes);
+  EXPECT_TRUE(fs::exists(InHome("jobs/versioned-0002.png")));
+}
+
 TEST_F(CommandLineJobTest, ALabelOpenedFromTheCommandLineJoinsTheRecentFilesUnlessNobodyWatches) {
   const auto first = [] { return TRegProfile("MRU", true, false).GetString("MRU0", ""); };
   EXPECT_EQ(Start({label}), 0) << ::testing::PrintToString(boxes);

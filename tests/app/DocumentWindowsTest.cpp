@@ -255,6 +255,39 @@ TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTh
   doc->SetDirty(false);
 }
 
+// A label handed on without its table beside it finds the table in the "database" folder next to
+// its own folder, or in the preferences' database folder; found nowhere, the lookup shows nothing.
+TEST_F(DocumentWindowsTest, AnOpenedLabelFindsItsMovedDatabaseWhereTheDatabaseFoldersAre) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* tableFolder;  // where the table is moved to, under the home
+    const char* preference;   // the preferences' database folder, under the home
+    const char* product;      // what the looked-up text shows
+  } cases[] = {
+      {"labels/database", "elsewhere", "Apples"},
+      {"tables", "tables", "Apples"},
+      {"hidden", "elsewhere", ""},
+  };
+  const auto session = CopyShelfExample(InHome("labels/shop"));
+  DeskTop.VariableViewMode = 1;
+  std::string at = InHome("labels/shop/shelf products.db");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tableFolder);
+    fs::create_directories(InHome(c.tableFolder));
+    const std::string to = InHome(std::string(c.tableFolder) + "/shelf products.db");
+    fs::rename(at, to);
+    at = to;
+    DeskTop.DatabaseDir = InHome(c.preference);
+    auto* doc = dynamic_cast<kadroDocument*>(manager->OpenDocument(InHome("labels/shop/shelf label.lbl")));
+    ASSERT_NE(doc, nullptr);
+    auto* product = dynamic_cast<TText*>(doc->GetLabel()->FindObjectByName("Product"));
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->Contents.Narrow(), c.product);
+    doc->SetDirty(false);
+    Command(CM_FILECLOSE);
+  }
+}
+
 // A label the session's end kept in a copy comes back as the label it was: its window is set up
 // under the label's own path, so that the lookup finds its database beside the label (not beside
 // the copy), the window's title is the label's name and Save writes the label, not the copy.

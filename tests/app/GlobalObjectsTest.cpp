@@ -228,16 +228,23 @@ TEST_F(GlobalObjectsTest, SeedingNeverReplacesTheUsersFiles) {
   EXPECT_EQ(SeedDataFolder(shipped, shipped), 0);
 }
 
-TEST_F(GlobalObjectsTest, DatabaseEngineThatCannotBeBoundIsFatal) {
+// Without the engine the start goes on without databases: the bind error is in the run log.
+TEST_F(GlobalObjectsTest, ADatabaseEngineThatCannotBeBoundOnlyLeavesARunLogLine) {
   // The outside servers register themselves on the first bind; do it now so that the engine
   // stays unregistered.
   kadro::platform::RegisterOutsideServers();
   kadro::platform::UnregisterAutoServer(TISessionProxy::ProgId);
-  EXPECT_THROW(ConstructGlobals(), TXOwl);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Fatal Error: Application component (ARDS5) is not installed properly. Please reinstall application!");
+  RunLogPath = InHome("run.log");
+  EXPECT_NO_THROW(ConstructGlobals());
+  EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(SessionProxy, nullptr);
+  const std::string log = ReadFile(RunLogPath);
+  const size_t bindError = log.find(".....Bind error for ARDS5.DBSession: ");
+  ASSERT_NE(bindError, std::string::npos) << log;
+  EXPECT_NE(log.find("....ARDS5 session intialized\r\n", bindError), std::string::npos);
   DestructGlobals();
+  kadro::platform::RegisterAutoServer(TISessionProxy::ProgId,
+                                      [] { return std::make_shared<kadro::platform::DbSessionServer>(); });
 }
 
 TEST_F(GlobalObjectsTest, DatabaseEngineThatFailsItsSetUpIsFatal) {

@@ -300,6 +300,28 @@ TEST_F(TextTest, PrinterFontsComeFromTheDriversModel) {
   EXPECT_STREQ(missing->Font.lfFaceName, "Swiss 721");
 }
 
+// A new text starts on the face its printer's language names (203 names "Orvek 4") when the
+// model carries it, and a face nobody has falls back to it; a model without that face gives its
+// first resident font.
+TEST_F(TextTest, ANewTextTakesTheFaceItsPrinterLanguageNames) {
+  std::string model = ReadShipped("kadro-tl203.model");
+  const size_t at = model.find("Face = Font B");
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, 13, "Face = Orvek 4");
+  const std::string path = InHome("language-face.model");
+  std::ofstream(path) << model;
+  BindLabel(path);
+  ASSERT_EQ(label->GetVisor().GetPrinterLanguage(), 203);
+  TText fresh(label.get(), label->NewObjectId(), 1000, 1000);
+  EXPECT_STREQ(fresh.Font.lfFaceName, "Orvek 4");
+  TText* missing = Text(TKadroContents("AB"), "No Such Face");
+  EXPECT_STREQ(missing->Font.lfFaceName, "Orvek 4");
+
+  BindLabel("kadro-tl203.model");
+  TText plain(label.get(), label->NewObjectId(), 1000, 1000);
+  EXPECT_STREQ(plain.Font.lfFaceName, "Swiss 721");
+}
+
 TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
   // Version 2: the short question, sizes from the enumeration only.
   BindLabel(ModelWith("kadro-tl300r.model", {{"Printer", "DataVersion = 502"}}));

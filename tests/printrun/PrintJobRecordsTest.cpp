@@ -103,6 +103,23 @@ TEST_F(PrintJobRecordsTest, VariableRecordsCutLongTextsIntoContinuations) {
   EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(9, 3, std::string(32, 's')));
 }
 
+// To a driver that takes UTF-8 the prefix and suffix go as 31 bytes of whole characters; one
+// longer is cut at a character and follows whole.
+TEST_F(PrintJobRecordsTest, Utf8AffixesAreCutAtAWholeCharacter) {
+  TVar var(label.get(), 5);
+  var.LongName = "Lot";
+  std::string e16;
+  for (int i = 0; i < 16; ++i) e16 += "\xC3\xA9";  // 32 bytes of "e acute"
+  const std::string fits = std::string(29, 'a') + "\xC3\xA9";  // 31 bytes
+  var.Prefix = TKadroContents(e16);
+  var.Suffix = TKadroContents(fits);
+  const VariableRecordSet set = MakeVariableRecord(var, 316, true);
+  EXPECT_EQ(At(set.Record, 107, 32), Text(e16.substr(0, 30), 32));
+  EXPECT_EQ(At(set.Record, 139, 32), Text(fits, 32));
+  ASSERT_EQ(set.Continuations.size(), 1u);
+  EXPECT_EQ(set.Continuations[0], MakeContinuationRecord(5, 2, e16));
+}
+
 // The value of a record is its holder's (the value the run keeps for the label the record
 // belongs to): one of 32 characters or more goes cut to 31 and then whole in a part-1
 // continuation, ahead of those of the prefix and suffix; the current value alone is only cut.

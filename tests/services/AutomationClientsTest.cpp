@@ -9,6 +9,7 @@
 #include "platform/servers/QuickPrintDialogServer.h"
 #include "services/TIRFIDDialogProxy.h"
 #include "services/TIRichEditorProxy.h"
+#include "services/UnknownReference.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TIUtilitiesProxy.h"
 #include "tests/support/KadroFixture.h"
@@ -30,6 +31,7 @@ class RecordingServer : public TAutoDispatch {
       const TAutoVal& a = args[i];
       if (i) call += ",";
       if (a.Is<int32_t>()) call += "long " + std::to_string(a.Get<int32_t>());
+      else if (a.Is<int16_t>()) call += "short " + std::to_string(a.Get<int16_t>());
       else if (a.Is<std::u16string>()) call += "text '" + Utf16ToUtf8(a.Get<std::u16string>()) + "'";
       else if (a.Is<std::u16string*>()) {
         call += "ref '" + Utf16ToUtf8(*a.Get<std::u16string*>()) + "'";
@@ -133,7 +135,7 @@ TEST_F(AutomationClientsTest, EachMemberGoesOutWithItsIdKindAndArgumentsInOrder)
   EXPECT_TRUE(IStowly::CanStart());
 
   const std::vector<std::string> expected = {
-      "1 m(long 6,long 9,text 'h.chm')",
+      "1 m(short 6,short 9,text 'h.chm')",
       "2 m(long 77,text '',ref 'in')",
       "2 m(long 5,text 'x.txt',none)",
       "8 m(long 5,text 'x.txt',none)",
@@ -174,6 +176,23 @@ TEST_F(AutomationClientsTest, AFailedStockStartIsReportedAndTheNextUseBindsAgain
   EXPECT_EQ(binds_, 2);
   EXPECT_EQ(InitStockManager(), 0);  // held: no third binding
   EXPECT_EQ(binds_, 2);
+}
+
+// A bound client's server handed on keeps a reference of its own, which outlives the client.
+TEST_F(AutomationClientsTest, TheServerHandedOnKeepsAReferenceOfItsOwn) {
+  std::shared_ptr<TAutoDispatch> kept;
+  {
+    TIQuickPrintDialogProxy quick;
+    EXPECT_EQ(GetUnknownAddRef(quick), nullptr);
+    ASSERT_TRUE(quick.Bind(TIQuickPrintDialogProxy::ProgId));
+    const long before = server_.use_count();
+    kept = GetUnknownAddRef(quick);
+    EXPECT_EQ(kept, server_);
+    EXPECT_EQ(server_.use_count(), before + 1);
+    quick.Unbind();
+  }
+  EXPECT_EQ(kept, server_);
+  EXPECT_EQ(GetUnknownAddRef(kept).get(), server_.get());
 }
 
 TEST_F(AutomationClientsTest, WithoutTheServerTheBindFailsAndNothingIsHeld) {

@@ -172,12 +172,17 @@ TEST_F(ErrorReportTest, ADetailWhoseMessageIsAPatternReadsAsASentence) {
 }
 
 // An entry of the reported error without text of its own (a barcode leaves its refusal so that
-// the run can report it) does not say the headline a second time; one with text still shows.
+// the run can report it) still reaches the error handler, which does not say the headline a
+// second time; one with text still shows.
 TEST_F(ErrorReportTest, AnEntryThatOnlyRepeatsTheReportedErrorIsNotShownTwice) {
   auto& details = ExtKadroError();
   details.AddEntry(1271, TKadroContents(std::string()));
   details.AddEntry(15030, TKadroContents(std::string("FileName=gone.png")));
   ReportError(nullptr, 1271);
+  const auto sent = handler_->Of(205);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0]->args[0].AsLong(), 1271);
+  EXPECT_EQ(sent[0]->args[1].AsText(), u"");
   ASSERT_EQ(shown_.size(), 1u);
   EXPECT_EQ(shown_[0].detailedMessage,
             "No record of the database matches the lookup.\r\n"

@@ -182,6 +182,8 @@ TEST(GetSelectedFilePath, PicksFromSingleAndMultipleSelections) {
   EXPECT_EQ(out, "C:\\a.lbl");
   GetSelectedFilePath(out, "http://host/labels\0a.lbl\0b.lbl\0\0"s, 0);
   EXPECT_EQ(out, "http://host/labels/a.lbl");
+  GetSelectedFilePath(out, "/home/ann/labels\0a.lbl\0b.lbl\0\0"s, 1);
+  EXPECT_EQ(out, "/home/ann/labels/b.lbl");
 }
 
 TEST_F(GeneralHelpers, DownloaderRegisteredWhenItsClassKeyExists) {

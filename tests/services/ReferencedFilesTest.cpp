@@ -138,6 +138,20 @@ TEST_F(ReferencedFilesTest, PlaceholderExpandsIntoThePersonalDocumentsWithShortc
   EXPECT_EQ(plain, "C:\\Labels");
 }
 
+// Installed from a package, nothing names the installation in the settings: the samples are the
+// example labels of the program's data folder.
+TEST_F(ReferencedFilesTest, WithoutAnInstallationFolderTheShortcutLeadsToTheShippedExamples) {
+  const std::string docs = kadro::platform::DocumentsDir();
+  std::string path = "%MyDocumentsDir%\\My Labels\\Work";
+  ExpandMyDocumentsFolder(path);
+  EXPECT_EQ(path, docs + "/My Labels/Work");
+  const std::string examples = kadro::platform::ProgramDataDir() + "/examples";
+  ASSERT_TRUE(kadro::platform::FileExists(examples + "/shelf label.lbl"));
+  EXPECT_TRUE(IsLinkTo(docs + "/My Labels/kadro Samples.lnk", examples));
+  // No example folder of that name: no shortcut into nothing.
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path + "/kadro Sample Work.lnk")));
+}
+
 TEST_F(ReferencedFilesTest, StocksFolderGetsTheStandardStocksShortcut) {
   InstallSamples({"Stocks"});
   const std::string docs = kadro::platform::DocumentsDir();

@@ -48,16 +48,16 @@ TEST_F(TRegProfileTest, PerUserSectionFallsBackToTheMachineOnlyWhenAsked) {
   EXPECT_EQ(noFallback.GetString("Name", "d"), "d");
 }
 
-// A text is read as its number only when it is one whole decimal number; a text that merely
-// starts with digits (a hex DWORD written as text) counts as absent and gives the default.
+// A number stored as text reads as its leading decimal number, as the settings written by older
+// tools and by hand are read: what follows the digits is ignored, a text without digits is 0.
 TEST_F(TRegProfileTest, IntegersStoredAsText) {
   TRegProfile p("GRID", true, false);
   const struct {
     const char* text;
     long expected;
   } cases[] = {
-      {"42", 42},          {"-7", -7},      {" 12 ", 12},  {"+5", 5},   {"000003a7", 9}, {"-7x", 9},
-      {"abc", 9},          {"", 9},         {"3 4", 9},    {"-", 9},    {"99999999999999999999", 9},
+      {"42", 42}, {"-7", -7}, {" 12 ", 12}, {"+5", 5},    {"000003a7", 3},
+      {"-7x", -7}, {"abc", 0}, {"", 0},      {"3 4", 3},  {"-", 0},
   };
   for (const auto& c : cases) {
     p.SetString("Value", c.text);
