@@ -99,6 +99,10 @@ class kadroDocManager : public TDocManager {
   static std::string GetTemplateDescription(const std::vector<TDocTemplate*>& templates);
   // Save: the position of the document's template (0 when absent); open: the first selected one.
   int PreselectTemplate(const std::vector<TDocTemplate*>& templates, TDocument* doc, bool save) const;
+  // Marks the template chosen in the dialog's block as the selected one and, with a folder chosen,
+  // remembers the folder; answers the template's 1-based position.
+  int TakeChosenTemplate(const std::vector<TDocTemplate*>& templates, const std::vector<uint8_t>& block,
+                         const std::string& chosenFolder);
   void FillFileDialogBlock(std::vector<uint8_t>& block, const std::vector<TDocTemplate*>& templates,
                            const std::string& folder, int index, uint32_t flags, bool save) const;
   // The dialog of the open road and of the save road: the 1-based filter position chosen (0 when
@@ -106,6 +110,12 @@ class kadroDocManager : public TDocManager {
   // Open mode fills the lists with one path, or a folder and the names chosen in it.
   int SelectDocPaths(const std::vector<TDocTemplate*>& templates, TPathList& localPaths, TPathList& chosenPaths,
                      uint32_t flags, bool save, TDocument* doc);
+  // The dialog for one file: the 1-based filter position chosen (0 when cancelled or refused) and
+  // the file's local path, cut to size. In open mode the file is opened through the file library
+  // (read-only when the box was ticked); a failure says so. Both roads of the program choose
+  // through SelectDocPaths; this one answers the class library's own single-file selection.
+  int SelectDocPath(const std::vector<TDocTemplate*>& templates, std::string& path, size_t size, uint32_t flags,
+                    bool save, TDocument* doc) override;
   // The save dialog for a document: the template chosen, the document's path set; null when
   // cancelled or refused.
   TDocTemplate* SelectSaveTemplate(TDocument& doc, bool sameClassOnly);

@@ -218,6 +218,17 @@ int kadroDocManager::SelectDocPaths(const std::vector<TDocTemplate*>& templates,
     }
   }
 
+  const std::string chosenFolder = !save && SelectedFileCount > 0 && chosenPaths.Entries().size() > 1
+                                       ? chosenPaths.First()
+                                       : FolderOfPath(chosenPath);
+  int answer = TakeChosenTemplate(templates, block, chosenPath.empty() ? std::string() : chosenFolder);
+  const bool readOnlyBox = (fl::GetBlockValue(block, fl::FlagsOffset) & fl::DialogReadOnly) != 0;
+  if (!save && (readOnlyBox || libraryReadOnly)) answer |= ReadOnlyMark;
+  return answer;
+}
+
+int kadroDocManager::TakeChosenTemplate(const std::vector<TDocTemplate*>& templates, const std::vector<uint8_t>& block,
+                                        const std::string& chosenFolder) {
   const uint32_t position = fl::GetBlockValue(block, fl::FilterIndexOffset);
   const size_t chosenIndex = position >= 1 && position <= templates.size() ? position - 1 : 0;
   for (size_t i = 0; i < templates.size(); ++i) {
@@ -226,20 +237,45 @@ int kadroDocManager::SelectDocPaths(const std::vector<TDocTemplate*>& templates,
     else
       templates[i]->ClearFlag(dtSelected);
   }
-  if (!chosenPath.empty()) {
-    const std::string chosenFolder = !save && SelectedFileCount > 0 && chosenPaths.Entries().size() > 1
-                                         ? chosenPaths.First()
-                                         : FolderOfPath(chosenPath);
+  if (!chosenFolder.empty()) {
     TDocTemplate* chosen = templates[chosenIndex];
     if ((chosen->GetFlags() & dtUpdateDir) != 0 && chosen->GetDirectory() != chosenFolder)
       chosen->SetDirectory(chosenFolder);
     DeskTop.CurrentLabelsDir = chosenFolder;
     DeskTop.Save(false);
   }
-  int answer = static_cast<int>(chosenIndex + 1);
-  const bool readOnlyBox = (fl::GetBlockValue(block, fl::FlagsOffset) & fl::DialogReadOnly) != 0;
-  if (!save && (readOnlyBox || libraryReadOnly)) answer |= ReadOnlyMark;
-  return answer;
+  return static_cast<int>(chosenIndex + 1);
+}
+
+int kadroDocManager::SelectDocPath(const std::vector<TDocTemplate*>& templates, std::string& path, size_t size,
+                                   uint32_t flags, bool save, TDocument* doc) {
+  path.clear();
+  if (templates.empty()) return 0;
+  const int index = PreselectTemplate(templates, doc, save);
+  TDocTemplate* preselected = templates[static_cast<size_t>(index)];
+  flags = (flags | preselected->GetFlags()) & ~0x2E4u;
+  if (save) flags |= fl::DialogHideReadOnly;
+  std::vector<uint8_t> block;
+  FillFileDialogBlock(block, templates, preselected->GetDirectory(), index, flags, save);
+  if ((save ? DocFileSaveDialog(block) : DocFileOpenDialog(block)) != 0) return 0;
+  const std::vector<std::u16string> list = fl::GetChosenList(block);
+  if (list.empty()) return 0;
+  const std::string chosenPath = Utf16ToUtf8(list.front());
+  std::string local = ResolveForDialog(chosenPath);
+  if (!save) {
+    std::u16string opened;
+    long mode = (fl::GetBlockValue(block, fl::FlagsOffset) & fl::DialogReadOnly) != 0 ? fl::OpenReadOnly : fl::OpenForWriting;
+    long version = -1;
+    if (OpenDocFile(Utf8ToUtf16(chosenPath), opened, &mode, &version) != 0) {
+      AddLibraryErrorToDetails();
+      const std::string extra = "LabelName=" + chosenPath;
+      ReportError(nullptr, Msg::LabelFileCannotBeOpened, nullptr, extra.c_str());
+      return 0;
+    }
+    if (!opened.empty()) local = Utf16ToUtf8(opened);
+  }
+  path = local.substr(0, size);
+  return TakeChosenTemplate(templates, block, FolderOfPath(chosenPath));
 }
 
 TDocTemplate* kadroDocManager::SelectSaveTemplate(TDocument& doc, bool sameClassOnly) {

@@ -182,7 +182,17 @@ TDocument* TDocManager::GetCurrentDoc() const {
 }
 
 TDocument* TDocManager::CreateAnyDoc(const std::string& path, uint32_t flags) {
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    std::vector<TDocTemplate*> visible;
+    for (TDocTemplate* t : templates_)
+      if (t->IsVisible()) visible.push_back(t);
+    std::string chosen;
+    const int position = SelectDocPath(visible, chosen, 260, flags, false, nullptr);
+    if (position <= 0 || chosen.empty()) return nullptr;
+    TDocument* open = FindDocument(chosen);
+    if (open != nullptr) return open;
+    return CreateDoc(visible[static_cast<size_t>(position - 1)], chosen, nullptr, flags);
+  }
   TDocument* open = FindDocument(path);
   if (open != nullptr) return open;
   return CreateDoc(MatchTemplate(path), path, nullptr, flags);

@@ -199,9 +199,17 @@ class TDocManager : public TEventHandler {
   // The document of the active MDI child's view of the main window; null when none.
   virtual TDocument* GetCurrentDoc() const;
 
-  // The open road with a path: the matching template's document. Without a path there is no
-  // file to open (choosing one is the program's dialog).
+  // The open road with a path: the matching template's document. Without a path the file is
+  // chosen through SelectDocPath first.
   virtual TDocument* CreateAnyDoc(const std::string& path, uint32_t flags);
+  // Chooses one file among the templates' filters: the 1-based position of the template chosen,
+  // 0 when nothing was chosen; the path receives the file, cut to size. The library has no dialog
+  // of its own: a program that opens files by dialog answers this.
+  virtual int SelectDocPath(const std::vector<TDocTemplate*>& /*templates*/, std::string& path, size_t /*size*/,
+                            uint32_t /*flags*/, bool /*save*/, TDocument* /*doc*/) {
+    path.clear();
+    return 0;
+  }
   // Whether a document may close: a modified one asks to be saved (Yes saves, No drops the
   // changes, Cancel keeps it open).
   virtual bool FlushDocument(TDocument& doc);

@@ -193,6 +193,35 @@ TEST_F(FileRoadsTest, AFileThatCannotBeOpenedIsReportedWithTheFileLibrarysReason
   }
 }
 
+// The class library's own choice of one file: the template and the local path come back, the
+// file is opened through the file library (a failure says why), and nothing is chosen on Cancel.
+TEST_F(FileRoadsTest, TheSingleFileChoiceAnswersTheTemplateAndThePathOrSaysWhyNot) {
+  const std::string a = WriteLabel("a.lbl", "A");
+  const std::vector<TDocTemplate*> templates = {GetLabelTemplate(), GetStockTemplate()};
+  std::string path;
+  ScriptDialog({a}, 2);
+  EXPECT_EQ(manager->SelectDocPath(templates, path, 260, 0, false, nullptr), 2);
+  EXPECT_EQ(path, a);
+  EXPECT_NE(GetStockTemplate()->GetFlags() & dtSelected, 0u);
+  EXPECT_EQ(DeskTop.CurrentLabelsDir, Home());
+  ScriptDialog({a});
+  EXPECT_EQ(manager->SelectDocPath(templates, path, 4, 0, false, nullptr), 1);
+  EXPECT_EQ(path, a.substr(0, 4));  // cut to the buffer
+  ScriptDialog({});
+  EXPECT_EQ(manager->SelectDocPath(templates, path, 260, 0, false, nullptr), 0);
+  EXPECT_TRUE(path.empty());
+  EXPECT_TRUE(boxes.empty());
+  ScriptDialog({InHome("gone.lbl")});
+  EXPECT_EQ(manager->SelectDocPath(templates, path, 260, 0, false, nullptr), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find(LoadResString(180123)), std::string::npos) << boxes[0];
+  // The save dialog offers no read-only box and opens nothing.
+  ScriptDialog({InHome("new.lbl")});
+  EXPECT_EQ(manager->SelectDocPath(templates, path, 260, 0, true, nullptr), 1);
+  EXPECT_EQ(path, InHome("new.lbl"));
+  EXPECT_FALSE(std::filesystem::exists(InHome("new.lbl")));
+}
+
 TEST_F(FileRoadsTest, TheReadOnlyBoxOrAFileWithoutWritePermissionOpensReadOnly) {
   const std::string a = WriteLabel("a.lbl", "A");
   ScriptDialog({a}, 1, true);
