@@ -260,8 +260,14 @@ void TKadroPrinter::ServiceAbortWindow() {
   });
 }
 
+void TKadroPrinter::SessionWaits() {
+  // A stop that came during the pages and was not taken is raised again here.
+  if (printDC_) SessionStopSignals(this).reset();
+}
+
 bool TKadroPrinter::PrintPageBands() {
   if (!printout_ || !printDC_) return false;
+  if (!SessionStopSignals(this)) SessionStopSignals(this) = std::make_unique<kadro::platform::TStopSignals>();
   // No automation call runs in the middle of the pages: they are answered once these are out.
   struct OutsideHold {
     OutsideHold() { TApplication::HoldOutsideRequests(); }
