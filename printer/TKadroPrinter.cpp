@@ -215,7 +215,9 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   // usable while the session's window is disabled.
   abortWindow_.reset();
   if (showAbortWindow && PrinterDialogHooks().AbortWindow)
-    abortWindow_ = PrinterDialogHooks().AbortWindow(printout.GetTitle(), GetDevice(), GetPort(), printDC_.get());
+    // It names where the job goes: the file the caller gave, else the printer's own port.
+    abortWindow_ = PrinterDialogHooks().AbortWindow(printout.GetTitle(), GetDevice(),
+                                                    outputFile_.empty() ? GetPort() : outputFile_, printDC_.get());
   if (parent_) parent_->EnableWindow(false);
   banding_ = printout.WantBanding() && (printDC_->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
   if (banding_) {
