@@ -957,8 +957,11 @@ void TTextControlBar::CmSizeStep(bool larger) {
   if (view != nullptr) view->Invalidate(true);
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
   kadroChild::ShowModifiedMark(CurrentView, true);
-  // One stepped text shows its new size in the list.
-  if (texts == 1 && label->GetSelection().Size() == 1)
+  // One stepped text of a kind (a text, a paragraph or a curved text) shows its new size in
+  // the list.
+  const bool oneOfAKind = label->CountSelectedOfKind(KindText) == 1 || label->CountSelectedOfKind(KindParagraph) == 1 ||
+                          label->CountSelectedOfKind(KindCurvedText) == 1;
+  if (texts == 1 && oneOfAKind)
     FillTextBarSizeList(label, FaceName(single->Font), single->PtSizeY, single);
   label->ShowSelectionStatus(false);
 }
