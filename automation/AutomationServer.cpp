@@ -43,6 +43,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -232,13 +233,30 @@ bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAut
     ExtKadroError().Clear();
     if (!onlyRead) RepaintDocumentViews();
   });
+  // A client that goes away with a print session open ends it as SessionEnd would: the labels
+  // it asked for so far make one whole job, and the program is free again for the others.
+  SetAutoConnectionEndHook([](uint64_t connection) {
+    TApplication* current = TApplication::Current();
+    TDocManager* manager = current ? current->GetDocManager() : nullptr;
+    if (manager == nullptr) return;
+    std::vector<kadroDocument*> left;
+    for (const auto& d : manager->GetDocuments())
+      if (auto* doc = dynamic_cast<kadroDocument*>(d.get()); doc && doc->SessionRunning && doc->SessionClient == connection)
+        left.push_back(doc);
+    for (kadroDocument* doc : left) {
+      WriteRunLog(".Automation client gone: its print session ends\r\n");
+      kadroDocumentAutomation::SessionEnd(*doc);
+    }
+  });
 
   auto server = std::make_unique<TAutoSocketServer>();
   server->SetSingleUse(options.SingleUse);
   std::string why;
   if (!server->Listen(why)) {
     WriteRunLog(".Automation not served: %s\r\n", why.c_str());
-    if (options.StartedForAutomation) std::fprintf(stderr, "kadro: automation is not served: %s\n", why.c_str());
+    // Said whether or not the program was started to serve: a client would otherwise reach the
+    // other program, or start one of its own, without anybody knowing why this one is deaf.
+    std::fprintf(stderr, "kadro: automation is not served: %s\n", why.c_str());
     return false;
   }
   if (options.StartedForAutomation) server->HoldUntilClientsGone(app, 30);
@@ -252,6 +270,7 @@ void StopAutomationServer() {
   for (const char* progId : kDocumentProgIds) UnregisterServedClass(progId);
   SetServedFileOpener(nullptr);
   SetAutoCallEndHook(nullptr);
+  SetAutoConnectionEndHook(nullptr);
 }
 
 bool AutomationServerListening() { return Server() && Server()->IsListening(); }

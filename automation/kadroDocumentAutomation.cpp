@@ -9,6 +9,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "platform/framework/TApplication.h"
+#include "platform/ole/TAutoConnection.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "services/ErrorReport.h"
@@ -153,6 +154,7 @@ bool kadroDocumentAutomation::SessionStart(kadroDocument& doc) {
   }
   if (SilentError.ErrorID != 0) return false;
   doc.SessionRunning = true;
+  doc.SessionClient = TAutoConnection::CallingId();
   // A session for a label with an original print id, or under a parent print job, is an
   // identified one.
   PrintSessionActive = label->OriginalPrintIdGiven || !ParentPrintJobId.empty();

@@ -4,6 +4,7 @@
 #include "database/TKadroDatabase.h"
 #include "database/TSeekOperator.h"
 #include "platform/core/TextConv.h"
+#include "variables/TLabelCore.h"
 #include "variables/TVar.h"
 
 #include <algorithm>
@@ -249,9 +250,8 @@ TBoundValue PlaceholderValue(TVar* v, TSeekOperator& f) {
 
 TBoundStatement SubstituteVariables(const std::string& statement, TSeekOperator& f) {
   // Longer names first, so that :Name2 is never taken for :Name followed by 2.
-  std::vector<TVar*> vars(f.InVars.begin(), f.InVars.end());
-  std::stable_sort(vars.begin(), vars.end(),
-                   [](const TVar* a, const TVar* b) { return VarName(a).size() > VarName(b).size(); });
+  std::vector<TVar*> vars;
+  TLabelCore::FillByNameLength(f.InVars, vars);
   TBoundStatement out;
   const std::string& s = statement;
   size_t i = 0;

@@ -12,6 +12,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
+#include "printrun/TPrintRunner.h"
 #include "objects/TObject.h"
 #include "platform/core/Folders.h"
 #include "platform/core/LocalPath.h"
@@ -279,12 +280,32 @@ void TKadroFrame::CeAlignSelection(TCommandEnabler& ce) {
 void TKadroFrame::CmReloadGuiProfile() { DeskTop.ReadGUIProfile(); }
 
 
+void TKadroFrame::EndWaitingPrintSession() {
+  // A print session another program left open between its requests would keep every window
+  // from closing: it ends as that program's SessionEnd would end it, its labels printed as one
+  // whole job, and the documents know it is over.
+  TPrintRunner& runner = TPrintRunner::Program();
+  if (!runner.SessionOpen()) return;
+  try {
+    runner.EndSession();
+  } catch (const xmsg&) {
+    // The job keeps its whole pages; nobody is left to tell.
+  }
+  if (TApplication* app = GetApplication(); app != nullptr && app->GetDocManager() != nullptr)
+    for (const auto& d : app->GetDocManager()->GetDocuments())
+      if (auto* doc = dynamic_cast<kadroDocument*>(d.get())) {
+        doc->SessionRunning = false;
+        doc->SessionClient = 0;
+      }
+}
+
 LRESULT TKadroFrame::EvQueryEndSession(WPARAM, LPARAM flags) {
   if (flags == ENDSESSION_CLOSEAPP) SaveForRestart();
   return TRUE;
 }
 
 LRESULT TKadroFrame::EvEndSession(WPARAM ending, LPARAM) {
+  if (ending) EndWaitingPrintSession();
   if (!ending) RestoreAfterRestartSave();
   restartCleared_.clear();
   return 0;

@@ -90,6 +90,8 @@ class TKadroFrame : public TDecoratedMDIFrame {
   std::string SaveForRestart();
   // The program stays after all: the labels get their modified marks back.
   void RestoreAfterRestartSave();
+  // Ends the print session that waits for another program's next request (none: nothing).
+  void EndWaitingPrintSession();
 
  protected:
   void SetupWindow() override;

@@ -11,6 +11,7 @@
 #include "objects/TText.h"
 #include "platform/core/Locale.h"
 #include "platform/core/TextConv.h"
+#include "platform/framework/TClientDC.h"
 #include "platform/framework/TRichEdit.h"
 #include "platform/registry/International.h"
 #include "platform/utility/DeviceScale.h"
@@ -564,6 +565,12 @@ bool TTextControlBar::CheckValueFormat(TText& text) {
   return false;
 }
 
+std::unique_ptr<TDC> TTextControlBar::ViewDC() const {
+  TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
+  if (view == nullptr || !view->IsWindow()) return nullptr;
+  return std::make_unique<TClientDC>(*view);
+}
+
 void TTextControlBar::FinishSelectionChange(TLabel& label, bool propagate) {
   label.UpdateObjects();
   TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
@@ -632,17 +639,18 @@ void TTextControlBar::CmFont() {
     RefreshEditorAfter(editor);
     return;
   }
-  label->SaveUndo(1);
-  label->UndoSnapshotObjects(4, label->GetSelection());
+  label->ApplyTextBarChange();
   TText scratch(label, 0);
   scratch.Font = found;
   scratch.ChosenFont = found;
   scratch.RecalcContents();
   const bool driverFont = scratch.PrinterFont || (scratch.DriverFontFlags & 0x1) != 0;
-  const std::vector<TObject*> selected(label->GetSelection().begin(), label->GetSelection().end());
-  for (TObject* object : selected) {
+  bool refused = false;
+  const std::unique_ptr<TDC> viewDc = ViewDC();
+  label->PaintSelection(viewDc.get(), [&](TObject& changed) {
+    TObject* object = &changed;
     auto* text = dynamic_cast<TText*>(object);
-    if (text == nullptr) continue;
+    if (text == nullptr || refused) return;
     if (object->Kind == KindRichText) {
       // Rich text lays itself out with outline fonts only.
       if ((type & TRUETYPE_FONTTYPE) != 0) {
@@ -650,14 +658,15 @@ void TTextControlBar::CmFont() {
         text->NeedsLayout = true;
         text->ContentsChanged = true;
       }
-      continue;
+      return;
     }
-    if (!IsBarTextKind(object->Kind)) continue;
+    if (!IsBarTextKind(object->Kind)) return;
     if (text->RfidRole == 450 && !driverFont) {
       // The objects changed so far stay changed (the undo step holds them) and are shown so; a
       // refusal must not leave them looking untouched and the document unmodified.
       ReportError(this, Msg::ChooseRfidPrinterFont);
-      break;
+      refused = true;
+      return;
     }
     const BYTE formerCharset = text->Font.lfCharSet;
     const uint32_t formerKind = text->FontKind;
@@ -690,7 +699,7 @@ void TTextControlBar::CmFont() {
     if (object->Kind == KindParagraph) text->NeedsLayout = true;
     CheckValueFormat(*text);
     text->ContentsChanged = true;
-  }
+  });
   FinishSelectionChange(*label, true);
 }
 
@@ -738,20 +747,21 @@ void TTextControlBar::CmSize() {
     RefreshEditorAfter(editor);
     return;
   }
-  label->SaveUndo(1);
-  label->UndoSnapshotObjects(4, label->GetSelection());
-  for (TObject* object : label->GetSelection()) {
+  label->ApplyTextBarChange();
+  const std::unique_ptr<TDC> viewDc = ViewDC();
+  label->PaintSelection(viewDc.get(), [&](TObject& changed) {
+    TObject* object = &changed;
     auto* t = dynamic_cast<TText*>(object);
-    if (t == nullptr) continue;
+    if (t == nullptr) return;
     if (object->Kind == KindRichText) {
       t->Font.lfHeight = size * 2;  // rich text keeps its size in twips
       t->NeedsLayout = true;
       t->ContentsChanged = true;
-      continue;
+      return;
     }
-    if (!IsBarTextKind(object->Kind)) continue;
+    if (!IsBarTextKind(object->Kind)) return;
     if (auto* paragraph = dynamic_cast<TParagraph*>(t); paragraph != nullptr && paragraph->BestFit && paragraph->FitMode)
-      continue;
+      return;
     t->PtSizeY = size;
     t->PtSizeX = 0;
     t->Font.lfWidth = 0;
@@ -762,7 +772,7 @@ void TTextControlBar::CmSize() {
     t->RecalcSize();
     t->RecalcLayout();
     t->ContentsChanged = true;
-  }
+  });
   label->UpdateObjects();
   TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
   SuppressNextChange = true;
@@ -815,9 +825,10 @@ void TTextControlBar::CmStyle(UINT id) {
     RefreshEditorAfter(editor);
     return;
   }
-  label->SaveUndo(1);
-  label->UndoSnapshotObjects(4, label->GetSelection());
-  for (TObject* object : label->GetSelection()) {
+  label->ApplyTextBarChange();
+  const std::unique_ptr<TDC> viewDc = ViewDC();
+  label->PaintSelection(viewDc.get(), [&](TObject& changed) {
+    TObject* object = &changed;
     if (object->Kind == KindRichText) {
       if (auto* rich = dynamic_cast<TText*>(object)) {
         if (base == 301) rich->Font.lfWeight = on ? 700 : 400;
@@ -826,17 +837,17 @@ void TTextControlBar::CmStyle(UINT id) {
         rich->NeedsLayout = true;
         rich->ContentsChanged = true;
       }
-      continue;
+      return;
     }
-    if (!IsBarTextKind(object->Kind) || (base == 305 && object->Kind == KindCurvedText)) continue;
+    if (!IsBarTextKind(object->Kind) || (base == 305 && object->Kind == KindCurvedText)) return;
     auto* text = dynamic_cast<TText*>(object);
-    if (text == nullptr || (text->PrinterFont && !printerFontsStyled)) continue;
+    if (text == nullptr || (text->PrinterFont && !printerFontsStyled)) return;
     apply(text->Font);
     apply(text->ChosenFont);
     text->RecalcSize();
     text->RecalcLayout();
     text->ContentsChanged = true;
-  }
+  });
   FinishSelectionChange(*label, false);
 }
 
@@ -869,13 +880,14 @@ void TTextControlBar::CmAlign(UINT id) {
     RefreshEditorAfter(editor);
     return;
   }
-  label->SaveUndo(1);
-  label->UndoSnapshotObjects(4, label->GetSelection());
+  label->ApplyTextBarChange();
   const bool printerSide = label->GetVisor().HasDriverFlag(TSVisor::KeepsValues);
-  for (TObject* object : label->GetSelection()) {
+  const std::unique_ptr<TDC> viewDc = ViewDC();
+  label->PaintSelection(viewDc.get(), [&](TObject& changed) {
+    TObject* object = &changed;
     if (object->Kind == KindText || object->Kind == KindParagraph || object->Kind == KindCurvedText) {
       auto* text = dynamic_cast<TText*>(object);
-      if (text == nullptr) continue;
+      if (text == nullptr) return;
       text->SetJustification(Alignment);
       text->RecalcLayout();
       text->ContentsChanged = true;
@@ -893,7 +905,7 @@ void TTextControlBar::CmAlign(UINT id) {
     } else if (object->Kind == KindBarcode && object->Variable != nullptr && printerSide) {
       object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
     }
-  }
+  });
   FinishSelectionChange(*label, false);
 }
 
@@ -906,16 +918,18 @@ void TTextControlBar::CmJustify() {
     if (object->Kind == KindParagraph && !object->bLocked)
       if (auto* text = dynamic_cast<TText*>(object)) paragraphs.push_back(text);
   if (paragraphs.empty()) return;
-  label->SaveUndo(1);
-  label->UndoSnapshotObjects(4, label->GetSelection());
+  label->ApplyTextBarChange();
   const int side = Alignment >= 1 && Alignment <= 3 ? Alignment : 1;
-  for (TText* text : paragraphs) {
+  const std::unique_ptr<TDC> viewDc = ViewDC();
+  label->PaintSelection(viewDc.get(), [&](TObject& changed) {
+    auto* text = dynamic_cast<TText*>(&changed);
+    if (text == nullptr || changed.Kind != KindParagraph) return;
     // Coming up, a justified paragraph takes the bar's alignment; one that was not stays.
-    if (!on && text->Justification != 0) continue;
+    if (!on && text->Justification != 0) return;
     text->SetJustification(on ? 0 : side);
     text->RecalcLayout();
     text->ContentsChanged = true;
-  }
+  });
   FinishSelectionChange(*label, false);
 }
 
@@ -923,13 +937,12 @@ void TTextControlBar::CmSizeStep(bool larger) {
   TLabel* label = BarLabel();
   if (label == nullptr) return;
   TWindow* view = CurrentView != nullptr ? CurrentView->GetClientWindow() : nullptr;
-  label->SaveUndo(1);
-  label->UndoSnapshotObjects(4, label->GetSelection());
+  label->ApplyTextBarChange();
   TText* single = nullptr;
   int texts = 0;
-  for (TObject* object : label->GetSelection()) {
-    if (object->bLocked) continue;
-    if (auto* text = dynamic_cast<TText*>(object); text != nullptr && IsBarTextKind(object->Kind)) {
+  const std::unique_ptr<TDC> viewDc = ViewDC();
+  label->PaintSelection(viewDc.get(), [&](TObject& object) {
+    if (auto* text = dynamic_cast<TText*>(&object); text != nullptr && IsBarTextKind(object.Kind)) {
       text->Edit(larger);
       text->RecalcSize();
       text->RecalcLayout();
@@ -937,15 +950,18 @@ void TTextControlBar::CmSizeStep(bool larger) {
       single = text;
       ++texts;
     }
-  }
+  });
   label->UpdateObjects();
   // The whole view: the selection's rectangle is measured on the label's canvas, not in the
   // scrolled window, and a text that grew reaches past it.
   if (view != nullptr) view->Invalidate(true);
   if (auto* doc = dynamic_cast<kadroDocument*>(label->GetDocument())) doc->SetDirty(true);
   kadroChild::ShowModifiedMark(CurrentView, true);
-  // One stepped text shows its new size in the list.
-  if (texts == 1 && label->GetSelection().Size() == 1)
+  // One stepped text of a kind (a text, a paragraph or a curved text) shows its new size in
+  // the list.
+  const bool oneOfAKind = label->CountSelectedOfKind(KindText) == 1 || label->CountSelectedOfKind(KindParagraph) == 1 ||
+                          label->CountSelectedOfKind(KindCurvedText) == 1;
+  if (texts == 1 && oneOfAKind)
     FillTextBarSizeList(label, FaceName(single->Font), single->PtSizeY, single);
   label->ShowSelectionStatus(false);
 }

@@ -97,6 +97,9 @@ class TTextControlBar : public TKadroControlBar {
   bool CheckValueFormat(TText& text);
   // Ends a change of the selection: objects updated, document modified, view repainted.
   void FinishSelectionChange(TLabel& label, bool propagate);
+  // A device context on the view the bar works for (null without one), on which a change to
+  // the selection is shown at once.
+  std::unique_ptr<TDC> ViewDC() const;
   void ReadStyleFrom(const TText& text);
   void UsePrototype(TLabel& label);
   TText* StoredDefaults(TLabel& label);

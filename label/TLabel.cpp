@@ -346,16 +346,6 @@ bool TLabel::UsesAnchoring() const {
   return LabelAnchor != nullptr && LabelAnchor->Anchor.IsActive();
 }
 
-int TLabel::CountDependentFiles() const {
-  int n = Settings.FormFileName.empty() ? 0 : 1;
-  for (const TObject* o : Objects) {
-    if (o->Kind != KindPicture) continue;
-    const auto* g = static_cast<const TGraphics*>(o);
-    if (!g->FileName.empty() && o->Variable == nullptr) ++n;
-  }
-  return n;
-}
-
 void TLabel::DeselectAll() {
   // Plain objects first, then groups, so that a member's deselection does not re-select its group.
   std::vector<TObject*> selected(Selection.begin(), Selection.end());

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,14 @@ class TLabel : public TLabelCore {
   std::unique_ptr<TObject> RemoveObject(TObject* object, bool destroy) override;
   void RenumberZOrder();
   void BringSelectionToFront();
+  // A change the text bar makes to the selection (a font, a size, a style, an alignment): one
+  // undo step holds the selection as it was, and the selected objects that are not locked are
+  // marked as being changed, each remembering its rectangle. Locked objects are left alone.
+  void ApplyTextBarChange();
+  // Hands each object ApplyTextBarChange marked to `take` (which gives it the bar's setting),
+  // then shows it selected again. With a device context of the view, the area the objects
+  // covered before and after the change is painted anew on it.
+  void PaintSelection(TDC* dc, const std::function<void(TObject&)>& take);
   TObject* FindObjectByName(const std::string& name) const override;
   bool HasObjectOfKind(int kind) const;
   int CountSelectedOfKind(int kind) const;

@@ -139,7 +139,37 @@ bool TLabel::GetLabelPreviewEx(const std::string& file, int32_t width, int32_t h
 
 // --- the files a label depends on ------------------------------------------------------------------
 
+namespace {
+
+// A picture read from a file of its own: not fed by a variable, not kept in the printer.
+const TGraphics* DependentPicture(const TObject* o) {
+  const auto* picture = dynamic_cast<const TGraphics*>(o);
+  if (!picture || o->Kind != KindPicture || o->Variable || picture->OnMemoryCard || picture->FileName.empty())
+    return nullptr;
+  return picture;
+}
+
+// A database lookup whose database is a file (or files) of its own.
+TSeekOperator* DependentLookup(TOperator* f) {
+  auto* lookup = dynamic_cast<TSeekOperator*>(f);
+  if (!lookup || f->OperatorKind != OpDatabaseLookup || !lookup->Database || !lookup->Database->IsFileDatabase())
+    return nullptr;
+  return lookup;
+}
+
+}  // namespace
+
+int TLabel::CountDependentFiles() const {
+  int n = Settings.FormFileName.empty() ? 0 : 1;
+  for (const TObject* o : Objects)
+    if (DependentPicture(o)) ++n;
+  for (TOperator* f : Functions.All())
+    if (DependentLookup(f)) ++n;
+  return n;
+}
+
 std::string TLabel::GetDependantFilesList(int listType) {
+  if (CountDependentFiles() == 0) return std::string();
   std::string out;
   std::vector<std::string> pictures, databases;
   const auto add = [&out](std::string entry) {
@@ -149,9 +179,8 @@ std::string TLabel::GetDependantFilesList(int listType) {
   if ((listType == 1 || listType < 1 || listType > 3) && !Settings.FormFileName.empty()) add(Settings.FormFileName);
   if (listType == 2 || listType < 1 || listType > 3) {
     for (TObject* o : Objects) {
-      auto* picture = dynamic_cast<TGraphics*>(o);
-      if (!picture || o->Kind != KindPicture || o->Variable || picture->OnMemoryCard || picture->FileName.empty())
-        continue;
+      const TGraphics* picture = DependentPicture(o);
+      if (!picture) continue;
       if (std::find(pictures.begin(), pictures.end(), picture->FileName) != pictures.end()) continue;
       pictures.push_back(picture->FileName);
       add(picture->FileName);
@@ -160,9 +189,8 @@ std::string TLabel::GetDependantFilesList(int listType) {
   if (listType == 3 || listType < 1 || listType > 3) {
     const std::string labelPath = Document ? Document->GetDocPath() : std::string();
     for (TOperator* f : Functions.All()) {
-      auto* lookup = dynamic_cast<TSeekOperator*>(f);
-      if (!lookup || f->OperatorKind != OpDatabaseLookup || !lookup->Database || !lookup->Database->IsFileDatabase())
-        continue;
+      TSeekOperator* lookup = DependentLookup(f);
+      if (!lookup) continue;
       const TKadroDatabase& db = *lookup->Database;
       std::string path = db.Alias;
       // An SQLite database, like an Access one, is a single file that the alias names; the

@@ -284,7 +284,11 @@ void TLabelClipboard::Paste(int format, const POINT* at, bool keepPosition) {
       PlacePastedObjects(objects, T);
       for (TOperator* f : functions.All()) f->SaveLinksByName();
       merged = MergePastedDefinitions(objects, vars, functions);
-      if (merged) AdoptPastedItems(objects, vars, functions);
+      if (merged) {
+        AdoptPastedItems(objects, vars, functions);
+        // The pasted objects, now the selection, lie above everything the label had.
+        label_.BringSelectionToFront();
+      }
       for (TOperator* f : label_.Functions.All()) f->RestoreLinksByName();
       for (TOperator* f : functions.All()) f->RestoreLinksByName();
       if (!merged) ReportError(label_.Window, kMergeRefused);

@@ -349,9 +349,12 @@ int TLabel::InsertPicture(uint32_t id, POINT p, POINT at, unsigned flags, unsign
       if (slash != std::string::npos) LastPictureFolder = file.substr(0, slash + 1);
     }
     auto g = std::make_unique<TGraphics>(this, id, p.x, p.y, file);
-    if (g->FileName != file) {
+    // A replacement file is refused with the picture's own reason (a file without pixels is
+    // not an unreadable one); clip art, and a picture that gave none, with the general one.
+    const int ownReason = clipArt ? 0 : static_cast<int>(g->PendingMessage);
+    if (ownReason != 0 || g->FileName != file) {
       --LastId;
-      ReportError(Window, kPictureNotLoaded);
+      ReportError(Window, ownReason != 0 ? ownReason : kPictureNotLoaded);
       return 0;
     }
     g->ApplyDefaults();

@@ -366,6 +366,29 @@ void TLabel::FinishObjectDrag(TDC& dc) {
   }
 }
 
+void TLabel::ApplyTextBarChange() {
+  ChangeBounds = GetSelectionBounds(false);
+  SaveUndo(UndoSelection);
+  UndoSnapshotObjects(4, Selection);
+  for (TObject* o : Selection) {
+    if (o->bLocked) continue;
+    o->ViewState = ViewMoving;
+    o->SaveTrackRects();
+  }
+}
+
+void TLabel::PaintSelection(TDC* dc, const std::function<void(TObject&)>& take) {
+  const RECT before = GetSelectionRect(true);
+  std::vector<TObject*> changing;
+  for (TObject* o : Selection)
+    if (o->ViewState == ViewMoving && !o->bLocked) changing.push_back(o);
+  for (TObject* o : changing) {
+    take(*o);
+    o->ViewState = ViewSelected;
+  }
+  if (dc != nullptr && !changing.empty()) RepaintDragArea(*dc, SelectUnion(before, GetSelectionRect(true)));
+}
+
 void TLabel::RepaintDragArea(TDC& dc, const RECT& deviceRect) {
   // The visible part of the view, in device units from the label's origin.
   const POINT origin = GetOrigin();

@@ -88,6 +88,9 @@ class kadroDocument : public TDocument, public TLabelDocument, public TCommonDoc
   std::iostream* DefaultOutStream = nullptr;
   bool TextLabel = false;
   bool SessionRunning = false;
+  // The automation connection that began the running session (0: none, or a job command's):
+  // when that client goes, its session ends.
+  uint64_t SessionClient = 0;
   // The output file of the document's prints (a job command's "PORT"); empty: the printer's port.
   std::string PrintPort;
   // The port a client wrote into the label's PrinterPort: automation's prints go there when it

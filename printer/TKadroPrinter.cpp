@@ -215,7 +215,9 @@ bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool show
   // usable while the session's window is disabled.
   abortWindow_.reset();
   if (showAbortWindow && PrinterDialogHooks().AbortWindow)
-    abortWindow_ = PrinterDialogHooks().AbortWindow(printout.GetTitle(), GetDevice(), GetPort(), printDC_.get());
+    // It names where the job goes: the file the caller gave, else the printer's own port.
+    abortWindow_ = PrinterDialogHooks().AbortWindow(printout.GetTitle(), GetDevice(),
+                                                    outputFile_.empty() ? GetPort() : outputFile_, printDC_.get());
   if (parent_) parent_->EnableWindow(false);
   banding_ = printout.WantBanding() && (printDC_->GetDeviceCaps(RASTERCAPS) & RC_BANDING);
   if (banding_) {
@@ -260,8 +262,14 @@ void TKadroPrinter::ServiceAbortWindow() {
   });
 }
 
+void TKadroPrinter::SessionWaits() {
+  // A stop that came during the pages and was not taken is raised again here.
+  if (printDC_) SessionStopSignals(this).reset();
+}
+
 bool TKadroPrinter::PrintPageBands() {
   if (!printout_ || !printDC_) return false;
+  if (!SessionStopSignals(this)) SessionStopSignals(this) = std::make_unique<kadro::platform::TStopSignals>();
   // No automation call runs in the middle of the pages: they are answered once these are out.
   struct OutsideHold {
     OutsideHold() { TApplication::HoldOutsideRequests(); }

@@ -75,6 +75,10 @@ class TKadroPrinter {
   bool BeginSession(TPrintout& printout, TWindow* parent, bool showAbortWindow);
   bool PrintPageBands();
   bool EndSession();
+  // The session stays open but prints nothing until its next PrintPageBands (a session an
+  // outside program keeps open between its requests): a stop asked meanwhile is not held back
+  // for pages that may never come, it does at once what it does when the program is idle.
+  void SessionWaits();
   bool IsPrinting() const { return printout_ != nullptr; }
   // Between two pages of the session: the pages from the next one on are printed with these
   // settings (a label whose length follows its contents, each on paper of its own length).

@@ -333,6 +333,8 @@ void TPrintRunner::BeginSession(const char* output, int runMode, kadroDocument* 
   session_ = std::move(session);
   const int perPage = session_->PrintOut->Production.LabelsPerPage;
   for (TVar* v : *label->GetVars()) v->AllocateQueue(perPage);
+  // Until its next request the session waits: the end of the program is not held up for it.
+  label->GetPrinter().SessionWaits();
 }
 
 void TPrintRunner::QueueSessionQuantity(TVar* variable, int quantity) {
@@ -404,6 +406,7 @@ void TPrintRunner::SessionPrint(int quantity, int skip) {
   const bool ok = printer.PrintPageBands();
   label.StoreRecallPhase = keptPrintMode;
   ThrowIfSessionBroke(printer, ok, production);
+  printer.SessionWaits();
 }
 
 void TPrintRunner::EndSession() {

@@ -31,6 +31,7 @@ class TOperators;
 class TOwnedObjects;
 class TRFIDTag;
 class TSVisor;
+class TVar;
 class TVars;
 class TWindow;
 struct TPrintOptions;
@@ -39,6 +40,12 @@ struct TPrintOptions;
 class TLabelCore : public TAutoServed {
  public:
   ~TLabelCore() override = default;
+
+  // The variables of `list` ordered by the length of their names (the long name, else the
+  // short one), longest first; names of equal length keep the list's order. A text that names
+  // variables is searched in this order, so that Name2 is found before Name could match its
+  // beginning.
+  static void FillByNameLength(const TVars& list, std::vector<TVar*>& out);
 
   // --- the label's parts, held by the label ----------------------------------------------------
   virtual TOwnedObjects& GetObjects() = 0;

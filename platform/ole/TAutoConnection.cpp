@@ -16,6 +16,8 @@ struct ServedClasses {
   std::function<bool()> busy;
   std::function<void(bool)> callEnd;
   bool callOnlyReads = false;
+  std::function<void(uint64_t)> connectionEnd;
+  uint64_t lastConnectionId = 0;
   std::string appProgId;
   int depth = 0;
   // References of objects served with mode 1 or 2, over all connections.
@@ -74,6 +76,7 @@ void UnregisterServedClass(const std::string& progId) {
 void SetServedFileOpener(TAutoFileOpener opener) { Served().opener = std::move(opener); }
 void SetAutoServerBusyCheck(std::function<bool()> busy) { Served().busy = std::move(busy); }
 void SetAutoCallEndHook(std::function<void(bool)> hook) { Served().callEnd = std::move(hook); }
+void SetAutoConnectionEndHook(std::function<void(uint64_t)> hook) { Served().connectionEnd = std::move(hook); }
 
 void RegisterApplicationObject(const std::string& progId, TAutoServed* app, const TAutoClass* cls,
                                bool startedForAutomation) {
@@ -96,9 +99,20 @@ TAutoCommand* BuildAutoQuitCommand(TAutoServed*, int attr, TAutoStack&) { return
 
 int TAutoConnection::CallDepth() { return Served().depth; }
 
-TAutoConnection::TAutoConnection() { Served().connections.insert(this); }
+uint64_t TAutoConnection::CallingId() { return Served().calling != nullptr ? Served().calling->id_ : 0; }
+
+TAutoConnection::TAutoConnection() : id_(++Served().lastConnectionId) { Served().connections.insert(this); }
 
 TAutoConnection::~TAutoConnection() {
+  // What the client left open in the program ends while its objects are still there.
+  if (Served().connectionEnd) {
+    const std::function<void(uint64_t)> hook = Served().connectionEnd;
+    try {
+      hook(id_);
+    } catch (const std::exception&) {
+      // Nobody is left to hear it.
+    }
+  }
   while (!handles_.empty()) Drop(handles_.begin()->first);
   Served().connections.erase(this);
   if (Served().calling == this) Served().calling = nullptr;

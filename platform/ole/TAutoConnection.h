@@ -34,6 +34,10 @@ void SetAutoServerBusyCheck(std::function<bool()> busy);
 // that belongs to no later request, a window to repaint after a change); none by default.
 // `onlyRead` is set for a property read, which changes nothing a window shows.
 void SetAutoCallEndHook(std::function<void(bool onlyRead)> hook);
+// What the program does when a client's connection ends (the client closed it, was killed, or
+// the server stops), before the client's references are released: it is handed the id the
+// connection's calls ran under (TAutoConnection::CallingId). None by default.
+void SetAutoConnectionEndHook(std::function<void(uint64_t connection)> hook);
 
 // The application object, registered with release mode 1: it becomes 2 when the program was
 // started as automation server (releasing it, or Quit, ends the program) and 0 otherwise.
@@ -68,6 +72,9 @@ class TAutoConnection {
   bool HoldsObjects() const;
   // Calls running now (more than 0 while a call pumps the loop).
   static int CallDepth();
+  // The id of the connection whose call runs now (never 0 for a connection, never reused
+  // while the program runs); 0 outside a call.
+  static uint64_t CallingId();
 
  private:
   template <typename Encode>
@@ -89,4 +96,5 @@ class TAutoConnection {
 
   std::map<uint32_t, Entry> handles_;
   uint32_t next_ = 1;
+  uint64_t id_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "functions/TConcOperator.h"
 #include "objects/TText.h"
 #include "variables/TVar.h"
+#include "platform/core/TextConv.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/ole/TAutoClass.h"
 #include "platform/ole/TAutoClient.h"
@@ -210,6 +211,53 @@ TEST_F(EndToEndTest, AClientLeavingWithItsSessionOpenEndsTheProgramCleanly) {
   EXPECT_EQ(ExitCodeOf(client, 60), 0) << ReadFile(InHome("client.out"));
   EXPECT_EQ(ReadFile(InHome("client.out")), "ok obj 1\nok obj 2\nok bool -1\nok bool -1\n");
   EXPECT_EQ(ExitCodeOf(server, 60), 0) << ReadFile(InHome("server.out"));
+}
+
+// A client that leaves with its print session open while another still holds the label: its
+// session ends as SessionEnd would, the labels asked for so far one whole job in its port file.
+// A session left waiting for its next request does not hold up SIGTERM either: the job is
+// completed and the program ends.
+TEST_F(EndToEndTest, ASessionWhoseClientLeftEndsAsAWholeJobAndSigtermEndsAWaitingOne) {
+  const std::string label = MakeLabel();
+  const std::string bin = kadro::test::BuildDir() + "/bin/";
+  const pid_t server = StartServer();
+  ASSERT_GT(server, 0);
+  std::string why;
+  TAutoClient holder;
+  ASSERT_TRUE(holder.Connect(why)) << why;
+  TAutoHandle doc;
+  ASSERT_EQ(holder.GetObject(kadro::platform::Utf8ToUtf16(label), doc), S_OK_);
+  const std::string left = InHome("left.prn");
+  const std::string script = WriteFile(InHome("calls.txt"), "$doc = open \"" + label + "\"\n"
+                                                            "put $doc PrinterPort s:" + left + "\n"
+                                                            "call $doc SessionStart\n"
+                                                            "call $doc SessionPrint s:2\n");
+  const pid_t client = StartChild({bin + "kadro-auto", script}, InHome("client.out"));
+  ASSERT_GT(client, 0);
+  EXPECT_EQ(ExitCodeOf(client, 60), 0) << ReadFile(InHome("client.out"));
+  for (int i = 0; i < 500 && !std::filesystem::exists(left); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(std::filesystem::exists(left)) << "the session stayed open after its client left";
+  EXPECT_FALSE(std::filesystem::exists(left + ".part"));
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(left)), 2);
+
+  // The holder's own session, waiting for its next request when the signal comes.
+  const auto call = [&](const char16_t* member, uint8_t kind, std::vector<TAutoVal> args) {
+    int32_t id = 0;
+    TAutoVal result;
+    EXPECT_EQ(holder.GetIdOfName(doc, member, id), S_OK_);
+    EXPECT_EQ(holder.Invoke(doc, id, kind, args, result), S_OK_) << kadro::platform::Utf16ToUtf8(member);
+  };
+  const std::string waiting = InHome("waiting.prn");
+  call(u"PrinterPort", akPut, {TAutoVal(kadro::platform::Utf8ToUtf16(waiting))});
+  call(u"SessionStart", akMethod, {});
+  call(u"SessionPrint", akMethod, {TAutoVal(u"3")});
+  ::kill(server, SIGTERM);
+  const int code = ExitCodeOf(server, 30);
+  EXPECT_NE(code, -1) << "the program ran on after SIGTERM";
+  EXPECT_NE(code, 128 + SIGTERM) << "the signal cut the program short";
+  EXPECT_FALSE(std::filesystem::exists(waiting + ".part"));
+  EXPECT_EQ(kadro::test::LabelsInJobStream(ReadFile(waiting)), 3);
 }
 
 // A print of quantity VARIABLE on a label without a quantity variable would never end: the

@@ -562,6 +562,40 @@ TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
   EXPECT_TRUE(doc->IsDirty());
 }
 
+// A locked text keeps its font, size, styles and alignment whatever the bar does to the
+// selection it is part of; the unlocked one beside it takes each change and both stay selected.
+TEST_F(TextBarTest, TheBarLeavesALockedTextOfTheSelectionAlone) {
+  Open();
+  TText* free = Text("Swiss 721", 100);
+  TText* locked = Text("Swiss 721", 100);
+  locked->bLocked = true;
+  Refresh();
+  ASSERT_EQ(label->GetSelection().Size(), 2u);
+  const LOGFONT lockedFont = locked->Font;
+  const int lockedJustification = locked->Justification;
+  bar->SendMessage(WM_COMMAND, 302, 0);
+  bar->SendMessage(WM_COMMAND, 301, 0);
+  bar->SendMessage(WM_COMMAND, 308, 0);
+  bar->SendMessage(WM_COMMAND, 509, 0);
+  tb::KBarsTextBarTypeSize("13");
+  app.PumpWaitingMessages();
+  tb::KBarsTextBarChooseFont(Entry("DejaVu Sans"));
+  app.PumpWaitingMessages();
+  EXPECT_EQ(free->Font.lfItalic, 255);
+  EXPECT_EQ(free->Font.lfWeight, 700);
+  EXPECT_EQ(free->Justification, 3);
+  EXPECT_EQ(free->PtSizeY, 130);
+  EXPECT_STREQ(free->Font.lfFaceName, "DejaVu Sans");
+  EXPECT_EQ(locked->Font.lfItalic, lockedFont.lfItalic);
+  EXPECT_EQ(locked->Font.lfWeight, lockedFont.lfWeight);
+  EXPECT_STREQ(locked->Font.lfFaceName, lockedFont.lfFaceName);
+  EXPECT_EQ(locked->Justification, lockedJustification);
+  EXPECT_EQ(locked->PtSizeY, 100);
+  EXPECT_TRUE(free->IsSelected());
+  EXPECT_TRUE(locked->IsSelected());
+  EXPECT_EQ(label->GetSelection().Size(), 2u);
+}
+
 // The justification button runs the selected paragraphs' lines to both edges; let up, it gives
 // them a side again. Selecting paragraphs shows on the button whether theirs are justified.
 TEST_F(TextBarTest, TheJustificationButtonJustifiesTheSelectedParagraphs) {

@@ -444,6 +444,23 @@ TEST_F(ClipboardTest, CutThenPasteGivesTheObjectsBackWhereTheyWere) {
   EXPECT_TRUE(label->Objects[0]->IsSelected());
 }
 
+// What is pasted lies above everything the label had, however low its original lay.
+TEST_F(ClipboardTest, PastedObjectsLieAboveTheOthers) {
+  TRectangle* low = Box(*label, "Rectangle1", {100, 100, 900, 900});
+  Box(*label, "Rectangle2", {200, 200, 1000, 1000});
+  Box(*label, "Rectangle3", {300, 300, 1100, 1100});
+  label->SetObjectSelected(low, true);
+  label->Clipboard.Copy();
+  label->Clipboard.Paste(0, nullptr, false);
+  ASSERT_EQ(label->Objects.Size(), 4u);
+  ASSERT_EQ(label->GetSelection().Size(), 1u);
+  const TObject* pasted = label->GetSelection()[0];
+  EXPECT_NE(pasted, low);
+  ASSERT_FALSE(label->ZOrder.empty());
+  EXPECT_EQ(label->ZOrder.back(), pasted);
+  for (size_t i = 0; i < label->ZOrder.size(); ++i) EXPECT_EQ(label->ZOrder[i]->ZOrder, static_cast<int32_t>(i));
+}
+
 // A lone text also goes as its plain text, for other programs, after the label's own formats.
 TEST_F(ClipboardTest, ALoneTextAlsoGoesAsItsPlainText) {
   TText* t = Text(*label, "Text1", {1000, 2000, 3000, 2500});

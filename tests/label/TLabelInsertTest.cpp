@@ -307,6 +307,28 @@ TEST_F(InsertTest, APastedPictureTakesWhatTheClipboardOffersOrIsRefused) {
   }
 }
 
+// A replacement picture (the label reader asks for one) that cannot be read is refused with the
+// reason the picture gave, and nothing is added; the number it would have taken is given back.
+TEST_F(InsertTest, AnUnreadableReplacementPictureIsRefusedWithItsOwnReason) {
+  const std::string file = WriteFile(InHome("broken.png"), "not a picture at all");
+  TLabelEditorHooks hooks;
+  hooks.PictureFileDialog = [&](TLabel&, bool, const std::string&) { return file; };
+  SetLabelEditorHooks(hooks);
+  const TGraphics probe(label.get(), 0, 0, 0, file);
+  ASSERT_NE(probe.PendingMessage, 0u);
+  SilentMode = true;
+  SilentError = {};
+  label->ReplacementMode = true;
+  const int lastId = label->LastId;
+  EXPECT_EQ(label->InsertNewObject(KindPicture, At(1000, 1000), 0, 0), 0);
+  label->ReplacementMode = false;
+  SilentMode = false;
+  EXPECT_TRUE(label->Objects.Empty());
+  EXPECT_EQ(label->LastId, lastId);
+  EXPECT_EQ(SilentError.ErrorID % 10000, static_cast<int>(probe.PendingMessage));
+  SilentError = {};
+}
+
 TEST_F(InsertTest, AClipArtPictureLargerThanThePageIsShrunkIntoTheLabelKeepingItsProportions) {
   // 30 pixels per inch: 354 x 118 pixels are a picture of about 300 x 100 mm.
   InitDeviceScale(label->PrinterScale, 30, 30);

@@ -7,6 +7,7 @@
 #include "platform/framework/TXOwl.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/TDC.h"
+#include "printer/PrinterDialogHooks.h"
 #include "printer/TKadroPrinters.h"
 #include "designwin/TSelectPrinter.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -174,6 +175,31 @@ TEST_F(TKadroPrinterTest, ASessionWithTwoPageCallsMakesOneDocumentWithContinuedP
     EXPECT_THAT(text, ::testing::HasSubstr("Label page 2"));
   }
   EXPECT_NE(ReadFile(InHome("office.pdf")).find("/Count 2"), std::string::npos);
+}
+
+// The abort window names where the job goes: the file the caller gave, else the printer's port.
+TEST_F(TKadroPrinterTest, TheAbortWindowNamesTheFileTheJobGoesTo) {
+  std::string shownPort;
+  TPrinterDialogHooks hooks;
+  hooks.AbortWindow = [&](const std::string&, const std::string&, const std::string& port,
+                          TDC*) -> std::unique_ptr<TPrintAbortWindow> {
+    shownPort = port;
+    return nullptr;
+  };
+  SetPrinterDialogHooks(std::move(hooks));
+  for (const bool toFile : {true, false}) {
+    SCOPED_TRACE(toFile);
+    TKadroPrinter printer;
+    printer.SetPrinterByName("Dock 203");
+    const std::string file = InHome("elsewhere.prn");
+    printer.SetOutputFile(toFile ? file.c_str() : nullptr);
+    TwoPagePrintout printout;
+    ASSERT_TRUE(printer.BeginSession(printout, nullptr, true));
+    EXPECT_EQ(shownPort, toFile ? file : InHome("dock.prn"));
+    EXPECT_TRUE(printer.PrintPageBands());
+    EXPECT_TRUE(printer.EndSession());
+  }
+  SetPrinterDialogHooks({});
 }
 
 TEST_F(TKadroPrinterTest, ASessionOnAPrinterThatIsGoneFailsWithAnException) {
