@@ -1111,6 +1111,19 @@ TEST_F(PrintRoadsTest, AnObjectWhollyOffTheLabelLeavesTheRestToPrint) {
   EXPECT_NE(kadro::test::ReadPngWithZbar(Picture("Shelf", 2)).value_or(std::vector<std::string>{}).size(), 0u);
 }
 
+// A label with nothing on it still feeds a blank label for each one asked: the printer's job
+// and its pictures count them (the pictures once stopped at the last page that had a mark).
+TEST_F(PrintRoadsTest, ABlankLabelPrintsAsManyBlankLabelsAsAsked) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([](TLabel& l) {
+    while (!l.GetObjects().Empty()) l.RemoveObject(l.GetObjects()[0], true);
+  });
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 3\n"), 0) << output;
+  ASSERT_EQ(Pictures("Shelf"), 3);
+  const std::string blank = ReadFile(Picture("Shelf", 1));
+  EXPECT_EQ(ReadFile(Picture("Shelf", 3)), blank);
+}
+
 // A job's SET gives a date clock its date, which prints; a text that holds no date is refused
 // with the reason (it once printed today's date and the job succeeded).
 TEST_F(PrintRoadsTest, AJobsDateForAClockPrintsOrIsRefusedWithTheReason) {

@@ -219,11 +219,10 @@ TDib PagePicture(const LabelPage& page) {
 }
 
 void LabelDriver::FinishJobPage() {
-  if (!job_.IsOpen() || !pageDrawn_ || pictureStem_.empty()) {
-    pageDrawn_ = false;
-    return;
-  }
+  // A page with nothing drawn on it is still a label the printer feeds: it gets its (blank)
+  // pictures like any other, so the pictures count the labels printed.
   pageDrawn_ = false;
+  if (!job_.IsOpen() || pictureStem_.empty()) return;
   if (pageWidth_ <= 0 || pageHeight_ <= 0) return;
   // One picture for each time the printer prints the page.
   std::vector<std::string> paths;
