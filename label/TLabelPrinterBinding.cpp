@@ -95,12 +95,9 @@ void TLabelPrinterBinding::TakeDriverInfo() {
 void TLabelPrinterBinding::TakeUpLoadedLabel() {
   label_.BeingLoaded = false;
   MirrorOffsetPending = true;
-  // A stored paper the printer does not know is replaced by the printer's: the label then takes
-  // that paper's printing offset, as after a switch away from a custom paper.
-  if (PaperMissingWarning) {
-    AdoptPrintingOffset = true;
-    AddPendingPrinterMessage(Msg::StoredPaperUnknownToPrinter);
-  }
+  // What became of the stored paper is told with the binding's other messages; the label's own
+  // layout stays as it was designed.
+  if (PaperMissingWarning) AddPendingPrinterMessage(Msg::StoredPaperUnknownToPrinter);
   if (SheetLayoutWarning) AddPendingPrinterMessage(Msg::SheetPaperBecameCustom);
   if (RollLayoutWarning) AddPendingPrinterMessage(Msg::RollPaperLostWithPrinter);
   PaperMissingWarning = SheetLayoutWarning = RollLayoutWarning = false;
