@@ -160,6 +160,8 @@ void kadroApp::EvNewView(TView& view) {
         if (labelView != nullptr) labelView->Creating = false;
         WriteRunLog("...change printer failed\r\n");
         if (labelView != nullptr) labelView->LabelFailed = true;
+        // The message box below lets the window repaint: the label stays blank until it closes.
+        label->PaintDisabled = true;
         // An exception with a message id says it by its id; one with a text only (a printer
         // whose driver cannot be loaded) says it by its text, never as an "error 0".
         const int id = static_cast<int>(e.GetErrorCode());

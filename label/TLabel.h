@@ -683,6 +683,9 @@ class TLabel : public TLabelCore {
   std::string SavedStoreLocationName;
   std::string CurrentStoreLocationName;
   short Orientation = 0;
+  // Nothing of the label is painted: a newly opened label whose printer could not be bound is
+  // on its way out, and its half-set-up page must not be drawn meanwhile.
+  bool PaintDisabled = false;
   // The label's instance of the barcode engine; none when start-up built no engine.
   std::unique_ptr<TLabelBarServer> BarServer;
   TKadroPrinter Printer;

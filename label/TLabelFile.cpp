@@ -133,10 +133,8 @@ bool TLabel::WriteBody(std::unique_ptr<TProfileIO>& profile) {
     IO.Flush();
     IO.WriteText(kMagic);
     IO.WriteInt(Version);
-    if (IsStockLabel() && Version > 20) {
-      // Stock previews are switched off in this program: the block says there is none.
-      IO.WriteULong(0);
-    }
+    // A stock file carries its small preview at its head, where the open dialog finds it.
+    if (IsStockLabel() && Version > 20) WritePreviewPicture(IO);
     if (!IsStockLabel()) IO.WriteSubStream(kLevelStream, [&] { IO.WriteInt(kFormatLevel); });
   } else {
     profile = std::make_unique<TProfileIO>(DocumentPathOf(*this), TProfileIO::Fresh{});

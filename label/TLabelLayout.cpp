@@ -30,6 +30,9 @@ std::string LabelDefaultsPath() {
 }
 
 void TLabel::ReadLabelDefaults() {
+  // Read afresh for every new label: the user may have edited the file since the last one, and
+  // the profile reader would otherwise answer from the copy it keeps.
+  DropProfileCache();
   TKadroProfile profile("LABEL DEFAULTS", LabelDefaultsPath());
   TLabelSettings& s = Settings;
   s.LabelSizeX = ReadLong(profile, "Width");

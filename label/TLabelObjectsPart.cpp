@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/ErrorReport.h"
+#include "services/TExtKadroError.h"
 #include "label/TLabel.h"
 #include "label/ReadFamilyCount.h"
 #include "services/TProfileIO.h"
@@ -35,6 +36,8 @@ const Family kFamilies[kFamilyCount] = {
 };
 
 constexpr int kReadFailed = 1003;
+constexpr int kPictureNotReadable = 1064;
+constexpr long kPictureUnusable = 15030;
 constexpr LONG kFarthest = 100000000;
 
 int ObjectFamilyOf(uint32_t kind) {
@@ -136,14 +139,21 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
           object->Kind = kind == KindCurvedText ? KindText : kind;
           object->Load(from, false, clipboard);
           if (kind == KindCurvedText) AddAnchorName(object->Name);
-        } else if (f == kPictures && !clipboard) {
+        } else if (f == kPictures) {
           try {
             object->Load(from, false, clipboard);
-          } catch (const TXGraphLoad& missing) {
-            // The record is read whole before the question: the next one starts where it should.
-            if (missing.Code() == kPictureMissingBrowse) lookFor.push_back(object->Rect);
-            if (missing.Code() == kPictureMissingDrop || missing.Code() == kPictureMissingBrowse) continue;
-            throw;
+          } catch (const TXGraphLoad& failed) {
+            // The record is read whole before the exception: the next one starts where it should.
+            if (failed.Code() == kPictureMissingBrowse && !clipboard) lookFor.push_back(object->Rect);
+            if (failed.Code() != kPictureMissingDrop && failed.Code() != kPictureMissingBrowse) {
+              // One unusable picture costs the label that picture, not the whole label.
+              // An embedded picture keeps no file name: the file it came from names it.
+              const auto& picture = static_cast<const TGraphics&>(*object);
+              const std::string& file = picture.FileName.empty() ? picture.OriginalFileName : picture.FileName;
+              ExtKadroError().AddEntry(kPictureUnusable, TKadroContents("FileName=" + file));
+              ReportError(Window, kPictureNotReadable, nullptr, failed.Text().c_str());
+            }
+            continue;
           }
         } else {
           object->Load(from, false, clipboard);

@@ -59,6 +59,7 @@ void PaintLine(TDC& dc, POINT a, POINT b) {
 // --- the entry ---------------------------------------------------------------------------------
 
 void TLabelPainter::Paint(TDC& dc, const RECT& clip) {
+  if (label_.PaintDisabled) return;
   const bool printing = label_.IsPrinting();
   const TXY& scale = label_.CurrentScale ? *label_.CurrentScale : label_.ScreenScale;
   const RECT logicalClip = ToLogicalRect(scale, clip);

@@ -95,6 +95,12 @@ void TLabelPrinterBinding::TakeDriverInfo() {
 void TLabelPrinterBinding::TakeUpLoadedLabel() {
   label_.BeingLoaded = false;
   MirrorOffsetPending = true;
+  // What became of the stored paper is told with the binding's other messages; the label's own
+  // layout stays as it was designed.
+  if (PaperMissingWarning) AddPendingPrinterMessage(Msg::StoredPaperUnknownToPrinter);
+  if (SheetLayoutWarning) AddPendingPrinterMessage(Msg::SheetPaperBecameCustom);
+  if (RollLayoutWarning) AddPendingPrinterMessage(Msg::RollPaperLostWithPrinter);
+  PaperMissingWarning = SheetLayoutWarning = RollLayoutWarning = false;
 }
 
 void TLabelPrinterBinding::ChangePrinter(bool resetUnits, bool restorePrinterBarcodes, bool silent) {
@@ -752,17 +758,26 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
   };
   // A standard paper known to the driver under its own code (when the DEVMODE names no form).
   auto formless = [&](const DEVMODE& dm) { return !(dm.dmFields() & DM_FORMNAME) || DeskTop.CheckPrinterForms; };
-  // A merge first gives a sheet label the driver's code of its stored paper.
+  // A merge first gives a sheet label the driver's code of its stored paper; then the paper
+  // warnings for the binding that follows the open.
   auto judge = [&](const DEVMODE* merged) {
     const int16_t mergedPaper = merged ? merged->ReadI16(DevModeOffset::PaperSize).value_or(0) : storedPaper;
     if (merged && s.SheetPaper && formless(live) && mergedPaper < 256) {
       if (const int code = FindDriverPaperCode(label_.Printer, *merged)) live.SetPaperSize(static_cast<int16_t>(code));
     }
+    const bool liveCustom = IsCustomPaper(live.dmPaperSize()), storedCustom = IsCustomPaper(mergedPaper);
+    if (s.SheetPaper) {
+      if (liveCustom && !storedCustom) SheetLayoutWarning = true;
+    } else if (liveCustom && storedCustom && replaced) {
+      RollLayoutWarning = true;
+    }
   };
+  PaperMissingWarning = SheetLayoutWarning = RollLayoutWarning = false;
   if (!s.UsePrinterPaper) {
     paperOnly();
     if (IsCustomPaper(storedPaper) && !PaperSizeKnown(label_.Printer)) {
       replaced = true;
+      PaperMissingWarning = true;
     } else if (auto copy = CopyPrinterDevMode(label_.Printer)) {
       copy->SetPaperSize(static_cast<int16_t>(s.PaperFormat));
       if (havePublic && formless(*copy) && storedPaper < 256) {
@@ -775,6 +790,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
       label_.Printer.ApplyDevMode(*copy, DeskTop.DevModeDriverVersionCompatibiltyMerge);
       if (IsCustomPaper(live.dmPaperSize()) && live.dmPaperLength() == 0 && live.dmPaperWidth() == 0) {
         replaced = true;
+        PaperMissingWarning = true;
       } else {
         replaced = false;
         judge(nullptr);
@@ -804,6 +820,7 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     const int16_t mergedOrientation = mergedPublic ? merged.ReadI16(DevModeOffset::Orientation).value_or(0) : 0;
     if (IsCustomPaper(mergedPaper) && !PaperSizeKnown(label_.Printer)) {
       replaced = true;
+      PaperMissingWarning = true;
       if (mergedOrientation > 0) live.SetOrientation(mergedOrientation);
       judge(&merged);
     } else {

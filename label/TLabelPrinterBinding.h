@@ -149,6 +149,12 @@ class TLabelPrinterBinding {
     bool Pending = false;
     SheetLayout Designed, Cut;
   } SheetSetAside;
+  // What the reader of a label file found about its paper on the printer it bound, for the first
+  // binding after the open: the printer does not know the stored paper; a sheet label's paper
+  // became a custom one; a roll label lost its custom paper with its printer.
+  bool PaperMissingWarning = false;
+  bool SheetLayoutWarning = false;
+  bool RollLayoutWarning = false;
   // Set by the first binding that completed; the cutter settings go to the driver then.
   bool EverBound = false;
   // The printer name the label file stored, as the reader found it; empty for a new label.

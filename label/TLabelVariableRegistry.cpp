@@ -37,6 +37,13 @@
 
 namespace {
 
+// The spreadsheet and MySQL drivers, however the connection spells them: their lookups read from
+// older files get their statements built again.
+bool QuotesNamesAnew(const std::string& driver) {
+  return kadro::platform::EqualsNoCase(driver, "EXCEL") ||
+         kadro::platform::ToUpperAscii(driver).find("MYSQL") != std::string::npos;
+}
+
 // A failure while reading the variables, functions or databases part. One with its own message
 // says that; one that carries only a text (the file's data broke off or made no sense) is a label
 // file that could not be read, with the text saying where: never an "error 0".
@@ -438,9 +445,7 @@ bool TLabelVariableRegistry::ReadFunctions(TOperators& list, TIO& io, bool clipb
           // These drivers quote names differently from what older files hold: their lookup
           // statements are built again unless the user wrote them.
           if (auto* lookup = dynamic_cast<TSeekOperator*>(f.get()))
-            if (!lookup->CustomSQL && (lookup->Database->DriverType == "EXCEL" ||
-                                       lookup->Database->DriverType.find("MySQL") != std::string::npos))
-              lookup->BuildSQL();
+            if (!lookup->CustomSQL && QuotesNamesAnew(lookup->Database->DriverType)) lookup->BuildSQL();
           list.Add(std::move(f));
         }
       };

@@ -299,7 +299,7 @@ void PropertiesDialog::FillGeneralPage() {
   const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   set(NameId, name);
   set(FolderId, folder.empty() && slash == 0 ? "/" : folder);
-  set(TypeId, kadro::platform::EqualsNoCase(extension, ".lbt") ? "Label file (text format)" : "Label file");
+  set(TypeId, kadro::platform::EqualsNoCase(extension, ".lbt") ? "kadro Label (text)" : "kadro Label");
 
   const std::optional<kadro::platform::FileTimes> times = kadro::platform::GetFileTimes(path);
   if (std::ifstream(path, std::ios::binary).good() && times) {

@@ -21,6 +21,7 @@
 #include "platform/utility/TUnitEdit.h"
 #include "platform/utility/TWizzard.h"
 #include "printer/TKadroPrintDC.h"
+#include "platform/utility/DeviceScale.h"
 #include "printer/TKadroPrinters.h"
 #include "services/CommandIds.h"
 #include "services/ErrorReport.h"
@@ -1002,6 +1003,7 @@ void TBaseLabelDlg::StoreToLabel(TLabel& label) {
   TransferPageControls(0);
   TLabelSettings& s = label.Settings;
   const TBaseLabelDlgXfer& x = *Xfer;
+  label.Orientation = Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   WritePage(label, x, Unit);
   // The second colour. A printer that prints it itself takes it as a mark on the objects of one
   // side (a label of two sides becomes one, its back side's objects marked); another printer
@@ -1528,6 +1530,7 @@ void TBaseLabelDlg::LoadStockIntoLabel(TLabel& label, const std::string& text) {
   TBaseLabelDlgXfer page;
   const int unit = d.Unit(Unit);
   d.FillPage(page, unit);
+  label.Orientation = d.Int("Orientation", 1) == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   WritePage(label, page, unit);
 }
 
@@ -1591,6 +1594,20 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
     CbnPaperChange();
     C.Papers->SetSelIndex(sel);
   }
+  // The stock's page goes into a label of its own: the edited label's settings in the dialog's
+  // unit, measured on the dialog's printer, with the stock's values put in; the record is then
+  // filled from that label as from any other.
+  TLabel stock(false);
+  stock.Settings.Assign(Label->Settings);
+  {
+    TKadroPrintDC dc(Printer.GetInfo(), Printer.GetDevMode());
+    if (dc.IsValid()) InitDeviceScale(stock.PrinterScale, dc);
+  }
+  TLabelSettings& st = stock.Settings;
+  for (TUnit* u : {&st.ULabelSizeX, &st.ULabelSizeY, &st.ULabelOffsetX, &st.ULabelOffsetY, &st.ULabelOffsetR,
+                   &st.ULabelOffsetB, &st.UPaperSizeX, &st.UPaperSizeY, &st.URadiusX, &st.URadiusY, &st.UGapX, &st.UGapY})
+    u->ConvertTo(Unit);
+  st.LabelDimensionsUnit = Unit;
   // The stock's paper size counts for a user-defined paper (or when none is chosen).
   const int sel = SelectedPaper();
   const bool sizeCounts = sel < 0 || PaperList.IsUserDefined(sel);
@@ -1600,42 +1617,52 @@ bool TBaseLabelDlg::ApplyStockDefinition(const std::string& text) {
   if (sizeCounts) {
     Xfer->PaperWidth = page.PaperWidth;
     Xfer->PaperHeight = page.PaperHeight;
-    if (sel >= 0) {
-      const long x = d.Int("PaperSizeX"), y = d.Int("PaperSizeY");
-      PaperList.Sizes[static_cast<size_t>(sel)] = TPaperSize{x / 10, y / 10};
-      Printer.GetDevMode().SetPaperWidth(static_cast<int16_t>(std::clamp<long>(x / 10, 0, 0x7FFF)));
-      Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(std::clamp<long>(y / 10, 0, 0x7FFF)));
-    }
+    TransferPageControls(1);
   }
-  // The labels.
-  Xfer->LabelWidth = page.LabelWidth;
-  Xfer->LabelHeight = page.LabelHeight;
-  Xfer->LeftMargin = page.LeftMargin;
-  Xfer->TopMargin = page.TopMargin;
-  Xfer->RightMargin = page.RightMargin;
-  Xfer->BottomMargin = page.BottomMargin;
-  Xfer->GapAcross = page.GapAcross;
-  Xfer->GapDown = page.GapDown;
-  Xfer->CornerRadiusX = page.CornerRadiusX;
-  Xfer->CornerRadiusY = page.CornerRadiusY;
-  Xfer->LabelsAcross = page.LabelsAcross;
-  Xfer->LabelsDown = page.LabelsDown;
-  Xfer->TwoMargins = two ? 1 : 0;
-  Xfer->FourMargins = two ? 0 : 1;
-  // Orientation.
+  // A stock that gives no paper size leaves the page's paper as it is.
+  const long paperX = d.Int("PaperSizeX"), paperY = d.Int("PaperSizeY");
+  if (page.PaperWidth.GetIntValue() > 0 && page.PaperHeight.GetIntValue() > 0) {
+    st.UPaperSizeX = page.PaperWidth;
+    st.UPaperSizeY = page.PaperHeight;
+    st.PaperSizeX = paperX;
+    st.PaperSizeY = paperY;
+  }
+  if (sizeCounts && sel >= 0) {
+    PaperList.Sizes[static_cast<size_t>(sel)] = TPaperSize{paperX / 10, paperY / 10};
+    Printer.GetDevMode().SetPaperWidth(static_cast<int16_t>(std::clamp<long>(paperX / 10, 0, 0x7FFF)));
+    Printer.GetDevMode().SetPaperLength(static_cast<int16_t>(std::clamp<long>(paperY / 10, 0, 0x7FFF)));
+  }
+  // The labels, as whole numbers and as lengths in the dialog's unit. The two forms carry the
+  // same lengths; a definition that gives only the lengths in its unit gives the whole numbers
+  // through them, or the far margins would be measured against labels of no size.
+  st.LabelSizeX = d.Int("LabelSizeX", page.LabelWidth.GetIntValue());
+  st.LabelSizeY = d.Int("LabelSizeY", page.LabelHeight.GetIntValue());
+  st.LabelOffsetX = d.Int("LabelOffsetX", page.LeftMargin.GetIntValue());
+  st.LabelOffsetY = d.Int("LabelOffsetY", page.TopMargin.GetIntValue());
+  st.WebX = d.Int("WEBX");
+  st.WebY = d.Int("WEBY");
+  st.GapX = d.Int("GapX", page.GapAcross.GetIntValue());
+  st.GapY = d.Int("GapY", page.GapDown.GetIntValue());
+  st.ULabelSizeX = page.LabelWidth;
+  st.ULabelSizeY = page.LabelHeight;
+  st.ULabelOffsetX = page.LeftMargin;
+  st.ULabelOffsetY = page.TopMargin;
+  st.ULabelOffsetR = page.RightMargin;
+  st.ULabelOffsetB = page.BottomMargin;
+  st.UGapX = page.GapAcross;
+  st.UGapY = page.GapDown;
+  st.URadiusX = page.CornerRadiusX;
+  st.URadiusY = page.CornerRadiusY;
+  // Orientation: the dialog turns; the stock's page, read from its label below, lies as given.
   const int orientation = d.Int("Orientation", IsChecked(C.Portrait) ? 1 : 2);
-  TransferPageControls(1);
   if (orientation == 1 || orientation == 2) {
     SetBox(C.Portrait, orientation == 1);
     SetBox(C.Landscape, orientation == 2);
-    if (Printer.GetDevMode().dmOrientation() != orientation) {
-      // The stock gives its page as it lies: turning the dialog must not swap it again.
-      SetOrientation(orientation);
-      TransferPageControls(0);
-      Xfer->SwapAxes();
-      TransferPageControls(1);
-    }
+    SetOrientation(orientation);
   }
+  TransferPageControls(0);
+  LoadFromLabel(stock, false);
+  TransferPageControls(1);
   // Allowed label sizes.
   SetLabelEditRanges();
   GeometryChanged();

@@ -60,6 +60,17 @@ constexpr unsigned kNothingToPaste = 1014;
 constexpr int kPrinterDibBandPixels = 512000;
 constexpr int64_t kMaxPrinterDibPixels = int64_t{1} << 26;
 
+// Passes over the bytes of an embedded picture that is refused, so that the records after it
+// are read from where they start. A count beyond what the stream holds fails as a short stream.
+void SkipEmbeddedBytes(TIO& io, unsigned long n) {
+  uint8_t chunk[65536];
+  for (unsigned long left = n; left > 0;) {
+    const long piece = static_cast<long>(std::min<unsigned long>(left, sizeof chunk));
+    io.ReadHugeBytes(chunk, piece);
+    left -= static_cast<unsigned long>(piece);
+  }
+}
+
 std::optional<std::vector<uint8_t>> ReadSmallFile(const std::string& path, uintmax_t limit) {
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
@@ -1058,7 +1069,10 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       io.ReadULong(n);
       // The count is the file's word: bytes arrive in pieces, and an absurd count is refused
       // before anything is taken for it.
-      if (n > kMaxEmbeddedBytes) throw TXGraphLoad(1064, "embedded picture of " + std::to_string(n) + " bytes");
+      if (n > kMaxEmbeddedBytes) {
+        SkipEmbeddedBytes(io, n);
+        throw TXGraphLoad(1064, "embedded picture of " + std::to_string(n) + " bytes");
+      }
       std::vector<uint8_t> bytes;
       uint8_t chunk[65536];
       for (unsigned long left = n; left > 0;) {
@@ -1073,7 +1087,10 @@ void TGraphics::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     } else if (ImageType == 2 || ImageType == 4) {
       unsigned long n = 0;
       io.ReadULong(n);
-      if (n > kMaxMetafileBytes) throw TXGraphLoad(1581, LoadResString(Msg::PictureDrawingTooLarge));
+      if (n > kMaxMetafileBytes) {
+        SkipEmbeddedBytes(io, n);
+        throw TXGraphLoad(1581, LoadResString(Msg::PictureDrawingTooLarge));
+      }
       std::vector<uint8_t> bytes;
       uint8_t chunk[65536];
       for (unsigned long left = n; left > 0;) {

@@ -139,6 +139,18 @@ TEST_F(PaintTest, DesignViewShowsPageGridGuidesObjectsAndHandles) {
   EXPECT_EQ(at(7100, 500), label->LabelColor);
 }
 
+// A label kept from painting (its printer could not be bound as it opened) leaves the window as
+// it was; the same label draws again once the mark is gone.
+TEST_F(PaintTest, ALabelKeptFromPaintingDrawsNothing) {
+  Box(500, 500, 2000, 1000);
+  const TBitmap untouched(label->ClientSize.cx, label->ClientSize.cy);
+  const TDib before(untouched, 24);
+  label->PaintDisabled = true;
+  EXPECT_EQ(TDib(*PaintView(*label, ViewClip()), 24).Packed(), before.Packed());
+  label->PaintDisabled = false;
+  EXPECT_NE(TDib(*PaintView(*label, ViewClip()), 24).Packed(), before.Packed());
+}
+
 TEST_F(PaintTest, PrinterScaleDrawsOnlyTheObjects) {
   TRectangle* a = Box(500, 500, 2000, 1000);
   TRectangle* b = Box(3000, 1500, 3000, 2000);

@@ -18,6 +18,7 @@
 #include "functions/FunctionRun.h"
 #include "functions/FunctionKinds.h"
 #include "functions/TOperator.h"
+#include "database/TSeekOperator.h"
 #include "label/TLabel.h"
 #include "services/TIO.h"
 #include "services/TProfileIO.h"
@@ -496,6 +497,38 @@ TEST_F(LabelVariablesTest, FunctionsRoundTripWithTheirLinksAndStorages) {
   EXPECT_TRUE(other->Functions[0]->OutVars.Empty());  // variable 2 is not in this label
   ASSERT_NE(other->FindProviderStorage("Stock"), nullptr);  // made for the provider on reading
   EXPECT_EQ(ReadFile(other->FindProviderStorage("Stock")->FileName), "provider bytes");
+}
+
+// A lookup on the spreadsheet or MySQL driver, however the connection spells the driver, gets its
+// statement built again when it is read; another driver's, or one the user wrote, stays as stored.
+TEST_F(LabelVariablesTest, LookupsOnSpreadsheetAndMySqlDriversAreBuiltAgainWhenRead) {
+  const struct {
+    const char* driver;
+    bool custom;
+    bool rebuilt;
+  } cases[] = {{"EXCEL", false, true},       {"excel", false, true},  {"MySQL ODBC 8.0", false, true},
+               {"mysql odbc 8.0", false, true}, {"SQLITE", false, false}, {"mysql", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.driver);
+    auto source = NewLabel();
+    auto f = std::make_unique<TSeekOperator>(source.get(), 1);
+    std::strcpy(f->Name, "Lookup");
+    f->Database->SetConnection(std::string("Driver=") + c.driver + "\r\nDatabase=items");
+    f->Database->Name = "Items";
+    f->TableName = "Items";
+    f->SQL = "stale statement";
+    f->CustomSQL = c.custom;
+    source->Functions.Add(std::move(f));
+    Streams s;
+    ASSERT_TRUE(source->Registry.WriteFunctions(source->Functions, s.io, false));
+    auto reader = NewLabel();
+    ASSERT_TRUE(reader->Registry.ReadFunctions(reader->Functions, s.io, false));
+    ASSERT_EQ(reader->Functions.Size(), 1u);
+    const auto* read = dynamic_cast<const TSeekOperator*>(reader->Functions[0]);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->Database->DriverType, c.driver);
+    EXPECT_EQ(read->SQL != "stale statement", c.rebuilt) << read->SQL;
+  }
 }
 
 TEST_F(LabelVariablesTest, OldAndStockLabelsLeaveOutFamilies) {

@@ -172,7 +172,7 @@ TEST_F(LabelDefaultsTest, MissingPartialFullAndDamagedFiles) {
     SCOPED_TRACE(c.name);
     std::remove(LabelDefaultsPath().c_str());
     if (c.ini[0] != '\0') WriteFile(LabelDefaultsPath(), c.ini);
-    DropProfileCache();
+    // Each case edits the file between two new labels: the next label reads the edit.
     TLabel l(false);
     const TLabelSettings& s = l.Settings;
     EXPECT_EQ(s.LabelSizeX, c.width);

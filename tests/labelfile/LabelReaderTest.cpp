@@ -12,7 +12,10 @@
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/servers/ErrorHandlerServer.h"
+#include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
+#include "services/TExtKadroError.h"
+#include "tests/support/MetafileWriter.h"
 #include "services/TDeskTop.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -436,4 +439,71 @@ TEST_F(MissingPictureTest, TheAnswerToAMissingPictureFileDecidesWhatTheLabelKeep
     EXPECT_NE(last->FileName.find("kept.png"), std::string::npos);
   }
   SetLabelEditorHooks(saved);
+}
+
+// An embedded drawing whose bytes are spoiled in the file costs the label that picture only: the
+// open goes on, the objects around it are read, and the user is told which file it was.
+TEST_F(LabelReaderTest, ADamagedEmbeddedPictureIsDroppedAndTheLabelStillOpens) {
+  const std::string drawing = InHome("halves.emf");
+  {
+    const auto bytes = kadro::test::TwoHalvesEmf();
+    std::ofstream(drawing, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+  }
+  const bool embed = DeskTop.EmbedGraphics;
+  DeskTop.EmbedGraphics = true;
+  const std::string path = InHome("damaged.lbl");
+  {
+    kadroDocument doc(nullptr, &manager_);
+    doc.SetDocPath(path);
+    TLabel& label = *doc.GetLabel();
+    label.GetSettings().StockName.clear();
+    OnPrinter(label, "Dock 203");
+    for (int x : {100, 3000})
+      label.AddObject(std::make_unique<TGraphics>(&label, label.NewObjectId(), x, 100, drawing), false);
+    label.AddObject(std::make_unique<TBarcode>(&label, label.NewObjectId()), false);
+    ASSERT_TRUE(doc.Commit(true));
+  }
+  DeskTop.EmbedGraphics = embed;
+  std::filesystem::remove(drawing);
+  // Spoil the signature of the first embedded drawing only: the second one reads intact after it.
+  std::string file;
+  {
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const size_t at = file.find(" EMF");
+  ASSERT_NE(at, std::string::npos);
+  file[at] = 'X';
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+
+  std::vector<kadro::platform::ShownError> shown;
+  kadro::platform::SetErrorDisplay([&shown](const kadro::platform::ShownError& e) {
+    shown.push_back(e);
+    return 1;
+  });
+  ExtKadroError().Clear();
+  kadroDocument doc(nullptr, &manager_);
+  doc.SetDocPath(path);
+  const bool opened = doc.InitDoc() && doc.Open(0);
+  kadro::platform::SetErrorDisplay(nullptr);
+  ASSERT_TRUE(opened);
+  const TLabel& label = *doc.GetLabel();
+  ASSERT_EQ(label.GetObjects().Size(), 2u);
+  const TGraphics* kept = nullptr;
+  const TBarcode* barcode = nullptr;
+  for (size_t i = 0; i < label.GetObjects().Size(); ++i) {
+    if (auto* g = dynamic_cast<const TGraphics*>(label.GetObjects()[i])) kept = g;
+    if (auto* b = dynamic_cast<const TBarcode*>(label.GetObjects()[i])) barcode = b;
+  }
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->Rect.left, 3000);  // the second picture, read intact after the spoiled one
+  EXPECT_NE(kept->GetMetafile(), nullptr);
+  EXPECT_NE(barcode, nullptr);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front().id, 1064);
+  bool named = false;
+  for (const auto& [id, text] : shown.front().entries)
+    named = named || (id == 15030 && text.find("FileName=") == 0 && text.find("halves.emf") != std::string::npos);
+  EXPECT_TRUE(named);
 }

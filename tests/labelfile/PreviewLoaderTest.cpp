@@ -5,6 +5,7 @@
 #include "designwin/TLabelOpenDialog.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "labelfile/TStockDocument.h"
 #include "platform/filelib/FileDialogs.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -140,6 +142,58 @@ TEST_F(PreviewLoaderTest, StockFilesByVersionAndPreviewCount) {
   }
   TStockLoader missing;
   EXPECT_THROW(missing.Open(0, InHome("none.stk")), TXOwl);
+}
+
+// A saved stock file carries the 100 % preview of its label right after its version, where the
+// open dialog's loader shows it; with previews switched off the block says there is none.
+TEST_F(PreviewLoaderTest, ASavedStockCarriesItsPreviewForTheOpenDialog) {
+  kadroDocManager manager(dmMDI, nullptr, {});
+  for (bool previews : {true, false}) {
+    SCOPED_TRACE(previews);
+    DeskTop.SavePreview = previews;
+    const std::string path = InHome(previews ? "with.stk" : "without.stk");
+    std::vector<uint8_t> picture;
+    {
+      TStockDocument doc(nullptr, &manager);
+      doc.SetDocPath(path);
+      TLabelSettings& s = doc.GetLabel()->GetSettings();
+      s.LabelSizeX = 6000, s.LabelSizeY = 3000;
+      s.Title = "A4 sheet";
+      ASSERT_TRUE(doc.Commit(true));
+      if (previews) {
+        auto dib = doc.GetLabel()->MakePreviewDib(100, 100, false, true);
+        ASSERT_TRUE(dib.has_value());
+        picture = dib->Packed();
+      }
+    }
+    // The head of the file: magic, version, the count and the packed picture.
+    std::ostringstream expected;
+    {
+      TIO io;
+      io.AttachOutStream(0, &expected);
+      io.WriteText("KadroPowr");
+      io.WriteInt(29);
+      io.WriteULong(static_cast<unsigned long>(picture.size()));
+      if (!picture.empty()) io.WriteHugeBytes(picture.data(), static_cast<long>(picture.size()));
+      io.Flush();
+      io.AttachOutStream(0, nullptr);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(file.size(), expected.str().size());
+    EXPECT_EQ(file.substr(0, expected.str().size()), expected.str());
+
+    TStockLoader loader;
+    loader.SetDocPath(path);
+    ASSERT_TRUE(loader.Open(0));
+    EXPECT_EQ(loader.Title, "A4 sheet");
+    ASSERT_EQ(loader.Preview.has_value(), previews);
+    if (previews) {
+      EXPECT_EQ(loader.Preview->Width(), 100);
+      EXPECT_EQ(loader.Preview->Height(), 100);
+      EXPECT_EQ(loader.Preview->Packed(), picture);
+    }
+  }
 }
 
 TEST_F(PreviewLoaderTest, TheRunningDialogFollowsTheSelectionAndAnswersTheChosenFile) {

@@ -181,8 +181,8 @@ TEST_F(PropertiesDialogTest, TheGeneralPageDescribesTheLabelFile) {
     const char* name;
     bool text;
     const char* type;
-  } cases[] = {{"crate.lbl", false, "Label file"}, {"crate.LBT", true, "Label file (text format)"},
-               {".hidden.lbl", false, "Label file"}};
+  } cases[] = {{"crate.lbl", false, "kadro Label"}, {"crate.LBT", true, "kadro Label (text)"},
+               {".hidden.lbl", false, "kadro Label"}};
   kadro::platform::EnsureDir(InHome("labels"));
   for (const auto& c : cases) {
     const std::string path = InHome(std::string("labels/") + c.name);

@@ -1029,6 +1029,44 @@ TEST_F(TLabelWizardTest, TheStockManagersWindowAddsAStockThatTheListsThenOffer) 
   EXPECT_FALSE(std::filesystem::exists(stocks_ + "/Sheets/Mine.stock"));
 }
 
+// The way the page lies reaches the label on finish, whether the user turned it or a stock did;
+// a landscape stock's page is taken as the stock gives it, not turned a second time.
+TEST_F(TLabelWizardTest, TheChosenOrientationReachesTheLabel) {
+  WriteStock("Thermal", "Roll L", std::string(kThermalRoll) + "Orientation=2\r\n");
+  enum class Turn { None, ByHand, ByStock };
+  const struct {
+    Turn turn;
+    short orientation;
+  } cases[] = {{Turn::None, DMORIENT_PORTRAIT}, {Turn::ByHand, DMORIENT_LANDSCAPE}, {Turn::ByStock, DMORIENT_LANDSCAPE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.turn));
+    label->Orientation = 0;
+    const int answer = Run([&](TLabelWizard& w) {
+      const auto& controls = w.Controls();
+      if (c.turn == Turn::ByHand) {
+        w.SelectPage(TBaseLabelDlg::PagePaper);
+        controls.Landscape->Click();
+      } else if (c.turn == Turn::ByStock) {
+        w.SelectPage(TBaseLabelDlg::PageStock);
+        controls.StockTypes->Pick(Row(controls.StockTypes, LoadResString(9094)));
+        controls.StockNames->Pick(Row(controls.StockNames, "Roll L (Thermal)"));
+        w.NextClicked();
+        EXPECT_TRUE(w.IsLandscape());
+        EXPECT_EQ(controls.Landscape->GetCheck(), BF_CHECKED);
+        EXPECT_EQ(w.Record().LabelWidth.GetIntValue(), 2500);
+        EXPECT_EQ(w.Record().LabelHeight.GetIntValue(), 4000);
+        EXPECT_EQ(w.Record().LabelsAcross, 2);
+      }
+      return TWizzard::FinishId;
+    });
+    ASSERT_EQ(answer, IDOK);
+    EXPECT_EQ(label->Orientation, c.orientation);
+    if (c.turn == Turn::ByStock) {
+      EXPECT_EQ(label->GetSettings().LabelSizeX, 2500);
+    }
+  }
+}
+
 TEST_F(TLabelWizardTest, TurningThePageSwapsTheAxesAndTheUnitButtonOnlyChangesTheDisplay) {
   Run([&](TLabelWizard& w) {
     const auto& c = w.Controls();

@@ -3,6 +3,7 @@
 #include "label/TLabel.h"
 
 #include "services/ErrorReport.h"
+#include "platform/servers/ErrorHandlerServer.h"
 #include "services/TDeskTop.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
@@ -193,6 +194,60 @@ TEST_F(TLabelPrinterBindingTest, AStoredDevModeIsRestoredOnlyWhenItIsWholeAndOfT
   TLabel third(false);
   ASSERT_TRUE(third.Binding.BindStoredPrinter(shortStored));
   EXPECT_TRUE(HasKadroDriverData(third.Printer.GetDevMode()));
+}
+
+// The paper a label was saved with, met by the printer it opens on: the first binding after the
+// open tells the user what became of it, once.
+TEST_F(TLabelPrinterBindingTest, AnOpenedLabelSaysWhenItsPrinterDoesNotKnowItsPaper) {
+  DEVMODE custom = kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Dock 203")).value();
+  custom.SetPaperSize(DMPAPER_USER);
+  custom.SetPaperWidth(800);
+  custom.SetPaperLength(300);
+  DEVMODE a4 = kadro::platform::GetPrinterDevMode(*kadro::platform::FindPrinter("Office Laser")).value();
+  a4.SetPaperSize(9);
+  a4.SetPaperWidth(2100);
+  a4.SetPaperLength(2970);
+  const struct {
+    const char* device;
+    const DEVMODE* stored;
+    int paperFormat;
+    bool usePrinterPaper, sheet;
+    std::vector<int32_t> told;
+  } cases[] = {
+      {"Office Laser", &custom, DMPAPER_USER, true, false, {Msg::StoredPaperUnknownToPrinter}},
+      {"Office Laser", &custom, DMPAPER_USER, false, false, {Msg::StoredPaperUnknownToPrinter}},
+      // A4 is no paper of the label printer: the sheet is laid out on its custom paper.
+      {"Dock 203", &a4, DMPAPER_USER, false, true, {Msg::SheetPaperBecameCustom}},
+      {"Office Laser", &a4, 9, false, true, {}},
+      {"Office Laser", &a4, 9, true, true, {}},
+      {"Dock 203", &custom, DMPAPER_USER, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.device) + (c.sheet ? " sheet" : " roll") + (c.usePrinterPaper ? " printer paper" : ""));
+    TLabel label(false);
+    label.Settings.UsePrinterPaper = c.usePrinterPaper;
+    label.Settings.SheetPaper = c.sheet;
+    label.Settings.PaperSizeX = 8000;
+    label.Settings.PaperSizeY = 3000;
+    label.Settings.PaperFormat = c.paperFormat;
+    label.BeingLoaded = true;
+    ASSERT_TRUE(label.Binding.BindStoredPrinter(Stored(c.device, *c.stored)));
+    std::vector<int32_t> told;
+    int reports = 0;
+    kadro::platform::SetErrorDisplay([&](const kadro::platform::ShownError& e) {
+      ++reports;
+      for (const auto& [id, text] : e.entries) told.push_back(id);
+      return IDOK;
+    });
+    label.Binding.ChangePrinter(false, false, false);
+    EXPECT_EQ(told, c.told);
+    // Told once: a later binding of the same label says nothing of it.
+    told.clear();
+    label.Binding.ChangePrinter(false, false, false);
+    kadro::platform::SetErrorDisplay(nullptr);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(reports, c.told.empty() ? 0 : 1);
+  }
 }
 
 TEST_F(TLabelPrinterBindingTest, AnOldFileTakesQualityAndPaperFromTheSettings) {
