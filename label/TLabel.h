@@ -791,8 +791,16 @@ class TLabel : public TLabelCore {
   void LinkVariablesByName();
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
-  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours,
-                                  COLORREF background);
+  std::optional<TDib> DrawPreview(int width, int height, bool exactSize, bool sixteenColours, COLORREF background);
+  // What a preview with sample values changes and puts back.
+  struct SampleState {
+    bool filling = false;
+    int sampleMode = 0;
+    bool making = false;
+  };
+  // On: the objects show their variables' sample values for a preview picture; off: what they
+  // showed before.
+  void ShowSampleValues(bool on, SampleState& state);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;
