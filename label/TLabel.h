@@ -808,6 +808,9 @@ class TLabel : public TLabelCore {
   int ColourPlaneCount() const;
   POINT PlaneOrigin(int plane) const;
   RECT LabelDeviceArea() const;
+  // The label's area within the device's page: what a print offset moves past the page's edge
+  // the printer cannot take, and is cut off there.
+  RECT PrintableDeviceArea(const TDC& dc) const;
   void PaintPrintBand(TDC& dc, const RECT& band);
   // Lays the parts of a picture in the colour of the plane being printed over the plane's raster.
   void PaintPlaneOfPicture(TDC& dc, TObject& o);
@@ -819,7 +822,7 @@ class TLabel : public TLabelCore {
   int SendRasterBitmap(TDC& dc, const TBitmap& bitmap);
   int SendBitmapRecord(TDC& dc, ObjectRecords::Record& record);
   ObjectRecords::Announcement RasterAnnouncement(long number, const RECT& rect, int plane, int positionIndex) const;
-  RECT PictureRasterRect();
+  RECT PictureRasterRect(const TDC& dc);
   int SendMonochromeRaster(TDC& dc, int plane, int positionIndex);
   std::vector<RECT> RasterStrips(const RECT& rect, size_t expected) const;
   int SendRasterStrips(TDC& dc, int plane, int positionIndex, bool raw);

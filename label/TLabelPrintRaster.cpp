@@ -134,6 +134,13 @@ RECT TLabel::LabelDeviceArea() const {
   return RECT{size.left - origin.x, size.top - origin.y, size.right - origin.x, size.bottom - origin.y};
 }
 
+RECT TLabel::PrintableDeviceArea(const TDC& dc) const {
+  const RECT area = LabelDeviceArea();
+  const int width = dc.GetDeviceCaps(HORZRES), height = dc.GetDeviceCaps(VERTRES);
+  if (width <= 0 || height <= 0) return area;
+  return Intersected(area, RECT{0, 0, width, height});
+}
+
 RECT TLabel::GetObjectsBounds(bool picturesOnly) {
   RECT bounds{};
   bool any = false;
@@ -288,17 +295,17 @@ ObjectRecords::Announcement TLabel::RasterAnnouncement(long number, const RECT& 
   return a;
 }
 
-RECT TLabel::PictureRasterRect() {
+RECT TLabel::PictureRasterRect(const TDC& dc) {
   // Plane 1 is painted from the label's second origin.
   const POINT saved = PrintOrigin;
   PrintOrigin = PlaneOrigin(ColourPlaneCount() > 1 ? Settings.TwoColourBackSide : 0);
-  const RECT r = Intersected(GetObjectsBounds(true), LabelDeviceArea());
+  const RECT r = Intersected(GetObjectsBounds(true), PrintableDeviceArea(dc));
   PrintOrigin = saved;
   return r;
 }
 
 int TLabel::SendMonochromeRaster(TDC& dc, int plane, int positionIndex) {
-  const RECT rect = PictureRasterRect();
+  const RECT rect = PictureRasterRect(dc);
   const ObjectRecords::Announcement a = RasterAnnouncement(ObjectRecords::RasterNumberBase + plane, rect, plane, positionIndex);
   // Outside object mode the driver takes monochrome rows only (formats 0 and 1), whatever
   // colours the printer has.
@@ -340,7 +347,7 @@ std::vector<RECT> TLabel::RasterStrips(const RECT& rect, size_t expected) const 
 }
 
 int TLabel::SendRasterStrips(TDC& dc, int plane, int positionIndex, bool raw) {
-  const RECT rect = PictureRasterRect();
+  const RECT rect = PictureRasterRect(dc);
   const int turn = RasterTurn();
   size_t expected = 0;
   const long bitsPerDot = static_cast<long>(dc.GetDeviceCaps(BITSPIXEL)) * dc.GetDeviceCaps(PLANES);
@@ -441,14 +448,14 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
 int TLabel::PrintObjectPackets(TDC& dc, TObject& o, int positionIndex) {
   TScreenDC screen;
   const int packets = o.CountPrintPackets(&screen);
-  const RECT area = LabelDeviceArea();
+  const RECT area = PrintableDeviceArea(dc);
   const POINT origin = GetOrigin();
   for (int j = 0; j < packets; ++j) {
     const RECT logical = o.GetPrintPacketRect(j);
     RECT device = ToDeviceRect(PrinterScale, logical);
     device = RECT{device.left - origin.x, device.top - origin.y, device.right - origin.x, device.bottom - origin.y};
-    // A packet wholly off the label has nothing to print there; announced, the driver would
-    // refuse its empty area and the whole run would end.
+    // A packet wholly off the label (or moved off the page by a print offset) has nothing to
+    // print there; announced, the driver would refuse its area and the whole run would end.
     if (device.left >= area.right || device.right <= area.left || device.top >= area.bottom || device.bottom <= area.top)
       continue;
     const ObjectRecords::Announcement a = ObjectAnnouncement(o, Intersected(device, area), positionIndex);
