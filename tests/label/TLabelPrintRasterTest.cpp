@@ -399,14 +399,17 @@ TEST_F(PrintRasterTest, PositionsOfAPageGetObjectNumbersOfTheirOwnWhenTheDriverH
 }
 
 TEST_F(PrintRasterTest, AFailedAnnouncementAbandonsThePageAndRestoresTheLabel) {
-  Bind(ModelWith("kadro-tl300r.model", {{"Printer", "BandRows = 256"}}));
+  // The driver refuses every announcement (a picture wider than the head is cut at the page's
+  // edge and announced, so a refusal has to come from the driver).
+  const std::string model = ModelWith("kadro-tl300r.model", {{"Printer", "BandRows = 256"}});
+  std::ofstream(model, std::ios::app) << "\n[Faults]\nFail = 6095\n";
+  Bind(model);
   Compose();
   const POINT origin = label->GetPrintOrigin();
   TXY* const scale = label->CurrentScale;
-  label->GetSettings().LabelSizeX = 400000;  // a picture beyond what an announcement can hold
+  label->GetSettings().LabelSizeX = 400000;
   picture->Rect = RECT{500, 3000, 390000, 5000};
   EXPECT_EQ(Print(Kinds()), -1);
-  EXPECT_TRUE(driver->RecordsOf(DF_ObjectAnnouncement).empty()) << "refused before it was sent";
   EXPECT_EQ(label->GetPrintOrigin(), origin);
   EXPECT_FALSE(label->RasterOnlyDrawing);
   EXPECT_EQ(label->CurrentScale, scale);
