@@ -60,6 +60,9 @@ PrinterEscapeChannel* RasterChannelOf(TDC& dc) {
   return printDc ? printDc->Channel() : nullptr;
 }
 
+// An object that is a data source of the label's RFID tag.
+constexpr int32_t kRfidBoundRole = 450;
+
 RECT Intersected(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   if (r.right < r.left) r.right = r.left;
@@ -427,6 +430,15 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
   // The printer learns that the value it shows is a clock of its own format (7) or of the
   // three-value one (6).
   if (o.Variable != nullptr) a.VariableMarker = o.Variable->FormatID == 7 ? 1 : o.Variable->FormatID == 6 ? 2 : 0;
+  // An object that feeds the RFID tag tells the printer so: how it is bound (the tag's unique id
+  // or a byte range) while the tag has no data fields, else which field it fills.
+  if (o.RfidRole == kRfidBoundRole) {
+    const bool fields = RFIDTag.GetDataFieldCount() > 0;
+    if (fields) a.VariableMarker = 5;
+    else if (o.RfidFieldType == 1 || o.RfidFieldType == 2) a.VariableMarker = 2 + o.RfidFieldType;
+    a.Rfid = {o.RfidStart, o.RfidLength, o.RfidExtra};
+    if (fields) a.RfidReference = static_cast<uint32_t>(o.RfidSubType);
+  }
   // A clock the printer keeps goes with its offset from the printer's own date or time: days,
   // months and years, or hours, minutes and seconds. A clock without an offset sends none (its
   // step record holds only the defaults then).
