@@ -55,17 +55,16 @@ TMDIChild* ChildShowing(TDocument& doc) {
   return nullptr;
 }
 
-// A label window takes its view; the toolbar library learns of it.
-void ConnectLabelWindow(TMDIChild* frame, TWindow* viewWindow) {
+// The toolbar library learns of every new window, a stock's too, and lists it in the window
+// menu (a window hidden behind another is reached there); a label window takes its view.
+void ConnectDocumentWindow(TMDIChild* frame, TWindow* viewWindow) {
   auto* child = dynamic_cast<kadroChild*>(frame);
-  auto* view = dynamic_cast<kadroView*>(viewWindow);
-  if (child == nullptr || view == nullptr) return;
-  // The toolbar library learns the new window and lists it in its window menu.
+  if (child == nullptr) return;
   if (child->GetHandle()) {
     kadro::platform::toolbars::BarsSetActiveMDIChild(child->GetHandle());
     kadro::platform::toolbars::KBarsAddWindowMenuEntry(child->GetHandle(), child->GetCaption());
   }
-  child->AttachLabelView(*view);
+  if (auto* view = dynamic_cast<kadroView*>(viewWindow)) child->AttachLabelView(*view);
 }
 
 bool SameTextIgnoringCase(const std::string& a, const char* b) {
@@ -109,7 +108,7 @@ void kadroApp::EvNewView(TView& view) {
     WriteRunLog("...view set child\r\n");
     WriteRunLog("...child set label\r\n");
     // Taking the view lays out the window's rulers and panels.
-    ConnectLabelWindow(child, viewWindow);
+    ConnectDocumentWindow(child, viewWindow);
     WriteRunLog("...child update children\r\n");
     WriteRunLog("...mdiactivate\r\n");
     if (child->GetHandle()) client->PostMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetHandle()), 0);

@@ -201,6 +201,22 @@ void DestroyAutomationClasses() {
   kadroDocumentClass = kadroAppClass = nullptr;
 }
 
+namespace {
+
+// What a call changed may lie anywhere on a label (an object, its visibility, a variable's value
+// that texts show): every window showing an open document paints again.
+void RepaintDocumentViews() {
+  TApplication* app = TApplication::Current();
+  TDocManager* manager = app != nullptr ? app->GetDocManager() : nullptr;
+  if (manager == nullptr) return;
+  for (const auto& document : manager->GetDocuments())
+    for (TView* view : document->GetViews())
+      if (TWindow* window = view->GetWindow(); window != nullptr && window->GetHandle() != 0)
+        window->Invalidate(true);
+}
+
+}  // namespace
+
 bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAutomationServerOptions& options) {
   MakeAutomationClasses();
   RegisterApplicationObject(kAppProgId, &appObject, kadroAppClass, options.StartedForAutomation);
@@ -210,7 +226,12 @@ bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAut
   SetServedFileOpener(OpenForClient);
   // Details a call gathered for a message belong to that call: one that answered a code without
   // a report (a function's Check) leaves none for the next message the program shows.
-  SetAutoCallEndHook([] { ExtKadroError().Clear(); });
+  // A client's change shows at once in the windows of the open labels, as the user's own edits
+  // do; a read changes nothing they show.
+  SetAutoCallEndHook([](bool onlyRead) {
+    ExtKadroError().Clear();
+    if (!onlyRead) RepaintDocumentViews();
+  });
 
   auto server = std::make_unique<TAutoSocketServer>();
   server->SetSingleUse(options.SingleUse);

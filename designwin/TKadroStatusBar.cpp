@@ -208,11 +208,16 @@ void TKadroStatusBar::Paint(TDC& dc, bool, const RECT&) {
   dc.SelectObject(font);
   dc.SetBkMode(TRANSPARENT);
   dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+  // Every text stays in its own field: a long file name or message must not cover the printer,
+  // the position or the modified mark beside it.
   for (const TGadget& g : gadgets_) {
     const RECT gr = GadgetRect(g.Id);
-    dc.TextOut(gr.left + kTextMargin, 4, g.Text);
+    dc.ExtTextOut(gr.left + kTextMargin, 4, ETO_CLIPPED, &gr, g.Text);
   }
   const RECT left = GadgetRect(PrinterId), right = GadgetRect(PositionId);
-  if (right.left > left.right) dc.TextOut(left.right + 4, 4, GetCaption());
+  if (right.left > left.right + 4) {
+    const RECT message{left.right + 4, r.top, right.left, r.bottom};
+    dc.ExtTextOut(message.left, 4, ETO_CLIPPED, &message, GetCaption());
+  }
   dc.RestoreFont();
 }

@@ -319,6 +319,14 @@ void kadroChild::CmSwapOrientation() {
   const bool landscape = printer.GetDevMode().dmOrientation() == DMORIENT_LANDSCAPE;
   const bool toggleRotation = visor.HasPrintRotation() && landscape != inverted;
 
+  // One undo step for the whole turn: the objects as they lie now and the page they lie on, so
+  // that undo gives back the label as it was, not its objects on the turned page.
+  {
+    TObjects all(false);
+    for (TObject* o : label.GetObjects()) all.Add(o);
+    label.UndoSnapshotPageTurn(all);
+  }
+
   // Anchors are put aside while the objects turn, and come back with their axes exchanged.
   for (TObject* o : label.GetObjects()) {
     if (!o->Anchor.IsActive()) continue;
@@ -362,10 +370,6 @@ void kadroChild::CmSwapOrientation() {
     }
   };
   if (!label.GetObjects().Empty()) {
-    label.SaveUndo(1);
-    TObjects all(false);
-    for (TObject* o : label.GetObjects()) all.Add(o);
-    label.UndoSnapshotObjects(4, all);
     for (TObject* o : label.GetObjects()) turn(o);
     label.UpdateObjects();
   }

@@ -157,8 +157,11 @@ class kadroView : public TOleView, public TCommonViewData {
   void CmEditUndo();
   void CmEditRedo();
   void CmEditDelete();
-  // The object requests automation posts (EditRequest::ObjectProperties and DeleteObject).
-  void EvObjectRequest(int32_t id, bool remove);
+  // The object requests of automation (EditRequest::ObjectProperties and DeleteObject): false
+  // when no object has the id or the label cannot be edited now, or the deletion was refused.
+  bool EvObjectRequest(int32_t id, bool remove);
+  // Deletes the selected objects as one undo step and repaints; false when the label refused.
+  bool DeleteSelectedObjects();
   void CmZoomIn();
   void CmZoomOut();
   // One zoom step in or out (while a text is edited in place, its font size instead).

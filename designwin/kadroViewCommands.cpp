@@ -180,8 +180,7 @@ std::vector<TResponseEntry> CommandsTableRows() {
        }},
       {TResponseEntry::Message, EditRequest::DeleteObject, 0, 0,
        [](TEventHandler& h, WPARAM wp, LPARAM) -> LRESULT {
-         static_cast<kadroView&>(h).EvObjectRequest(static_cast<int32_t>(wp), true);
-         return 0;
+         return static_cast<kadroView&>(h).EvObjectRequest(static_cast<int32_t>(wp), true) ? 1 : 0;
        }},
       T::Command(Cmd::Undo, &kadroView::CmEditUndo),
       T::CommandEnable(Cmd::Undo, &kadroView::CeUndo),
@@ -370,20 +369,19 @@ void kadroView::CeRedo(TCommandEnabler& ce) { ce.Enable(Label()->CanRedo() && La
 
 // Automation asks for an object's properties, or for its removal, by the object's id: the view
 // does what the user does by selecting the object and choosing the command, with its undo step.
-void kadroView::EvObjectRequest(int32_t id, bool remove) {
+// The keyboard's owner plays no part: the request names its object.
+bool kadroView::EvObjectRequest(int32_t id, bool remove) {
   TLabel* label = Label();
-  if (label == nullptr || !CanEdit(false, false)) return;
+  if (label == nullptr || !CanEdit(false, false)) return false;
   TObject* object = label->FindObjectById(static_cast<uint32_t>(id));
-  if (object == nullptr) return;
+  if (object == nullptr) return false;
   label->DeselectAll();
   label->SetObjectSelected(object, true);
-  if (remove) {
-    CmEditDelete();
-    return;
-  }
+  if (remove) return DeleteSelectedObjects();
   const POINT centre{(object->Rect.left + object->Rect.right) / 2, (object->Rect.top + object->Rect.bottom) / 2};
   label->EditObjectProperties(POINT{}, false, false, &centre);
   TakeInvalidAreas();
+  return true;
 }
 
 void kadroView::CmEditDelete() {
@@ -401,11 +399,16 @@ void kadroView::CmEditDelete() {
     focus->SendMessage(WM_KEYDOWN, VK_DELETE, 1);
     return;
   }
+  DeleteSelectedObjects();
+}
+
+bool kadroView::DeleteSelectedObjects() {
+  TLabel* label = Label();
   const RECT area = SelectionArea();
   if (!label->DeleteSelection()) {
     // Refused with a message: the label and its selection stay as they were.
     TakeInvalidAreas();
-    return;
+    return false;
   }
   MarkModified();
   DropGoneContextObject();
@@ -415,6 +418,7 @@ void kadroView::CmEditDelete() {
   HitCode = 0;
   EvSetCursor();
   TakeInvalidAreas();
+  return true;
 }
 
 void kadroView::CeDelete(TCommandEnabler& ce) {

@@ -62,6 +62,7 @@ class TProfileIO;
 class TKadroProfile;
 class TProduction;
 class TUndoData;
+class TUndoLabelPart;
 class TWindow;
 
 class TOcPartCollection;
@@ -279,6 +280,10 @@ class TLabel : public TLabelCore {
   // before the change (for an insertion: after the objects are in the label).
   bool UndoSnapshotObject(int kind, TObject* object) override;
   bool UndoSnapshotObjects(int kind, const TObjects& objects) override;
+  // Records the objects as UndoSnapshotObjects does, in a step that also keeps the page as it is
+  // now (the printer's paper and orientation, the label's sizes, the background picture's turn):
+  // for a change that turns the whole page, which undo and redo then turn back and forth.
+  bool UndoSnapshotPageTurn(const TObjects& objects);
   // Undo (undo true) or the redo that Redo chose; false when there is nothing to apply.
   bool UndoRedoStep(void* context, bool undo);
   bool Redo(void* context);
@@ -779,6 +784,8 @@ class TLabel : public TLabelCore {
   void UndoSelectIds(const std::vector<uint32_t>& ids);
   void UndoLinkGroups();
   std::unique_ptr<TObject> UndoTakeOut(TObject* object);
+  // Records the objects in one step; `part` (may be null) goes with the step.
+  bool UndoRecordObjects(int kind, const TObjects& objects, std::unique_ptr<TUndoLabelPart> part);
   bool WriteBody(std::unique_ptr<TProfileIO>& profile);
   // The layout (and with flag 0x4 the print defaults) of a linked stock's definition.
   void ApplyStockLayout(const TKadroProfile& definition, int flags);

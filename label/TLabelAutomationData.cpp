@@ -17,6 +17,7 @@
 #include "platform/framework/TWindow.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "richobjects/TGraphics.h"
+#include "services/CommandIds.h"
 #include "services/ErrorReport.h"
 #include "services/ReferencedFiles.h"
 #include "services/TKadroProfile.h"
@@ -247,8 +248,11 @@ int32_t TLabel::GetGenVariableForFunction(int32_t functionId) const {
 
 bool TLabel::PostEditRequest(unsigned message, int32_t id) {
   if (Window == nullptr) return false;
-  // The view handles the object requests; the function requests have no editor to open yet, and
-  // the answer only tells whether there is a view.
+  // A deletion is done before the answer, which tells whether the object went: a client reads
+  // the object list right after. The properties open a dialog, later, for an object that exists.
+  // The function requests have no editor to open yet; their answer only tells there is a view.
+  if (message == EditRequest::DeleteObject) return Window->SendMessage(message, static_cast<WPARAM>(id), 0) != 0;
+  if (message == EditRequest::ObjectProperties && FindObjectById(static_cast<uint32_t>(id)) == nullptr) return false;
   Window->PostMessage(message, static_cast<WPARAM>(id), 0);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
@@ -93,7 +94,9 @@ bool TLabel::UndoSnapshotObject(int kind, TObject* object) {
   return UndoSnapshotObjects(kind, one);
 }
 
-bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
+bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) { return UndoRecordObjects(kind, objects, nullptr); }
+
+bool TLabel::UndoRecordObjects(int kind, const TObjects& objects, std::unique_ptr<TUndoLabelPart> part) {
   // Recording a step is how a change reports itself: the label has something to save now,
   // whoever made the change (the window, a wizard, an automation client).
   SetDirty(true);
@@ -129,6 +132,7 @@ bool TLabel::UndoSnapshotObjects(int kind, const TObjects& objects) {
   // Usage counts were lowered only to ask whether a function's outputs are still used.
   if (kind == UndoDelete)
     for (auto& [v, count] : usage) v->UseCount = count;
+  entry->LabelPart = std::move(part);
   UndoHistory.Commit();
   return true;
 }
@@ -156,7 +160,71 @@ class TRfidTagUndo : public TUndoLabelPart {
   bool Used;
 };
 
+// The page of a turn: the printer's DEVMODE (its orientation), the driver's print rotation, the
+// label's sizes along both axes, its paper orientation and the background picture's turn. The
+// objects of the step are traded by the step itself; this trades the page they lie on.
+class TPageTurnUndo : public TUndoLabelPart {
+ public:
+  explicit TPageTurnUndo(TLabel& label) { Take(label); }
+  void Trade(TLabelCore& core) override {
+    TLabel& label = static_cast<TLabel&>(core);
+    TPageTurnUndo live(label);
+    Put(label);
+    *this = std::move(live);
+  }
+
+ private:
+  static constexpr long TLabelSettings::* Sizes[] = {
+      &TLabelSettings::PhysPageSizeX, &TLabelSettings::PhysPageSizeY, &TLabelSettings::PageSizeX,
+      &TLabelSettings::PageSizeY,     &TLabelSettings::LabelSizeX,    &TLabelSettings::LabelSizeY,
+      &TLabelSettings::LabelOffsetX,  &TLabelSettings::LabelOffsetY,  &TLabelSettings::GapX,
+      &TLabelSettings::GapY,          &TLabelSettings::PaperSizeX,    &TLabelSettings::PaperSizeY};
+
+  void Take(TLabel& label) {
+    DevMode = label.GetPrinter().GetDevMode();
+    PrintRotation = label.GetVisor().GetQueryValue();
+    const TLabelSettings& s = label.GetSettings();
+    for (size_t i = 0; i < std::size(Sizes); ++i) SizeValues[i] = s.*Sizes[i];
+    WebX = s.WebX;
+    WebY = s.WebY;
+    Orientation = label.Orientation;
+    BackgroundRotation = label.BackgroundPictureRotation;
+  }
+
+  void Put(TLabel& label) const {
+    label.GetPrinter().SetDevMode(DevMode);
+    if (label.GetVisor().HasPrintRotation() && label.GetVisor().GetQueryValue() != PrintRotation &&
+        (PrintRotation == 0 || PrintRotation == 1))
+      label.GetVisor().SetPrintRotation(&label.GetPrinter(), PrintRotation);
+    TLabelSettings& s = label.GetSettings();
+    for (size_t i = 0; i < std::size(Sizes); ++i) s.*Sizes[i] = SizeValues[i];
+    s.WebX = WebX;
+    s.WebY = WebY;
+    s.SetupUnitValues(&label);
+    label.Orientation = Orientation;
+    if (label.BackgroundPictureHas && label.BackgroundPictureRotation != BackgroundRotation) {
+      label.BackgroundPictureRotation = BackgroundRotation;
+      label.RebuildBackgroundPicture(false);
+    }
+    // The label binds to its printer again, which applies the zoom and the view's extent anew.
+    label.SetZoomInitialised(false);
+    label.Binding.ChangePrinter(false, false, false);
+  }
+
+  DEVMODE DevMode;
+  int PrintRotation = 0;
+  long SizeValues[std::size(Sizes)] = {};
+  int WebX = 1, WebY = 1;
+  short Orientation = 0;
+  int BackgroundRotation = 0;
+};
+
 }  // namespace
+
+bool TLabel::UndoSnapshotPageTurn(const TObjects& objects) {
+  SaveUndo(UndoSelection);
+  return UndoRecordObjects(UndoChange, objects, std::make_unique<TPageTurnUndo>(*this));
+}
 
 void TLabel::UndoSnapshotRfidTag(const TRFIDTag& before, bool usedBefore) {
   SaveUndo(UndoSelection);

@@ -106,10 +106,6 @@ TLabelWizard::TLabelWizard(TWindow* parent, TLabel* label, TModule* module, bool
   SetNewLabel(newLabel);
   // The show mode of this run: the new-label road keeps its own bit.
   SetDialogMode((DeskTop.WizardUsage & (newLabel ? NewLabelShowModeBit : ShowModeBit)) == 0);
-  // Walking through a new label's pages keeps the printer choice out of the way: the label keeps
-  // what it had (its own printer, or the default one as its template said). The set-up of a label
-  // that exists, and the set-up shown as one dialog, offer the choice.
-  printerChoiceHidden_ = newLabel && !IsDialogMode();
 }
 
 TLabelWizard::~TLabelWizard() = default;
@@ -224,12 +220,12 @@ void TLabelWizard::ChangeProperty() {
     EnableControls(false);
     if (TButton* next = NextButton()) next->SetFocus();
   }
-  // Showing the printer page shows every control of it; the hidden choice stays hidden.
-  if (printerChoiceHidden_) {
-    for (TWindow* w : {static_cast<TWindow*>(C.FixedPrinter), static_cast<TWindow*>(C.FollowDefault)}) {
-      w->EnableWindow(false);
-      w->ShowWindow(SW_HIDE);
-    }
+  // The choice between the label's own printer and the default one is never offered: the label
+  // keeps what its file or template says (a read-only label above all). Showing the printer page
+  // shows every control of it, so the choice is hidden again each time.
+  for (TWindow* w : {static_cast<TWindow*>(C.FixedPrinter), static_cast<TWindow*>(C.FollowDefault)}) {
+    w->EnableWindow(false);
+    w->ShowWindow(SW_HIDE);
   }
   TWindow* storeControls[] = {C.NormalPrinting, C.StoreRecall, C.StoreLocations, C.StoreText, C.StoreHint};
   for (TWindow* w : storeControls) w->ShowWindow(page == PageStoreRecall ? SW_SHOW : SW_HIDE);

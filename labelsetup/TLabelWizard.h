@@ -60,7 +60,6 @@ class TLabelWizard : public TWizzard, public TBaseLabelDlg {
   TLabelButton* placeholder_ = nullptr;
   int previousPage_ = -1;
   bool ready_ = false;
-  bool printerChoiceHidden_ = false;
 };
 
 // Runs the wizard on a label over a parent window: 1 when it finished and the label took the

@@ -14,7 +14,8 @@ struct ServedClasses {
   std::vector<std::pair<std::string, TAutoObjectFactory>> factories;
   TAutoFileOpener opener;
   std::function<bool()> busy;
-  std::function<void()> callEnd;
+  std::function<void(bool)> callEnd;
+  bool callOnlyReads = false;
   std::string appProgId;
   int depth = 0;
   // References of objects served with mode 1 or 2, over all connections.
@@ -72,7 +73,7 @@ void UnregisterServedClass(const std::string& progId) {
 
 void SetServedFileOpener(TAutoFileOpener opener) { Served().opener = std::move(opener); }
 void SetAutoServerBusyCheck(std::function<bool()> busy) { Served().busy = std::move(busy); }
-void SetAutoCallEndHook(std::function<void()> hook) { Served().callEnd = std::move(hook); }
+void SetAutoCallEndHook(std::function<void(bool)> hook) { Served().callEnd = std::move(hook); }
 
 void RegisterApplicationObject(const std::string& progId, TAutoServed* app, const TAutoClass* cls,
                                bool startedForAutomation) {
@@ -181,11 +182,12 @@ TAutoReply TAutoConnection::Handle(const TAutoRequest& request) {
   if (s.depth > 0 || (app && app->ModalDepth() > 0) || (s.busy && s.busy())) return Failure(RPC_E_SERVERCALL_RETRYLATER);
   ++s.depth;
   s.calling = this;
+  s.callOnlyReads = request.Op == TAutoOp::Invoke && request.Kind == akGet;
   struct Depth {
     ~Depth() {
       --Served().depth;
       Served().calling = nullptr;
-      if (Served().callEnd) Served().callEnd();
+      if (Served().callEnd) Served().callEnd(Served().callOnlyReads);
     }
   } depth;
   try {

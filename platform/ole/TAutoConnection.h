@@ -31,8 +31,9 @@ void SetServedFileOpener(TAutoFileOpener opener);
 // adds open modal windows and calls already running.
 void SetAutoServerBusyCheck(std::function<bool()> busy);
 // What the program does each time a client's request has been answered (whatever it left behind
-// that belongs to no later request); none by default.
-void SetAutoCallEndHook(std::function<void()> hook);
+// that belongs to no later request, a window to repaint after a change); none by default.
+// `onlyRead` is set for a property read, which changes nothing a window shows.
+void SetAutoCallEndHook(std::function<void(bool onlyRead)> hook);
 
 // The application object, registered with release mode 1: it becomes 2 when the program was
 // started as automation server (releasing it, or Quit, ends the program) and 0 otherwise.

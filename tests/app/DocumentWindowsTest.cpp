@@ -141,6 +141,27 @@ TEST_F(DocumentWindowsTest, LabelAndStockWindowsShowPicturesOfTheirOwn) {
   EXPECT_NE(label->GetBitmapBits(), stock->GetBitmapBits());
 }
 
+// The window menu reaches every window, a stock's too (one may lie exactly over another).
+TEST_F(DocumentWindowsTest, TheWindowMenuListsStockWindowsToo) {
+  namespace tb = kadro::platform::toolbars;
+  tb::KBarsReset();
+  tb::KBarsInit(6, 9, "", 0, "", "");
+  kadro::platform::SetKeyState(VK_SHIFT, true);
+  Command(CM_FILENEW);
+  kadro::platform::SetKeyState(VK_SHIFT, false);
+  const HWND label = client->GetActiveMDIChild()->GetHandle();
+  Command(Cmd::FileNewStock);
+  TMDIChild* stock = client->GetActiveMDIChild();
+  ASSERT_NE(stock->GetHandle(), label);
+  ASSERT_EQ(tb::KBarsState().windowMenu.size(), 2u);
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].first, label);
+  EXPECT_EQ(tb::KBarsState().windowMenu[1].first, stock->GetHandle());
+  EXPECT_EQ(tb::KBarsState().windowMenu[1].second, stock->GetCaption());
+  Command(CM_FILECLOSE);
+  ASSERT_EQ(tb::KBarsState().windowMenu.size(), 1u);
+  EXPECT_EQ(tb::KBarsState().windowMenu[0].first, label);
+}
+
 TEST_F(DocumentWindowsTest, ALabelOpensInALabelWindowWhoseViewDesignsIt) {
   namespace tb = kadro::platform::toolbars;
   tb::KBarsReset();

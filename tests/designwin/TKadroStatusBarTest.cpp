@@ -1,6 +1,7 @@
 // The status bar: the position and page texts, ownership (texts of a window that does not own
 // the bar are dropped) and the double-click commands of the printer and page fields.
 #include "designwin/TKadroStatusBar.h"
+#include "platform/framework/SysColors.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/gdi/GdiObjects.h"
@@ -153,6 +154,27 @@ TEST_F(StatusBarTest, TheFieldsGrowToTheirWholeTextAndKeepThatWidth) {
   const RECT printer = bar->GadgetRect(TKadroStatusBar::PrinterId);
   EXPECT_GT(printer.Width(), Extent(printerName));
   EXPECT_LT(printer.right, grown.left);
+}
+
+// A message longer than its area ends where the position field begins: the position and the
+// modified mark stay readable (both empty here, so not one pixel of text may reach them).
+TEST_F(StatusBarTest, ALongMessageIsCutAtThePositionField) {
+  bar->SetActiveView(a);
+  bar->ShowMessage(a, std::string(400, 'W'));
+  bar->Invalidate(true);
+  bar->UpdateWindow();
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const RECT position = bar->GadgetRect(TKadroStatusBar::PositionId);
+  const RECT modified = bar->GadgetRect(TKadroStatusBar::ModifiedId);
+  ASSERT_LT(position.left, modified.right);
+  int inked = 0, messageInk = 0;
+  for (int y = 1; y < position.bottom; ++y) {
+    for (int x = position.left; x < modified.right; ++x) inked += bar->GetBacking().GetPixel(x, y) != face ? 1 : 0;
+    for (int x = position.left - 40; x < position.left; ++x)
+      messageInk += bar->GetBacking().GetPixel(x, y) != face ? 1 : 0;
+  }
+  EXPECT_EQ(inked, 0);
+  EXPECT_GT(messageInk, 0) << "the message reaches the end of its area";
 }
 
 TEST_F(StatusBarTest, DoubleClicksPostThePrinterAndPageCommands) {

@@ -223,6 +223,35 @@ TEST_F(BoundLabelTest, TurningWithoutPrintRotationSwapsEverythingAndBack) {
   EXPECT_EQ(Snap(label), before);
 }
 
+// Undo of a turn gives back the page with the objects, redo turns both again: objects kept on a
+// page that stayed turned would stick out of it.
+TEST_F(BoundLabelTest, UndoTurnsThePageBackWithItsObjectsAndRedoTurnsItAgain) {
+  kadroChild* child = OpenBound("Dock 203");
+  TLabel& label = *child->Label;
+  TObject* o = CreateObjectOfKind(&label, KindRectangle, 7);
+  o->Rect = RECT{1000, 500, 7000, 1500};  // 60 mm wide: wider than the turned label
+  o->SetupUnits();
+  label.AddObject(std::unique_ptr<TObject>(o), false);
+  const TSnapshot before = Snap(label);
+  const int rotationBefore = label.GetVisor().GetQueryValue();
+
+  child->SendMessage(WM_COMMAND, kadroChild::CmSwapOrientationId, 0);
+  const TSnapshot turned = Snap(label);
+  const int rotationTurned = label.GetVisor().GetQueryValue();
+  ASSERT_NE(turned, before);
+  ASSERT_NE(rotationTurned, rotationBefore);
+
+  // What the view's Undo and Redo commands do.
+  ASSERT_TRUE(label.UndoRedoStep(nullptr, true));
+  EXPECT_EQ(Snap(label), before);
+  EXPECT_EQ(label.GetPrinter().GetDevMode().dmOrientation(), before.orientation);
+  EXPECT_EQ(label.GetVisor().GetQueryValue(), rotationBefore);
+
+  ASSERT_TRUE(label.Redo(nullptr));
+  EXPECT_EQ(Snap(label), turned);
+  EXPECT_EQ(label.GetVisor().GetQueryValue(), rotationTurned);
+}
+
 TEST_F(BoundLabelTest, APrintRotationIsSwitchedOnlyWhenLandscapeDiffersFromTheDriversInversion) {
   kadroChild* child = OpenBound("Dock 203");
   TLabel& label = *child->Label;

@@ -591,8 +591,9 @@ TEST_F(CommandsTest, CloseIsRefusedDuringPrintRunsAndWhileCreating) {
   EXPECT_TRUE(view->CanClose());
 }
 
-// The requests automation posts to the label's window reach the view: an object's properties
-// open its editor, a delete removes it as the Delete command does; an unknown id does nothing.
+// The requests automation makes of the label's window reach the view: an object's properties
+// open its editor, a delete removes it as the Delete command does, before it answers, whichever
+// window has the keyboard; an unknown id does nothing and answers false.
 TEST_F(CommandsTest, AutomationObjectRequestsReachTheView) {
   TApplication app{"test"};
   const TLabelEditorHooks saved = LabelEditorHooks();
@@ -613,12 +614,23 @@ TEST_F(CommandsTest, AutomationObjectRequestsReachTheView) {
   app.PumpWaitingMessages();
   EXPECT_EQ(editedId, secondId) << "the object named by the request, not the selected one";
 
-  ASSERT_TRUE(label->PostEditRequest(EditRequest::DeleteObject, static_cast<int32_t>(firstId)));
-  ASSERT_TRUE(label->PostEditRequest(EditRequest::DeleteObject, 999999));
-  app.PumpWaitingMessages();
+  EXPECT_FALSE(label->PostEditRequest(EditRequest::ObjectProperties, 999999));
+
+  TWindow elsewhere(nullptr, "elsewhere");
+  elsewhere.Create();
+  elsewhere.SetFocus();
+  EXPECT_TRUE(label->PostEditRequest(EditRequest::DeleteObject, static_cast<int32_t>(firstId)));
   EXPECT_EQ(label->FindObjectById(firstId), nullptr);
+  EXPECT_FALSE(label->PostEditRequest(EditRequest::DeleteObject, 999999));
+  EXPECT_FALSE(label->PostEditRequest(EditRequest::DeleteObject, static_cast<int32_t>(firstId)));
+  app.PumpWaitingMessages();
   EXPECT_NE(label->FindObjectById(secondId), nullptr);
+  EXPECT_EQ(label->GetObjects().Size(), 1u);
   EXPECT_TRUE(doc->IsDirty());
+  // The deletion is one undo step, like the user's.
+  ASSERT_TRUE(label->CanUndo());
+  label->UndoRedoStep(nullptr, true);
+  EXPECT_NE(label->FindObjectById(firstId), nullptr);
   SetLabelEditorHooks(saved);
 }
 

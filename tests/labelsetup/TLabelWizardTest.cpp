@@ -369,78 +369,62 @@ TEST_F(TLabelWizardTest, FinishingOnAnotherPrinterShowsItsNameInTheStatusBar) {
   EXPECT_EQ(label->PrinterPaneText, "Dock 300");
 }
 
-// Choosing to follow the default printer lays the label out on that printer at once; picking
-// another printer by hand afterwards makes the label keep that one.
-TEST_F(TLabelWizardTest, FollowingTheDefaultPrinterChoosesItAtOnceAndAHandPickedPrinterIsKept) {
+// A label that follows the default printer and gets another printer picked by hand keeps that
+// printer: the pick is the user's choice, which the next change of the default must not undo.
+TEST_F(TLabelWizardTest, AHandPickedPrinterIsKeptByALabelThatFollowedTheDefault) {
   kadro::platform::AddPrinter(kadro::test::PlainPrinter("Office", InHome("office.pdf")));
   VerifyPrinters(nullptr, false);
-  BindTo("Office");
   const std::string standard = kadro::platform::GetDefaultPrinter();
   ASSERT_NE(standard, "Office");
-  Run([&](TLabelWizard& w) {
-    const auto& c = w.Controls();
-    EXPECT_TRUE(c.FixedPrinter->GetCheck() == BF_CHECKED);
-    c.FollowDefault->Click();
-    EXPECT_EQ(w.ScratchPrinter().GetDevice(), standard);
-    EXPECT_EQ(c.Printers->GetSelIndex(), c.Printers->FindExactString(standard));
-    EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
-    EXPECT_FALSE(c.FixedPrinter->GetCheck() == BF_CHECKED);
-    return TWizzard::FinishId;
-  });
-  EXPECT_TRUE(label->Settings.UseDefaultPrinter);
-  EXPECT_EQ(label->GetPrinter().GetDevice(), standard);
-
+  BindTo(standard);
+  label->Settings.UseDefaultPrinter = true;
   Run([&](TLabelWizard& w) {
     const auto& c = w.Controls();
     EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
     c.Printers->Pick(c.Printers->FindExactString("Office"));
     EXPECT_TRUE(c.FixedPrinter->GetCheck() == BF_CHECKED);
-    EXPECT_FALSE(c.FollowDefault->GetCheck() == BF_CHECKED);
     return TWizzard::FinishId;
   });
   EXPECT_FALSE(label->Settings.UseDefaultPrinter);
   EXPECT_EQ(label->GetPrinter().GetDevice(), "Office");
 }
 
-// Walking through a new label's pages hides the choice between the label's own printer and the
-// default one and leaves the label's choice as it was; the set-up of an existing label and the
-// set-up shown as one dialog offer it.
-TEST_F(TLabelWizardTest, TheNewLabelsWalkHidesThePrinterChoiceThatTheLabelsSetUpOffers) {
+// The choice between the label's own printer and the default one is never shown nor enabled, on
+// any walk, in either show mode: the label's flag goes through unchanged.
+TEST_F(TLabelWizardTest, ThePrinterChoiceIsHiddenOnEveryWalkAndTheFlagGoesThroughUnchanged) {
   struct Case {
-    bool newLabel, dialogMode, offered;
+    bool newLabel, dialogMode, follows;
   };
-  for (const Case& k : {Case{true, false, false}, Case{false, false, true}, Case{true, true, true},
-                        Case{false, true, true}}) {
-    SCOPED_TRACE(testing::Message() << "new " << k.newLabel << " dialog " << k.dialogMode);
+  for (const Case& k : {Case{true, false, true}, Case{false, false, true}, Case{true, true, false},
+                        Case{false, true, true}, Case{false, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "new " << k.newLabel << " dialog " << k.dialogMode << " follows " << k.follows);
     const int bit = k.newLabel ? TLabelWizard::NewLabelShowModeBit : TLabelWizard::ShowModeBit;
     if (k.dialogMode)
       DeskTop.WizardUsage &= ~bit;
     else
       DeskTop.WizardUsage |= bit;
-    label->Settings.UseDefaultPrinter = true;
-    bool shownFirst = !k.offered, shownAgain = !k.offered, enabled = !k.offered;
+    label->Settings.UseDefaultPrinter = k.follows;
+    bool shownFirst = true, shownAgain = true, enabled = true;
     const int answer = Run(
         [&](TLabelWizard& w) {
           const auto& c = w.Controls();
           EXPECT_EQ(w.IsDialogMode(), k.dialogMode);
           EXPECT_EQ(w.GetCurrentPage(), 0);
-          shownFirst = c.FixedPrinter->IsWindowVisible() && c.FollowDefault->IsWindowVisible();
-          enabled = c.FixedPrinter->IsWindowEnabled() && c.FollowDefault->IsWindowEnabled();
+          shownFirst = c.FixedPrinter->IsWindowVisible() || c.FollowDefault->IsWindowVisible();
+          enabled = c.FixedPrinter->IsWindowEnabled() || c.FollowDefault->IsWindowEnabled();
           // Another page and back: showing the printer page again must not bring them back.
           w.SelectPage(3);
           w.SelectPage(0);
-          shownAgain = c.FixedPrinter->IsWindowVisible() && c.FollowDefault->IsWindowVisible();
-          EXPECT_TRUE(c.FollowDefault->GetCheck() == BF_CHECKED);
-          if (k.offered) c.FixedPrinter->Click();
+          shownAgain = c.FixedPrinter->IsWindowVisible() || c.FollowDefault->IsWindowVisible();
+          EXPECT_EQ(c.FollowDefault->GetCheck() == BF_CHECKED, k.follows);
           return TWizzard::FinishId;
         },
         k.newLabel);
     ASSERT_EQ(answer, IDOK);
-    EXPECT_EQ(shownFirst, k.offered);
-    EXPECT_EQ(shownAgain, k.offered);
-    EXPECT_EQ(enabled, k.offered);
-    // Hidden, the choice goes through unchanged; offered, the user's click is written.
-    EXPECT_EQ(label->Settings.UseDefaultPrinter, !k.offered);
+    EXPECT_FALSE(shownFirst);
+    EXPECT_FALSE(shownAgain);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(label->Settings.UseDefaultPrinter, k.follows);
   }
 }
 

@@ -189,6 +189,23 @@ TEST_F(TAutoClassTest, ObjectsOfTheModelStayAndAGoneOneAnswersDisconnected) {
   EXPECT_EQ(c.Handle(r).Result, CO_E_CLASSSTRING);
 }
 
+// The program repaints its windows after a client's change, never after a mere read: the hook at
+// the end of each request is told which of the two it was.
+TEST_F(TAutoClassTest, TheEndOfEachRequestTellsWhetherItOnlyRead) {
+  std::vector<bool> ends;
+  SetAutoCallEndHook([&](bool onlyRead) { ends.push_back(onlyRead); });
+  TAutoConnection c;
+  const TAutoHandle h = Create(c);
+  const int32_t value = TestThingClass->FindName("Value");
+  const int32_t add = TestThingClass->FindName("Add");
+  EXPECT_EQ(Invoke(c, h, value, akGet).Result, S_OK_);
+  Invoke(c, h, value, akPut, {TAutoVal(int32_t{4})});
+  Invoke(c, h, add, akMethod, {TAutoVal(int32_t{1}), TAutoVal(int16_t{2})});
+  SetAutoCallEndHook(nullptr);
+  // The creation, the read, the write and the method.
+  EXPECT_EQ(ends, (std::vector<bool>{false, true, false, false}));
+}
+
 TEST_F(TAutoClassTest, ACallArrivingWhileAnotherRunsOrTheProgramIsBusyIsToldToRetry) {
   TAutoConnection first, second;
   const TAutoHandle h1 = Create(first);
