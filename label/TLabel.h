@@ -810,8 +810,16 @@ class TLabel : public TLabelCore {
   void LinkVariablesByName();
   void RemoveUnusedExternalOutputs();
   void WritePreviewBlock(TIO& io, int side);
-  std::optional<TDib> DrawPreview(int width, int height, bool sampleValues, bool exactSize, bool sixteenColours,
-                                  COLORREF background);
+  std::optional<TDib> DrawPreview(int width, int height, bool exactSize, bool sixteenColours, COLORREF background);
+  // What a preview with sample values changes and puts back.
+  struct SampleState {
+    bool filling = false;
+    int sampleMode = 0;
+    bool making = false;
+  };
+  // On: the objects show their variables' sample values for a preview picture; off: what they
+  // showed before.
+  void ShowSampleValues(bool on, SampleState& state);
   std::vector<std::unique_ptr<TFormat>> PrinterFormats;
   void InsertZOrder(TObject* object, bool byZOrder);
   std::vector<int> ListUnsupportedFeatureIds() const;
@@ -819,6 +827,9 @@ class TLabel : public TLabelCore {
   int ColourPlaneCount() const;
   POINT PlaneOrigin(int plane) const;
   RECT LabelDeviceArea() const;
+  // The label's area within the device's page: what a print offset moves past the page's edge
+  // the printer cannot take, and is cut off there.
+  RECT PrintableDeviceArea(const TDC& dc) const;
   void PaintPrintBand(TDC& dc, const RECT& band);
   // Lays the parts of a picture in the colour of the plane being printed over the plane's raster.
   void PaintPlaneOfPicture(TDC& dc, TObject& o);
@@ -830,7 +841,7 @@ class TLabel : public TLabelCore {
   int SendRasterBitmap(TDC& dc, const TBitmap& bitmap);
   int SendBitmapRecord(TDC& dc, ObjectRecords::Record& record);
   ObjectRecords::Announcement RasterAnnouncement(long number, const RECT& rect, int plane, int positionIndex) const;
-  RECT PictureRasterRect();
+  RECT PictureRasterRect(const TDC& dc);
   int SendMonochromeRaster(TDC& dc, int plane, int positionIndex);
   std::vector<RECT> RasterStrips(const RECT& rect, size_t expected) const;
   int SendRasterStrips(TDC& dc, int plane, int positionIndex, bool raw);

@@ -48,24 +48,52 @@ std::optional<TDib> TLabel::MakePreviewDib(int width, int height, bool sampleVal
     PreviewFlag() { LabelPreviewRendering = true; }
     ~PreviewFlag() { LabelPreviewRendering = was; }
   } flag;
-  return DrawPreview(width, height, sampleValues, exactSize, !client, background);
+  // With sample values the objects take them for the picture, and show again what they showed
+  // before once it is made.
+  class SampleValues {
+   public:
+    SampleValues(TLabel& label, bool on) : label_(label), on_(on) {
+      if (on_) label_.ShowSampleValues(true, state_);
+    }
+    ~SampleValues() {
+      if (on_) label_.ShowSampleValues(false, state_);
+    }
+
+   private:
+    TLabel& label_;
+    bool on_;
+    SampleState state_;
+  } samples(*this, sampleValues);
+  return DrawPreview(width, height, exactSize, !client, background);
 }
 
-std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues, bool exactSize,
+void TLabel::ShowSampleValues(bool on, SampleState& state) {
+  const bool rendering = LabelPreviewRendering;
+  if (on) {
+    state = SampleState{FillingPreview, SampleDisplayMode, MakingPreviewDib};
+    MakingPreviewDib = true;
+    FillingPreview = true;
+    SampleDisplayMode = 1;
+  } else {
+    // What the objects showed before came from outside the picture.
+    LabelPreviewRendering = false;
+    FillingPreview = state.filling;
+    SampleDisplayMode = state.sampleMode;
+  }
+  // The functions compute from the inputs' values first, then every object takes its variable's.
+  PropagateVariable();
+  for (TVar* v : Vars) ShowVariable(v);
+  LabelPreviewRendering = rendering;
+  if (!on) MakingPreviewDib = state.making;
+}
+
+std::optional<TDib> TLabel::DrawPreview(int width, int height, bool exactSize,
                                         bool sixteenColours, COLORREF backgroundColour) {
   if (width <= 0 || height <= 0) return std::nullopt;
   // The source: the whole page when the label shows it, else the label.
   const long sourceX = PageView ? Settings.PaperSizeX : Settings.LabelSizeX;
   const long sourceY = PageView ? Settings.PaperSizeY : Settings.LabelSizeY;
   if (sourceX <= 0 || sourceY <= 0) return std::nullopt;
-
-  const int previousSampleMode = SampleDisplayMode;
-  const bool previousFilling = FillingPreview;
-  if (sampleValues) {
-    FillingPreview = true;
-    SampleDisplayMode = 1;
-    PropagateVariable();
-  }
 
   // Fit the source into the target keeping its proportions, centred across the other axis.
   RECT fitted{0, 0, width, height};
@@ -102,12 +130,6 @@ std::optional<TDib> TLabel::DrawPreview(int width, int height, bool sampleValues
     for (int y = 0; y < bitmapH; ++y)
       for (int x = 0; x < bitmapW; ++x) mapped.SetPixel(x, y, dib.GetPixel(x, y));
     dib = std::move(mapped);
-  }
-
-  if (sampleValues) {
-    FillingPreview = previousFilling;
-    SampleDisplayMode = previousSampleMode;
-    PropagateVariable();
   }
   return dib;
 }
@@ -151,7 +173,7 @@ std::optional<TDib> TLabel::RenderPreview(int side) {
   const int h = std::clamp(static_cast<int>(std::lround(lh * scale)), 1, side);
   const bool pageView = PageView;
   PageView = false;
-  std::optional<TDib> dib = DrawPreview(w, h, false, true, false, GetSysColor(COLOR_3DFACE));
+  std::optional<TDib> dib = DrawPreview(w, h, true, false, GetSysColor(COLOR_3DFACE));
   PageView = pageView;
   return dib;
 }

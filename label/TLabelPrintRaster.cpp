@@ -60,6 +60,9 @@ PrinterEscapeChannel* RasterChannelOf(TDC& dc) {
   return printDc ? printDc->Channel() : nullptr;
 }
 
+// An object that is a data source of the label's RFID tag.
+constexpr int32_t kRfidBoundRole = 450;
+
 RECT Intersected(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   if (r.right < r.left) r.right = r.left;
@@ -132,6 +135,13 @@ RECT TLabel::LabelDeviceArea() const {
   const POINT origin = GetOrigin();
   const RECT size = ToDeviceRect(PrinterScale, 0, 0, Settings.LabelSizeX, Settings.LabelSizeY);
   return RECT{size.left - origin.x, size.top - origin.y, size.right - origin.x, size.bottom - origin.y};
+}
+
+RECT TLabel::PrintableDeviceArea(const TDC& dc) const {
+  const RECT area = LabelDeviceArea();
+  const int width = dc.GetDeviceCaps(HORZRES), height = dc.GetDeviceCaps(VERTRES);
+  if (width <= 0 || height <= 0) return area;
+  return Intersected(area, RECT{0, 0, width, height});
 }
 
 RECT TLabel::GetObjectsBounds(bool picturesOnly) {
@@ -288,17 +298,17 @@ ObjectRecords::Announcement TLabel::RasterAnnouncement(long number, const RECT& 
   return a;
 }
 
-RECT TLabel::PictureRasterRect() {
+RECT TLabel::PictureRasterRect(const TDC& dc) {
   // Plane 1 is painted from the label's second origin.
   const POINT saved = PrintOrigin;
   PrintOrigin = PlaneOrigin(ColourPlaneCount() > 1 ? Settings.TwoColourBackSide : 0);
-  const RECT r = Intersected(GetObjectsBounds(true), LabelDeviceArea());
+  const RECT r = Intersected(GetObjectsBounds(true), PrintableDeviceArea(dc));
   PrintOrigin = saved;
   return r;
 }
 
 int TLabel::SendMonochromeRaster(TDC& dc, int plane, int positionIndex) {
-  const RECT rect = PictureRasterRect();
+  const RECT rect = PictureRasterRect(dc);
   const ObjectRecords::Announcement a = RasterAnnouncement(ObjectRecords::RasterNumberBase + plane, rect, plane, positionIndex);
   // Outside object mode the driver takes monochrome rows only (formats 0 and 1), whatever
   // colours the printer has.
@@ -340,7 +350,7 @@ std::vector<RECT> TLabel::RasterStrips(const RECT& rect, size_t expected) const 
 }
 
 int TLabel::SendRasterStrips(TDC& dc, int plane, int positionIndex, bool raw) {
-  const RECT rect = PictureRasterRect();
+  const RECT rect = PictureRasterRect(dc);
   const int turn = RasterTurn();
   size_t expected = 0;
   const long bitsPerDot = static_cast<long>(dc.GetDeviceCaps(BITSPIXEL)) * dc.GetDeviceCaps(PLANES);
@@ -420,6 +430,15 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
   // The printer learns that the value it shows is a clock of its own format (7) or of the
   // three-value one (6).
   if (o.Variable != nullptr) a.VariableMarker = o.Variable->FormatID == 7 ? 1 : o.Variable->FormatID == 6 ? 2 : 0;
+  // An object that feeds the RFID tag tells the printer so: how it is bound (the tag's unique id
+  // or a byte range) while the tag has no data fields, else which field it fills.
+  if (o.RfidRole == kRfidBoundRole) {
+    const bool fields = RFIDTag.GetDataFieldCount() > 0;
+    if (fields) a.VariableMarker = 5;
+    else if (o.RfidFieldType == 1 || o.RfidFieldType == 2) a.VariableMarker = 2 + o.RfidFieldType;
+    a.Rfid = {o.RfidStart, o.RfidLength, o.RfidExtra};
+    if (fields) a.RfidReference = static_cast<uint32_t>(o.RfidSubType);
+  }
   // A clock the printer keeps goes with its offset from the printer's own date or time: days,
   // months and years, or hours, minutes and seconds. A clock without an offset sends none (its
   // step record holds only the defaults then).
@@ -441,14 +460,14 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
 int TLabel::PrintObjectPackets(TDC& dc, TObject& o, int positionIndex) {
   TScreenDC screen;
   const int packets = o.CountPrintPackets(&screen);
-  const RECT area = LabelDeviceArea();
+  const RECT area = PrintableDeviceArea(dc);
   const POINT origin = GetOrigin();
   for (int j = 0; j < packets; ++j) {
     const RECT logical = o.GetPrintPacketRect(j);
     RECT device = ToDeviceRect(PrinterScale, logical);
     device = RECT{device.left - origin.x, device.top - origin.y, device.right - origin.x, device.bottom - origin.y};
-    // A packet wholly off the label has nothing to print there; announced, the driver would
-    // refuse its empty area and the whole run would end.
+    // A packet wholly off the label (or moved off the page by a print offset) has nothing to
+    // print there; announced, the driver would refuse its area and the whole run would end.
     if (device.left >= area.right || device.right <= area.left || device.top >= area.bottom || device.bottom <= area.top)
       continue;
     const ObjectRecords::Announcement a = ObjectAnnouncement(o, Intersected(device, area), positionIndex);

@@ -340,6 +340,44 @@ TEST_F(PrintRasterTest, TheAnnouncementMarksClockFormatsAndCarriesTheStoreId) {
   box->Variable = nullptr;
 }
 
+// An object bound to the RFID tag is announced as such: 3 or 4 by how it is bound while the
+// tag has no data fields, 5 with its field's reference when it has; its three binding values go
+// with it either way.
+TEST_F(PrintRasterTest, AnObjectBoundToTheTagIsAnnouncedWithItsBinding) {
+  Bind("kadro-tl300r.model");
+  Compose();
+  box->RfidRole = 450;
+  box->RfidStart = 4;
+  box->RfidLength = 12;
+  box->RfidExtra = 3;
+  box->RfidSubType = 0x10203;
+  const struct {
+    int fieldType;
+    bool fields;
+    int marker;
+    uint32_t reference;
+  } cases[] = {{1, false, 3, 0}, {2, false, 4, 0}, {2, true, 5, 0x10203}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marker);
+    box->RfidFieldType = c.fieldType;
+    label->RFIDTag.DataFields.resize(c.fields ? 1 : 0);
+    ASSERT_EQ(Print(Kinds()), 0);
+    bool found = false;
+    for (const auto* r : driver->RecordsOf(DF_ObjectAnnouncement)) {
+      if (GetU16(r->Payload, 16) != 302) continue;
+      found = true;
+      EXPECT_EQ(GetU16(r->Payload, 18), c.marker);
+      EXPECT_EQ(GetI16(r->Payload, 46), 4);
+      EXPECT_EQ(GetI16(r->Payload, 48), 12);
+      EXPECT_EQ(GetI16(r->Payload, 50), 3);
+      EXPECT_EQ(GetU32(r->Payload, 52), c.reference);
+    }
+    EXPECT_TRUE(found);
+  }
+  label->RFIDTag.DataFields.clear();
+  box->RfidRole = 100;
+}
+
 // A label exported into the printer names, for each object the printer draws itself, the
 // prompted value the printer will ask (also through a concatenation of that one value), the
 // object's own variable otherwise, 0 for a fixed value; an object it does not draw gets -1.
@@ -399,14 +437,17 @@ TEST_F(PrintRasterTest, PositionsOfAPageGetObjectNumbersOfTheirOwnWhenTheDriverH
 }
 
 TEST_F(PrintRasterTest, AFailedAnnouncementAbandonsThePageAndRestoresTheLabel) {
-  Bind(ModelWith("kadro-tl300r.model", {{"Printer", "BandRows = 256"}}));
+  // The driver refuses every announcement (a picture wider than the head is cut at the page's
+  // edge and announced, so a refusal has to come from the driver).
+  const std::string model = ModelWith("kadro-tl300r.model", {{"Printer", "BandRows = 256"}});
+  std::ofstream(model, std::ios::app) << "\n[Faults]\nFail = 6095\n";
+  Bind(model);
   Compose();
   const POINT origin = label->GetPrintOrigin();
   TXY* const scale = label->CurrentScale;
-  label->GetSettings().LabelSizeX = 400000;  // a picture beyond what an announcement can hold
+  label->GetSettings().LabelSizeX = 400000;
   picture->Rect = RECT{500, 3000, 390000, 5000};
   EXPECT_EQ(Print(Kinds()), -1);
-  EXPECT_TRUE(driver->RecordsOf(DF_ObjectAnnouncement).empty()) << "refused before it was sent";
   EXPECT_EQ(label->GetPrintOrigin(), origin);
   EXPECT_FALSE(label->RasterOnlyDrawing);
   EXPECT_EQ(label->CurrentScale, scale);

@@ -212,6 +212,43 @@ TEST_F(RefreshTest, ADateShowsInTheLiveViewAndInASamplePreview) {
   EXPECT_FALSE(label->FillingPreview);
 }
 
+// With the design view showing the pictures' texts, a preview picture with sample values shows
+// today's date and the sample number in their pictures, as plain texts of those words would
+// paint, and the objects show their pictures' texts again afterwards.
+TEST_F(RefreshTest, APreviewWithSampleValuesPaintsTodayAndTheSampleNumber) {
+  PinClock(2026, 3, 5, 9, 0, 0, 0);
+  DeskTop.VariableViewMode = 0;
+  TVar* date = Var(1, VarPlain);
+  date->Length = 10;
+  date->SetPictureType(PictureDate);
+  date->InputPicture->Text = date->OutputPicture->Text = "DD.MM.YYYY";
+  TVar* price = Var(2, VarPlain);
+  price->Length = 9;
+  price->SetPictureType(PictureNumber);
+  price->InputPicture->Text = price->OutputPicture->Text = "#,##9.99";
+  TText* dateText = Shows(date, 500, 500);
+  TText* priceText = Shows(price, 500, 2500);
+  label->PropagateVariable(nullptr, true, true);
+  const std::string dateShown = dateText->Contents.Narrow(), priceShown = priceText->Contents.Narrow();
+  ASSERT_NE(dateShown, "05.03.2026");
+
+  const std::optional<TDib> sample = label->MakePreviewDib(200, 125, true, true);
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(dateText->Contents.Narrow(), dateShown);
+  EXPECT_EQ(priceText->Contents.Narrow(), priceShown);
+
+  // The same label with the values as plain words.
+  label->RemoveObject(dateText, true);
+  label->RemoveObject(priceText, true);
+  auto* plainDate = Place(new TText(label.get(), label->NewObjectId(), 500, 500));
+  plainDate->SetContents(TKadroContents("05.03.2026"), -1, -1);
+  auto* plainPrice = Place(new TText(label.get(), label->NewObjectId(), 500, 2500));
+  plainPrice->SetContents(TKadroContents("12,345.67"), -1, -1);
+  const std::optional<TDib> plain = label->MakePreviewDib(200, 125, false, true);
+  ASSERT_TRUE(plain);
+  EXPECT_TRUE(sample->Packed() == plain->Packed());
+}
+
 TEST_F(RefreshTest, ObjectsOutsideTheLabelBecomeInvalid) {
   TRectangle* inside = Box(0, 0, 8000, 5000);
   const long onePixel = ToLogical(label->ScreenScale, 1, true);

@@ -1166,6 +1166,27 @@ TEST_F(ShippedExamplesTest, TheTwoColourLabelKeepsItsColoursWhenAJobSwitchesPrin
   }
 }
 
+// A print offset that moves the two-colour label's frame past the end of the TL-203's label
+// prints the label with the frame cut off at the edge, its objects where the offset puts them.
+TEST_F(ShippedExamplesTest, AnOffsetPastTheLabelsEdgeCutsTheObjectsOffThere) {
+  Declare("Shelf", "kadro-tl203.model", "shelf.prn");
+  const std::string source = kadro::platform::ProgramDataDir() + "/examples/two colours.lbl";
+  for (const int offset : {100, 200, 300}) {
+    SCOPED_TRACE(offset);
+    const std::string copy = InHome("offset " + std::to_string(offset) + ".lbl");
+    const std::string prn = InHome("offset-" + std::to_string(offset) + ".prn");
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing);
+    WriteFile(InHome("offset.job"), "LABEL \"" + copy + "\", \"Shelf\"\nSETPRINTPARAM PRINTOFFSETY=" +
+                                        std::to_string(offset) + "\nPORT " + prn + "\nPRINT 1\nQUIT\n");
+    ASSERT_EQ(Kadro("-x offset.job"), 0) << output;
+    ASSERT_EQ(PicturesOf(prn), 1);
+    const std::string picture = PictureOf(prn, 1);
+    const auto down = [offset](RECT r) { return RECT{r.left, r.top + offset, r.right, r.bottom + offset}; };
+    EXPECT_GT(kadro::test::InksIn(picture, down(RECT{100, 100, 7900, 200}), 203).dark, 50) << "the frame's top";
+    EXPECT_GT(kadro::test::InksIn(picture, down(RECT{400, 1400, 7600, 2000}), 203).dark, 100) << "the care text";
+  }
+}
+
 namespace {
 
 // The user who shows live values in the design view (View > "Show variable values", kept across
