@@ -7,12 +7,14 @@
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/print/labeldriver/InBandCommands.h"
 #include "platform/print/labeldriver/LabelText.h"
 #include "platform/print/labeldriver/LzUnpack.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 
 namespace kadro::platform {
 
@@ -852,6 +854,21 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
   }
   // A size of 0 is the font's own.
   if (run->Height == 0) run->Height = -std::max<int>(1, font->BaseHeight);
+  // A clock the printer keeps comes in the form of one of its pictures: the printer prints its
+  // own date or time there, as the page leaves it.
+  if (run->Text.find(u'\x1b') != std::u16string::npos) {
+    const std::time_t now = std::time(nullptr);
+    std::tm at{};
+    localtime_r(&now, &at);
+    const auto clock = [this, &at](const std::string& payload) -> std::optional<std::string> {
+      const auto isPicture = [&payload](const std::vector<std::string>& pictures) {
+        return std::find(pictures.begin(), pictures.end(), payload) != pictures.end();
+      };
+      if (!isPicture(model_.DatePictures) && !isPicture(model_.TimePictures)) return std::nullopt;
+      return FormatPrinterClock(payload, at);
+    };
+    run->Text = Utf8ToUtf16(ResolveInBand(Utf16ToUtf8(run->Text), clock));
+  }
   // The text is drawn in the band of its announcement: the cell the program laid the line out in.
   const RECT cell = current_->Rect;
   const RECT clip = current_->Band.right > current_->Band.left ? current_->Band : cell;
