@@ -134,8 +134,10 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (utf16) flags |= 0x1000;
   if (AnchorPoint == 1 || AnchorPoint == 4 || AnchorPoint == 7) flags |= 0x4000;
   if (AnchorPoint == 2 || AnchorPoint == 5 || AnchorPoint == 8) flags |= 0x8000;
+  // A printer that asks the value itself needs to know how many lines to take.
   uint16_t variableLines = 0;
-  if (DeskTop.LabelExportMode && Variable != nullptr) variableLines = 1;
+  if (DeskTop.LabelExportMode && Variable != nullptr)
+    variableLines = Variable->MultiLine ? static_cast<uint16_t>(std::clamp<int32_t>(Variable->nLines, 1, 0xFFFF)) : 1;
   const int16_t spacing = static_cast<int16_t>(ToDevice(PrinterScaleOf(), SpacingX, true));
   std::vector<uint8_t> record = BuildTextRecord(*this, version, bytes, flags, spacing, variableLines);
   // A size or a text the record cannot hold fails the print rather than printing another size.

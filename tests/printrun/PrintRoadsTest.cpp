@@ -1188,4 +1188,45 @@ TEST_F(PrintRoadsTest, APrinterClockShownInAPrinterFontTakesAPictureThePrinterPr
   EXPECT_EQ(job.find(Utf16Le(u"DD/MM/YYYY")), std::string::npos);
 }
 
+// An exported label whose printer asks a multi-line value itself is told how many lines to take.
+TEST_F(PrintRoadsTest, AnExportTellsThePrinterTheLinesOfAMultiLineValue) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const struct {
+    bool multiLine;
+    int lines;
+    int announced;
+  } cases[] = {{true, 3, 3}, {false, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.multiLine);
+    const std::string label = ChangedExample([&](TLabel& l) {
+      auto* v = new TPromptVar(&l);
+      v->ID = 10002;
+      v->LongName = "Address";
+      v->InputType = VarPrompted;
+      v->DefaultType = 1;
+      v->Length = 40;
+      v->MultiLine = c.multiLine;
+      v->nLines = c.lines;
+      v->SetFormatID(0);
+      v->Value = v->DefaultValue = TKadroContents("Main Street 1");
+      l.Vars.Add(v);
+      auto text = std::make_unique<TText>(&l, l.NewObjectId());
+      text->Rect = RECT{600, 4200, 7400, 4800};
+      std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+      text->SetupUnits();
+      text->LinkVariable(v, false);
+      text->SetContents(v->Value, -1, -1);
+      l.AddObject(std::move(text), false);
+    });
+    ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nEXPORTLABEL export.prn\n"), 0) << output;
+    int found = 0;
+    for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("export.prn"))))
+      if (payload.find(Utf16Le(u"Main Street 1")) != std::string::npos) {
+        ++found;
+        EXPECT_EQ(Word(payload, 46), c.announced);
+      }
+    EXPECT_EQ(found, 1);
+  }
+}
+
 }  // namespace
