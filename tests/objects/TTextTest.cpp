@@ -482,9 +482,10 @@ TEST_F(TextTest, ScreenFontsPrintAsBitmaps) {
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
 }
 
-TEST_F(TextTest, RightToLeftKeepsReadingOrderInRecordsAndSeenOrderOnBitmaps) {
+TEST_F(TextTest, RightToLeftGoesInSeenOrderInRecordsAndOnBitmaps) {
   BindLabel("kadro-tl300r.model");
-  // Alef (wide) then yod (small): read right to left, the alef stands at the right.
+  // Alef (wide) then yod (small): read right to left, the alef stands at the right. The printer
+  // draws what it gets from left to right, so it gets the yod first.
   const std::u16string hebrew = u"\u05D0\u05D9";
   TText* record = Text(TKadroContents(hebrew), "Swiss 721");
   record->bRTL = true;
@@ -492,7 +493,7 @@ TEST_F(TextTest, RightToLeftKeepsReadingOrderInRecordsAndSeenOrderOnBitmaps) {
   record->Print(*dc, PrinterRect(*record), 0);
   const auto records = Taken(DF_PrinterFontText);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD0, 0x05, 0xD9, 0x05}));
+  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD9, 0x05, 0xD0, 0x05}));
 
   TText* shown = Text(TKadroContents(hebrew), "DejaVu Sans", 360);
   shown->bRTL = true;

@@ -1229,4 +1229,25 @@ TEST_F(PrintRoadsTest, AnExportTellsThePrinterTheLinesOfAMultiLineValue) {
   }
 }
 
+// A printer font draws the characters it gets from left to right: a right-to-left text goes to
+// it in the order it is seen, as the screen fonts show it.
+TEST_F(PrintRoadsTest, ARightToLeftTextGoesToThePrinterInTheOrderItIsSeen) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::u16string typed = u"\u05E9\u05DC\u05D5\u05DD 123 abc";
+  const std::u16string seen = u"abc 123 \u05DD\u05D5\u05DC\u05E9";
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto text = std::make_unique<TText>(&l, l.NewObjectId());
+    text->Rect = RECT{600, 4200, 7400, 4800};
+    std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+    text->SetupUnits();
+    text->SetContents(TKadroContents(typed), -1, -1);
+    l.AddObject(std::move(text), false);
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  std::vector<std::string> texts;
+  for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("Shelf.prn"))))
+    if (payload.find(Utf16Le(u"abc")) != std::string::npos) texts.push_back(payload.substr(112));
+  EXPECT_EQ(texts, std::vector<std::string>{Utf16Le(seen)});
+}
+
 }  // namespace
