@@ -173,9 +173,8 @@ bool TFormat::IsValidValue(const TKadroContents& value, TPicture* picture) const
     picture->Convert(value, converted, picture);
     text = converted.Narrow();
   }
-  if (ID == 0) return true;
   for (uint32_t c : vartext::Decode(text))
-    if (!IsAllowed(c)) return false;
+    if (!Accepts(c)) return false;
   return true;
 }
 

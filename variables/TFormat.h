@@ -40,6 +40,9 @@ class TFormat {
   bool Load(const std::string& path, int n);
 
   bool IsAllowed(uint32_t code) const;
+  // Whether a character of a value passes the format: format 0 ("All characters") takes every
+  // character, Hebrew or Greek as well as those of its code set; the others only their codes.
+  bool Accepts(uint32_t code) const { return ID == 0 || IsAllowed(code); }
   void SetAllowed(uint32_t code, bool allowed);
   void AllowNone() { Codes.fill(0); }
 

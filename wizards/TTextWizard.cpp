@@ -463,7 +463,7 @@ void TTextWizard::FontClicked() {
     const std::u16string was = DecodeSpecialChars(contents_->GetContents(), false).Wide();
     std::u16string kept;
     const TFormat* format = valueFormat_;
-    if (KeepFormatCharacters(was, [format](char16_t c) { return format->IsAllowed(c); }, kept)) {
+    if (KeepFormatCharacters(was, [format](char16_t c) { return format->Accepts(c); }, kept)) {
       contents_->SetContents(EncodeSpecialChars(TKadroContents(kept), false, false));
       ReportError(this, Msg::CharactersOutsideFormatRemoved);
     }
@@ -538,8 +538,9 @@ void TTextWizard::TextModeClicked() {
 }
 
 void TTextWizard::UpdateTextValidator() {
-  // The edit keeps only what the format of the text allows while it holds fixed text.
-  if (TextWizChecked(variable_->GetCheck()) || valueFormat_ == nullptr) {
+  // The edit keeps only what the format of the text allows while it holds fixed text (format 0
+  // allows every character).
+  if (TextWizChecked(variable_->GetCheck()) || valueFormat_ == nullptr || valueFormat_->ID == 0) {
     contents_->SetValidator(nullptr);
     return;
   }

@@ -243,6 +243,11 @@ TEST_F(FormatTest, ValueTestsAndPictureTypes) {
   EXPECT_FALSE(digits.IsValidValue(TKadroContents("65"), &binary));     // "A"
   TFormat zero(0, "all");
   EXPECT_TRUE(zero.IsValidValue(TKadroContents("anything \xC3\xA9"), &plain));
+  // Format 0 takes characters past the first 256 codes too; the others only their own codes.
+  EXPECT_TRUE(zero.IsValidValue(TKadroContents("\u05e9\u05dc\u05d5\u05dd"), &plain));
+  EXPECT_TRUE(zero.Accepts(0x05E9));
+  EXPECT_FALSE(digits.Accepts(0x05E9));
+  EXPECT_FALSE(digits.Accepts('a'));
 
   EXPECT_TRUE(digits.IsSubsetOf(FormatWithCodes("48..70")));
   EXPECT_FALSE(FormatWithCodes("48..70").IsSubsetOf(digits));

@@ -1288,6 +1288,28 @@ TEST_F(PrinterKeptTextTest, ANewPrinterFontDropsTheCharactersItsFormatRefuses) {
   EXPECT_NE(LoadResString(1151).find("font"), std::string::npos);
 }
 
+// The format of all characters keeps a Hebrew text whole through a change of font (it once kept
+// only the characters of the first 256 codes, and said so).
+TEST_F(TextWizardTest, TheFontButtonKeepsAHebrewTextOfTheFormatOfAllCharacters) {
+  TText* t = PlaceText("Care", "\u05e9\u05dc\u05d5\u05dd abc");
+  t->Format = FindLabelFormat(label.get(), 0);
+  ASSERT_NE(t->Format, nullptr);
+  std::string shown;
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+      Click(*wizard, FontButtonId);
+      shown = Child<TEdit>(*wizard, TextId)->GetText();
+      return IDCANCEL;
+    }
+    return IDOK;
+  });
+  TTextWizard wizard(nullptr, t, false, false, module_.get());
+  wizard.Execute();
+  SetDialogResponder(nullptr);
+  EXPECT_EQ(shown, "\u05e9\u05dc\u05d5\u05dd abc");
+  EXPECT_TRUE(reported.empty());
+}
+
 TEST_F(PrinterKeptTextTest, AnRfidIdentifierNeedsAPrinterFont) {
   Bind("kadro-tl300r.model");
   TText* t = PlaceText("Tag", "abc");
@@ -1445,7 +1467,7 @@ TEST_F(TextWizardTest, FixedTextTakesOnlyWhatTheTextsFormatAllows) {
   t->Format = FindLabelFormat(label.get(), 0);
   ASSERT_NE(t->Format, nullptr);
   Run(t, false, [](TTextWizard& w) {
-    for (const char* typed : {"Hello", "Hello ", "Hello 123", "Hello 123, {~} caf\u00e9!"}) {
+    for (const char* typed : {"Hello", "Hello ", "Hello 123", "Hello 123, {~} caf\u00e9!", "\u05e9\u05dc\u05d5\u05dd abc"}) {
       Type(w, TextId, typed);
       EXPECT_EQ(Child<TEdit>(w, TextId)->GetText(), typed);
     }

@@ -383,11 +383,41 @@ struct TGtkBackend::Impl {
   // instead of reaching over what lies below. Dialogs give their combo boxes the height they need.
   // An edit shows the face and size its window was given, and reads from the right when its
   // extended style says so.
+  // An edit's side is where the window says (right with WS_EX_RIGHT, else left), whichever way its
+  // text reads. The text view's own justification counts from where its text starts, and the text
+  // decides that: a Hebrew text starts at the right.
+  static void JustifyTextView(GtkTextView* view) {
+    const bool right = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "kadro-right")) != 0;
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    // The first strong character decides, as the text view itself decides (its replacement,
+    // the bidi module's paragraph direction, is not in every supported Pango).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    PangoDirection dir = pango_find_base_dir(text, -1);
+#pragma GCC diagnostic pop
+    g_free(text);
+    if (dir == PANGO_DIRECTION_NEUTRAL)
+      dir = gtk_widget_get_direction(GTK_WIDGET(view)) == GTK_TEXT_DIR_RTL ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+    const bool fromRight = dir == PANGO_DIRECTION_RTL;
+    const GtkJustification side = right == fromRight ? GTK_JUSTIFY_LEFT : GTK_JUSTIFY_RIGHT;
+    if (gtk_text_view_get_justification(view) != side) gtk_text_view_set_justification(view, side);
+  }
   static void ShowEditFont(const TWindow& w, GtkWidget* widget) {
     gtk_widget_set_direction(widget, (w.Attr.ExStyle & WS_EX_RTLREADING) ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
-    if (GTK_IS_TEXT_VIEW(widget))
-      gtk_text_view_set_justification(GTK_TEXT_VIEW(widget),
-                                      (w.Attr.ExStyle & WS_EX_RIGHT) ? GTK_JUSTIFY_RIGHT : GTK_JUSTIFY_LEFT);
+    if (GTK_IS_TEXT_VIEW(widget)) {
+      g_object_set_data(G_OBJECT(widget), "kadro-right", GINT_TO_POINTER((w.Attr.ExStyle & WS_EX_RIGHT) ? 1 : 0));
+      JustifyTextView(GTK_TEXT_VIEW(widget));
+      // The side follows the text: a line that reads from the right starts at the right.
+      if (!g_object_get_data(G_OBJECT(widget), "kadro-justified")) {
+        g_object_set_data(G_OBJECT(widget), "kadro-justified", GINT_TO_POINTER(1));
+        g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(widget)), "changed",
+                         G_CALLBACK(+[](GtkTextBuffer*, gpointer view) { JustifyTextView(GTK_TEXT_VIEW(view)); }),
+                         widget);
+      }
+    }
     if (w.GetFontFace().empty()) return;
     std::string face;
     for (char c : w.GetFontFace())
