@@ -91,11 +91,12 @@ class PrinterBench : public LabelTest {
   std::unique_ptr<TKadroPrintDC> dc;
   kadro::platform::LabelDriver* driver = nullptr;
 
- private:
   static std::string ReadShipped(const std::string& name) {
     std::ifstream in(kadro::platform::LabelPrinterModelPath(name));
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+
+ private:
   int models_ = 0;
   int printers_ = 0;
 };
