@@ -326,14 +326,19 @@ void TLabel::ReplaceDriverFormats(const std::vector<DriverValueFormat>& formats)
     RelinkFormat(*o, Formats);
     TVar* v = o->Variable;
     if (v == nullptr || (v->InputType != 2 && v->InputType != 3)) continue;
-    TKadroContents text;
-    v->ComputeValue(text, 0, false);
-    o->RecalcContents();
+    // A text binds its font to the printer's device: while a change of printer reads the
+    // driver before that device is there, it would find no printer font and hand a printer's
+    // clock to the program for good. The binding that follows the change binds it.
+    const bool text = dynamic_cast<TText*>(o) != nullptr;
+    if (!text || (PrintDC != nullptr && PrintDC->IsValid())) o->RecalcContents();
+    // The value after the binding, which may have given the clock another picture.
+    TKadroContents value;
+    v->ComputeValue(value, 0, false);
     // A paragraph always, a text only where the printer swapped its font for a raster one of its
     // own: the new value may then need another frame.
     if (auto* t = dynamic_cast<TText*>(o)) {
       if (o->Kind == KindParagraph || (o->Kind == KindText && t->PrinterReplacedFont())) t->RemeasureForPrinter(false);
     }
-    o->SetContents(text, -1, -1);
+    o->SetContents(value, -1, -1);
   }
 }

@@ -179,6 +179,9 @@ class TText : public TObject {
  private:
   void InitDefaults();
   void CopyBoundSettings(const TText& other);
+  // What the program keeps instead of the printer once the font binding decided it.
+  void HandPrinterClocksToProgram();
+  void DropPrinterCounterForCountedConcatInput();
 
  protected:
   // The device context the layout measures on: the label's printer, else one made for it.

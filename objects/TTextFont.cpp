@@ -17,7 +17,10 @@
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
 #include "variables/TFormat.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVarFunction.h"
+#include "variables/TVarLabelLink.h"
 #include "services/MessageIds.h"
 
 namespace {
@@ -96,16 +99,19 @@ void TText::RecalcContents() {
     ChosenFont = Font;
     ChosenFontKept = true;
   }
-  // A clock the printer would keep needs a printer font; without one the program computes it.
-  if (!PrinterFont && Variable != nullptr && Variable->InputType == VarPrinterClock) Variable->InputType = VarClock;
+  if (!PrinterFont) HandPrinterClocksToProgram();
+  DropPrinterCounterForCountedConcatInput();
+  if (Variable != nullptr && Label != nullptr) Variable->BindPrinterClock(Label);
 
   // Character spacing within the font's limits.
   const TXY& printer = PrinterScaleOf();
   const int sp = ToDevice(printer, SpacingX, true);
   if (sp < MinCharSpacing) SpacingX = ToLogical(printer, MinCharSpacing, true);
   else if (sp > MaxCharSpacing) SpacingX = ToLogical(printer, MaxCharSpacing, true);
-  if (FontKind == SizeListFont) {
-    PtSizeX = 0;
+  // A font whose width follows its height takes no width scale: the next layout puts it back
+  // to the font's own width.
+  if (ResizeData.KeepProportionsAlways && ScaleFactor != 100) {
+    ApplyScale = true;
     ScaleFactor = 100;
   }
   if (PrinterFont && Label != nullptr) {
@@ -140,6 +146,33 @@ void TText::RecalcContents() {
   NeedsLayout = true;
   ResizeData.HSizes.Recalc(ResizeData.HLayout, 2);
   ResizeData.VSizes.Recalc(ResizeData.VLayout, 2);
+}
+
+void TText::HandPrinterClocksToProgram() {
+  // A clock the printer would keep needs a printer font; without one the program computes it,
+  // also the clocks that feed a GS1-128 function whose output the text shows.
+  if (Variable == nullptr) return;
+  if (Variable->InputType == VarPrinterClock) Variable->InputType = VarClock;
+  if (Variable->InputType != VarFunctionOutput) return;
+  TVarFunction* source = Variable->GetSourceFunction();
+  if (source == nullptr || source->OperatorKind != OpGs1128) return;
+  for (TVar* input : source->InVars)
+    if (input != nullptr && input->InputType == VarPrinterClock) input->InputType = VarClock;
+}
+
+void TText::DropPrinterCounterForCountedConcatInput() {
+  // A counted prompt inside a concatenation can only be counted by the printer when it keeps
+  // variables itself or the font counts inside texts.
+  constexpr uint16_t kCountsInTexts = 0x2;
+  if (Variable == nullptr || !PrinterCounter || Variable->InputType != VarPrompted || Label == nullptr) return;
+  for (TVarFunction* f : varlink::Functions(Label)) {
+    if (f->OperatorKind != OpConcatenation || !f->HasInput(Variable->ID)) continue;
+    const auto* prompted = dynamic_cast<const TPromptVar*>(Variable);
+    if (prompted != nullptr && prompted->VarIncrement.IncrementType != 0 && !varlink::UsePrinterSideVariables(Label) &&
+        !(TextFlags & kCountsInTexts))
+      PrinterCounter = false;
+    return;
+  }
 }
 
 void TText::RecalcSize() {

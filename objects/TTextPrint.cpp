@@ -31,6 +31,45 @@ int NonEmptyLine(const TText& t, int p) {
   return -1;
 }
 
+bool IsRightToLeftChar(char16_t c) { return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
+
+// A line in the order it is seen, its joined letters in their shaped forms, as the printer draws
+// characters one after another from the left. A line with characters outside the 16-bit range
+// goes as it is: the placement cannot give them back.
+std::u16string VisualLine(TDC& dc, std::u16string_view line) {
+  const bool rtl = std::any_of(line.begin(), line.end(), IsRightToLeftChar);
+  const bool surrogates = std::any_of(line.begin(), line.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  if (!rtl || surrogates) return std::u16string(line);
+  std::vector<char16_t> shown(2 * line.size() + 1, 0);
+  GCP_RESULTS r{};
+  r.lpOutString = shown.data();
+  r.nGlyphs = static_cast<UINT>(shown.size());
+  if (dc.GetCharacterPlacementW(line, 0, r, GCP_REORDER | GCP_GLYPHSHAPE) == 0 || r.nGlyphs == 0)
+    return std::u16string(line);
+  return std::u16string(shown.data(), r.nGlyphs);
+}
+
+// Every line of a text (a whole multi-line value keeps its line breaks) in visual order.
+std::u16string VisualOrder(TDC& dc, const LOGFONT& font, bool rtlReading, const std::u16string& text) {
+  if (!std::any_of(text.begin(), text.end(), IsRightToLeftChar)) return text;
+  dc.SelectObject(TFont(font));
+  const UINT align = dc.SetTextAlign(dc.GetTextAlign() | (rtlReading ? TA_RTLREADING : 0));
+  std::u16string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(u"\r\n", start);
+    if (end == std::u16string::npos) end = text.size();
+    out += VisualLine(dc, std::u16string_view(text).substr(start, end - start));
+    size_t next = end;
+    while (next < text.size() && (text[next] == u'\r' || text[next] == u'\n')) out.push_back(text[next++]);
+    if (next == text.size()) break;
+    start = next;
+  }
+  dc.SetTextAlign(align);
+  dc.RestoreFont();
+  return out;
+}
+
 }  // namespace
 
 int TText::CountPrintPackets(TDC* screenDc) {
@@ -119,8 +158,10 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   Font.lfHeight = printFont.lfHeight;
   Font.lfWidth = printFont.lfWidth;
 
-  // The text in logical (reading) order: the printer shapes and orders it itself.
+  // A printer font draws the characters it gets from left to right: a 16-bit text goes in the
+  // order it is seen, right-to-left runs turned and joined letters shaped as on the screen.
   const bool utf16 = (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) && version >= 5;
+  if (utf16) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
   const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
   const auto block6 = visor.GetInfoBlock6();
   const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
@@ -134,8 +175,10 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (utf16) flags |= 0x1000;
   if (AnchorPoint == 1 || AnchorPoint == 4 || AnchorPoint == 7) flags |= 0x4000;
   if (AnchorPoint == 2 || AnchorPoint == 5 || AnchorPoint == 8) flags |= 0x8000;
+  // A printer that asks the value itself needs to know how many lines to take.
   uint16_t variableLines = 0;
-  if (DeskTop.LabelExportMode && Variable != nullptr) variableLines = 1;
+  if (DeskTop.LabelExportMode && Variable != nullptr)
+    variableLines = Variable->MultiLine ? static_cast<uint16_t>(std::clamp<int32_t>(Variable->nLines, 1, 0xFFFF)) : 1;
   const int16_t spacing = static_cast<int16_t>(ToDevice(PrinterScaleOf(), SpacingX, true));
   std::vector<uint8_t> record = BuildTextRecord(*this, version, bytes, flags, spacing, variableLines);
   // A size or a text the record cannot hold fails the print rather than printing another size.

@@ -66,8 +66,6 @@ bool KeepsCharacters(const TFormat& format, const TKadroContents& text) {
   return true;
 }
 
-// Bits of the driver's variable-support word.
-constexpr uint16_t kKeepsDateClocks = 0x08, kKeepsTimeClocks = 0x10, kComputesClockConcats = 0x20;
 // Bit of the driver's second variable capability word: it counts inside printer concatenations.
 constexpr uint16_t kCountsInConcats = 0x2;
 
@@ -220,25 +218,8 @@ bool TBarcode::UpdateHint() {
 }
 
 void TBarcode::BindPrinterClock() {
-  TVar* v = Variable;
-  if (v == nullptr || v->InputType != VarPrinterClock || Label->ReadingObjects) return;
-  const uint16_t support = varlink::VariableSupport(Label);
-  if (!(support & (kKeepsDateClocks | kKeepsTimeClocks))) {
-    v->InputType = VarClock;
-    return;
-  }
-  TPicture* picture = v->GetOutputPicture();
-  if (picture == nullptr || !picture->IsPrinterPicture(picture->GetText(), Label)) {
-    std::vector<std::string> pictures;
-    if (picture != nullptr && picture->GetPrinterPictures(&pictures, Label) > 0 && !pictures.empty()) {
-      picture->SetText(pictures.front());
-    } else {
-      v->InputType = VarClock;
-      return;
-    }
-  }
-  TVar* clock = nullptr;
-  if (!(support & kComputesClockConcats) && v->FindPrinterConcat(clock)) v->InputType = VarClock;
+  if (Variable == nullptr || Label->ReadingObjects) return;
+  Variable->BindPrinterClock(Label);
 }
 
 void TBarcode::DropPrinterSideForCountedConcatInput() {

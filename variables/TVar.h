@@ -199,6 +199,10 @@ class TVar : public TAutoServed {
   // prompted value or the one printer clock, which goes to clock; count counts the clocks.
   static bool CheckPrinterConcatInputs(TVarFunction* function, int& count, TVar*& clock);
   bool FindPrinterConcat(TVar*& clock) const;
+  // A printer-kept clock stays with the printer only when its driver keeps clocks, its picture
+  // is one the printer prints (else it takes the first the printer offers) and no concatenation
+  // the printer computes needs it beyond what the driver can; otherwise the program keeps it.
+  void BindPrinterClock(TLabelCore* label);
   bool IsPrinterFixedConcatInput() const;
   // 1 when the text the printer puts around its clock fits its limits, else 0.
   int CheckPrinterConcatChain();

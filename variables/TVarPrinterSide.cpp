@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 
+#include "variables/TPicture.h"
 #include "variables/TVarFunction.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -15,6 +16,7 @@ namespace {
 // Bits of the driver's variable-support word.
 constexpr uint16_t kKeepsVariables = 0x1 | 0x2 | 0x8 | 0x10;
 constexpr uint16_t kComputesOutputs = 0x4 | 0x20;
+constexpr uint16_t kKeepsDateClocks = 0x08, kKeepsTimeClocks = 0x10, kComputesClockConcats = 0x20;
 // Driver information flag: the printer keeps clocks.
 constexpr uint32_t kPrinterKeepsClocks = 0x100;
 // The longest text the printer puts before or after its clock in one concatenation.
@@ -173,6 +175,27 @@ bool TVar::FindPrinterConcat(TVar*& clock) const {
     return false;
   };
   return search(search, this);
+}
+
+void TVar::BindPrinterClock(TLabelCore* label) {
+  if (InputType != VarPrinterClock) return;
+  const uint16_t support = varlink::VariableSupport(label);
+  if (!(support & (kKeepsDateClocks | kKeepsTimeClocks))) {
+    InputType = VarClock;
+    return;
+  }
+  // A picture the printer's clock cannot print is traded for the first one it offers.
+  TPicture* picture = GetOutputPicture();
+  if (picture == nullptr || !picture->IsPrinterPicture(picture->GetText(), label)) {
+    std::vector<std::string> offered;
+    if (picture == nullptr || picture->GetPrinterPictures(&offered, label) <= 0 || offered.empty()) {
+      InputType = VarClock;
+      return;
+    }
+    picture->SetText(offered.front());
+  }
+  TVar* clock = nullptr;
+  if (!(support & kComputesClockConcats) && FindPrinterConcat(clock)) InputType = VarClock;
 }
 
 bool TVar::IsPrinterFixedConcatInput() const {

@@ -20,6 +20,9 @@
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
 #include "functions/TConcOperator.h"
+#include "functions/TEan128Operator.h"
+#include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -501,9 +504,10 @@ TEST_F(TextTest, ScreenFontsPrintAsBitmaps) {
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
 }
 
-TEST_F(TextTest, RightToLeftKeepsReadingOrderInRecordsAndSeenOrderOnBitmaps) {
+TEST_F(TextTest, RightToLeftGoesInSeenOrderInRecordsAndOnBitmaps) {
   BindLabel("kadro-tl300r.model");
-  // Alef (wide) then yod (small): read right to left, the alef stands at the right.
+  // Alef (wide) then yod (small): read right to left, the alef stands at the right. The printer
+  // draws what it gets from left to right, so it gets the yod first.
   const std::u16string hebrew = u"\u05D0\u05D9";
   TText* record = Text(TKadroContents(hebrew), "Swiss 721");
   record->bRTL = true;
@@ -511,7 +515,7 @@ TEST_F(TextTest, RightToLeftKeepsReadingOrderInRecordsAndSeenOrderOnBitmaps) {
   record->Print(*dc, PrinterRect(*record), 0);
   const auto records = Taken(DF_PrinterFontText);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD0, 0x05, 0xD9, 0x05}));
+  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD9, 0x05, 0xD0, 0x05}));
 
   TText* shown = Text(TKadroContents(hebrew), "DejaVu Sans", 360);
   shown->bRTL = true;
@@ -543,6 +547,125 @@ TEST_F(TextTest, RightToLeftKeepsReadingOrderInRecordsAndSeenOrderOnBitmaps) {
   const auto a = Rendered(*arabic);
   ASSERT_TRUE(a);
   EXPECT_GT(InkIn(*a, 0, a->Width()), 50);
+}
+
+// Binding a font decides which clocks and counters the printer keeps: what it cannot keep goes
+// back to the program, and a picture its clock cannot print is traded for one it can.
+TEST_F(TextTest, BindingHandsToTheProgramWhatThePrinterCannotKeep) {
+  auto clock = [&](int id, const char* picture) {
+    auto* c = new TClockVar(label.get(), id);
+    c->InputType = VarPrinterClock;
+    c->SetOutputPicture(std::make_unique<TDatePicture>(picture));
+    label->Vars.Add(c);
+    return c;
+  };
+  auto linked = [&](TVar* v, const char* face) {
+    TText* t = Text(TKadroContents("01.02.20"), face);
+    t->Variable = v;
+    t->RecalcContents();
+    return t;
+  };
+  struct Case {
+    const char* what;
+    const char* model;  // empty: the TL-203 with its clock's date pictures but no clocks kept
+    const char* face;
+    const char* picture;
+    int kind;
+    const char* pictureAfter;
+  } cases[] = {
+      {"a picture the printer offers is kept", "kadro-tl203.model", "Swiss 721", "DD.MM.YYYY", VarPrinterClock, "DD.MM.YYYY"},
+      {"another picture takes the printer's first", "kadro-tl203.model", "Swiss 721", "DD/MM/YYYY", VarPrinterClock, "DD.MM.YY"},
+      {"a screen font leaves the clock to the program", "kadro-tl203.model", "DejaVu Sans", "DD.MM.YY", VarClock, "DD.MM.YY"},
+      {"a driver keeping no clocks", "", "Swiss 721", "DD.MM.YY", VarClock, "DD.MM.YY"},
+  };
+  int id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BindLabel(*c.model ? std::string(c.model) : ModelWith("kadro-tl203.model", {{"PrinterVariables", "Flags = 0x0003"}}));
+    TClockVar* v = clock(++id, c.picture);
+    linked(v, c.face);
+    EXPECT_EQ(v->InputType, c.kind);
+    EXPECT_EQ(v->GetOutputPicture()->GetText(), c.pictureAfter);
+  }
+
+  // A GS1-128 code shown in a screen font: the clocks feeding it are the program's too.
+  BindLabel("kadro-tl203.model");
+  TClockVar* fed = clock(++id, "YYMMDD");
+  auto* code = new TVar(label.get(), ++id);
+  code->InputType = VarFunctionOutput;
+  label->Vars.Add(code);
+  auto gs1 = std::make_unique<TEan128Operator>(label.get(), ++id, nullptr, false);
+  gs1->OperatorKind = OpGs1128;
+  gs1->AddInput(fed);
+  gs1->AddOutput(code);
+  label->Functions.Add(std::move(gs1));
+  linked(code, "DejaVu Sans");
+  EXPECT_EQ(fed->InputType, VarClock);
+}
+
+// A counted prompt inside a concatenation cannot be counted by a printer that keeps no
+// variables for the label: the text stops asking the printer to count it.
+TEST_F(TextTest, ACountedPromptInAConcatenationIsNotCountedByThePrinter) {
+  auto prompt = [&](int id, int increment) {
+    auto* v = new TPromptVar(label.get());
+    v->ID = id;
+    v->InputType = VarPrompted;
+    v->VarIncrement.IncrementType = increment;
+    label->Vars.Add(v);
+    auto* out = new TVar(label.get(), id + 1);
+    out->InputType = VarFunctionOutput;
+    label->Vars.Add(out);
+    auto f = std::make_unique<TConcOperator>(label.get(), id, nullptr, 0);
+    f->AppendEntry(v);
+    f->AddOutput(out);
+    label->Functions.Add(std::move(f));
+    return v;
+  };
+  const std::string keepsNone = ModelWith("kadro-tl203.model", {{"DriverInfo", "PrinterVariables = 0"}});
+  const struct {
+    bool printerVariables;
+    int increment;
+    bool counterAfter;
+  } cases[] = {{false, 1, false}, {false, 0, true}, {true, 1, true}};
+  int id = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printerVariables << " " << c.increment);
+    BindLabel(c.printerVariables ? std::string("kadro-tl203.model") : keepsNone);
+    TText* t = Text(TKadroContents("0001"), "Swiss 721");
+    t->Variable = prompt(id += 2, c.increment);
+    t->PrinterCounter = true;
+    t->RecalcContents();
+    EXPECT_EQ(t->PrinterCounter, c.counterAfter);
+  }
+}
+
+// A font whose width follows its height takes no width scale: a text stretched to 150 % and put
+// in such a font comes back in a scalable one at the font's own width.
+TEST_F(TextTest, AFontOfFixedProportionsDropsTheWidthScale) {
+  // Font A with one width for all its heights.
+  std::string model = ReadShipped("kadro-tl203.model");
+  const std::string widths = "Widths = 1, 2, 3, 4, 5, 6, 7, 8, 9, 10\n";
+  ASSERT_NE(model.find(widths), std::string::npos);
+  model.replace(model.find(widths), widths.size(), "Widths = 1\n");
+  const std::string path = InHome("one-width.model");
+  std::ofstream(path) << model;
+  BindLabel(path);
+  TText* t = Text(TKadroContents("ABC"), "Swiss 721", 200);
+  const int32_t natural = t->PtSizeX;
+  t->SetScaleFactor(150);
+  t->RecalcLayout();
+  ASSERT_EQ(t->ScaleFactor, 150);
+  ASSERT_GT(t->PtSizeX, natural);
+  SetFace(t->Font, "Font A");
+  t->RecalcContents();
+  ASSERT_TRUE(t->ResizeData.KeepProportionsAlways);
+  EXPECT_EQ(t->ScaleFactor, 100);
+  SetFace(t->Font, "Swiss 721");
+  t->RecalcContents();
+  t->PrepareRendering(false);
+  t->RecalcLayout();
+  EXPECT_EQ(t->ScaleFactor, 100);
+  EXPECT_EQ(t->PtSizeX, natural);
 }
 
 TEST_F(TextTest, FontSizeStepsUpAndDown) {

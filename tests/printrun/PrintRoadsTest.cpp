@@ -23,6 +23,8 @@
 #include "functions/TEan128Operator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
+#include "variables/TPicture.h"
 #include "variables/TClockVar.h"
 #include "variables/TDatePicture.h"
 #include "objects/TText.h"
@@ -1137,6 +1139,115 @@ TEST_F(PrintRoadsTest, AJobsDateForAClockPrintsOrIsRefusedWithTheReason) {
   EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Packed=hello\nPRINT 1\n"), 1) << output;
   EXPECT_NE(output.find("that the format of the variable does not allow"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists(Picture("Shelf", 1)));
+}
+
+// The printer-font text records of a label printer's job, by their payload (the long layout).
+std::vector<std::string> TextRecordPayloads(const std::string& job) {
+  std::vector<std::string> texts;
+  for (const auto& [code, payload] : JobRecords(job))
+    if (code == 6115 && payload.size() >= 112 && Word(payload, 0) == 113) texts.push_back(payload);
+  return texts;
+}
+std::string Utf16Le(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+  return bytes;
+}
+
+// A text in a printer font linked to the printer's clock: the clock keeps a picture the printer
+// prints, else it takes the first the printer offers.
+TEST_F(PrintRoadsTest, APrinterClockShownInAPrinterFontTakesAPictureThePrinterPrints) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto clock = std::make_unique<TClockVar>(&l, 20001);
+    clock->LongName = "Packed";
+    clock->SetFormatID(6);
+    clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
+    clock->VarIncrement.StepKind = 1;
+    clock->InputType = VarPrinterClock;
+    TClockVar* kept = clock.get();
+    l.Vars.Add(clock.release());
+    auto text = std::make_unique<TText>(&l, l.NewObjectId());
+    text->Rect = RECT{600, 4200, 7400, 4800};
+    std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+    text->SetupUnits();
+    text->RecalcContents();
+    ASSERT_TRUE(text->LinkVariable(kept, false));
+    l.AddObject(std::move(text), false);
+    // Saved with a picture the printer's clock does not print.
+    kept->GetOutputPicture()->SetText("DD/MM/YYYY");
+  });
+  ASSERT_NE(ReadFile(label).find("DD/MM/YYYY"), std::string::npos);
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  const std::string job = ReadFile(InHome("Shelf.prn"));
+  // The printer fills its clock into the picture the text record carries.
+  std::vector<std::string> texts;
+  for (const std::string& payload : TextRecordPayloads(job)) texts.push_back(payload.substr(112));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), Utf16Le(u"DD.MM.YY")), texts.end());
+  EXPECT_EQ(job.find(Utf16Le(u"DD/MM/YYYY")), std::string::npos);
+}
+
+// An exported label whose printer asks a multi-line value itself is told how many lines to take.
+TEST_F(PrintRoadsTest, AnExportTellsThePrinterTheLinesOfAMultiLineValue) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const struct {
+    bool multiLine;
+    int lines;
+    int announced;
+  } cases[] = {{true, 3, 3}, {false, 3, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.multiLine);
+    const std::string label = ChangedExample([&](TLabel& l) {
+      auto* v = new TPromptVar(&l);
+      v->ID = 10002;
+      v->LongName = "Address";
+      v->InputType = VarPrompted;
+      v->DefaultType = 1;
+      v->Length = 40;
+      v->MultiLine = c.multiLine;
+      v->nLines = c.lines;
+      v->SetFormatID(0);
+      v->Value = v->DefaultValue = TKadroContents("Main Street 1");
+      l.Vars.Add(v);
+      auto text = std::make_unique<TText>(&l, l.NewObjectId());
+      text->Rect = RECT{600, 4200, 7400, 4800};
+      std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+      text->SetupUnits();
+      text->LinkVariable(v, false);
+      text->SetContents(v->Value, -1, -1);
+      l.AddObject(std::move(text), false);
+    });
+    ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nEXPORTLABEL export.prn\n"), 0) << output;
+    int found = 0;
+    for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("export.prn"))))
+      if (payload.find(Utf16Le(u"Main Street 1")) != std::string::npos) {
+        ++found;
+        EXPECT_EQ(Word(payload, 46), c.announced);
+      }
+    EXPECT_EQ(found, 1);
+  }
+}
+
+// A printer font draws the characters it gets from left to right: a right-to-left text goes to
+// it in the order it is seen, as the screen fonts show it.
+TEST_F(PrintRoadsTest, ARightToLeftTextGoesToThePrinterInTheOrderItIsSeen) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::u16string typed = u"\u05E9\u05DC\u05D5\u05DD 123 abc";
+  const std::u16string seen = u"abc 123 \u05DD\u05D5\u05DC\u05E9";
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto text = std::make_unique<TText>(&l, l.NewObjectId());
+    text->Rect = RECT{600, 4200, 7400, 4800};
+    std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+    text->SetupUnits();
+    text->SetContents(TKadroContents(typed), -1, -1);
+    l.AddObject(std::move(text), false);
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  std::vector<std::string> texts;
+  for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("Shelf.prn"))))
+    if (payload.find(Utf16Le(u"abc")) != std::string::npos) texts.push_back(payload.substr(112));
+  EXPECT_EQ(texts, std::vector<std::string>{Utf16Le(seen)});
 }
 
 }  // namespace

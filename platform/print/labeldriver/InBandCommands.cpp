@@ -1,6 +1,7 @@
 #include "platform/print/labeldriver/InBandCommands.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace kadro::platform {
 
@@ -56,6 +57,44 @@ std::string ResolveInBand(const std::string& text,
     }
     std::optional<std::string> value = resolver ? resolver(part.Text) : std::nullopt;
     out += value ? *value : part.Text;
+  }
+  return out;
+}
+
+std::string FormatPrinterClock(const std::string& picture, const std::tm& at) {
+  const bool twelve = picture.find("AM") != std::string::npos || picture.find("PM") != std::string::npos;
+  const auto number = [](int value, int width) {
+    std::string digits = std::to_string(value);
+    return digits.size() < static_cast<size_t>(width) ? std::string(width - digits.size(), '0') + digits : digits;
+  };
+  const auto starts = [&](size_t i, const char* token) { return picture.compare(i, std::strlen(token), token) == 0; };
+  std::string out;
+  for (size_t i = 0; i < picture.size();) {
+    if (starts(i, "YYYY")) {
+      out += number(at.tm_year + 1900, 4), i += 4;
+    } else if (starts(i, "YY")) {
+      out += number((at.tm_year + 1900) % 100, 2), i += 2;
+    } else if (starts(i, "DDD") || starts(i, "JJJ")) {
+      out += number(at.tm_yday + 1, 3), i += 3;
+    } else if (starts(i, "DD")) {
+      out += number(at.tm_mday, 2), i += 2;
+    } else if (starts(i, "MM")) {
+      out += number(at.tm_mon + 1, 2), i += 2;
+    } else if (starts(i, "WW")) {
+      // Weeks begin on Monday; the days before the year's first Monday are week 0.
+      out += number((at.tm_yday + 7 - (at.tm_wday + 6) % 7) / 7, 2), i += 2;
+    } else if (starts(i, "hh")) {
+      const int hour = twelve ? (at.tm_hour % 12 == 0 ? 12 : at.tm_hour % 12) : at.tm_hour;
+      out += number(hour, 2), i += 2;
+    } else if (starts(i, "mm")) {
+      out += number(at.tm_min, 2), i += 2;
+    } else if (starts(i, "ss")) {
+      out += number(at.tm_sec, 2), i += 2;
+    } else if (starts(i, "AM") || starts(i, "PM")) {
+      out += at.tm_hour < 12 ? "AM" : "PM", i += 2;
+    } else {
+      out += picture[i++];
+    }
   }
   return out;
 }

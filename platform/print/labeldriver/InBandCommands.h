@@ -4,6 +4,7 @@
 // The driver splits a text record into plain runs and kept values and puts its own values in.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,11 @@ std::vector<InBandPart> SplitInBand(const std::string& text);
 // payload (the payload itself when the resolver has nothing).
 std::string ResolveInBand(const std::string& text,
                           const std::function<std::optional<std::string>(const std::string& payload)>& resolver);
+// The value of a clock the printer keeps, printed in the form of its picture (one of the printer's
+// date or time pictures) at the moment given: YYYY, YY, MM, DD, DDD and JJJ (day of the year), WW
+// (week of the year, from its first Monday), hh, mm, ss and AM (hours of 12 with AM or PM).
+// Other characters print as they are.
+std::string FormatPrinterClock(const std::string& picture, const std::tm& at);
 // The variable number of a "#003nnn" payload, else nothing.
 std::optional<int> InBandVariableNumber(const std::string& payload);
 

@@ -7,12 +7,14 @@
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
+#include "platform/print/labeldriver/InBandCommands.h"
 #include "platform/print/labeldriver/LabelText.h"
 #include "platform/print/labeldriver/LzUnpack.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 
 namespace kadro::platform {
 
@@ -711,6 +713,7 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
     a.LabelsPerValue = GetI16(p, 24);
     a.Step = GetI16(p, 26);
   }
+  if (!raster && size >= 20 && GetU16(p, 2) != 0 && (GetU16(p, 18) == 1 || GetU16(p, 18) == 2)) a.KeptClock = true;
   current_ = a;
   last_ = a;
   objectBand_ = DriverVersion() < 3 ? ObjectBand::ToName : ObjectBand::None;
@@ -852,6 +855,27 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
   }
   // A size of 0 is the font's own.
   if (run->Height == 0) run->Height = -std::max<int>(1, font->BaseHeight);
+  // A clock the printer keeps comes in the form of one of its pictures: the printer prints its
+  // own date or time there, as the page leaves it.
+  const bool inBand = run->Text.find(u'\x1b') != std::u16string::npos;
+  if (current_->KeptClock || inBand) {
+    const std::time_t now = std::time(nullptr);
+    std::tm at{};
+    localtime_r(&now, &at);
+    const auto clock = [this, &at](const std::string& picture) -> std::optional<std::string> {
+      const auto among = [&picture](const std::vector<std::string>& pictures) {
+        return std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
+      };
+      if (!among(model_.DatePictures) && !among(model_.TimePictures)) return std::nullopt;
+      return FormatPrinterClock(picture, at);
+    };
+    const std::string text = Utf16ToUtf8(run->Text);
+    if (inBand) {
+      run->Text = Utf8ToUtf16(ResolveInBand(text, clock));
+    } else if (const std::optional<std::string> printed = clock(text)) {
+      run->Text = Utf8ToUtf16(*printed);
+    }
+  }
   // The text is drawn in the band of its announcement: the cell the program laid the line out in.
   const RECT cell = current_->Rect;
   const RECT clip = current_->Band.right > current_->Band.left ? current_->Band : cell;

@@ -209,6 +209,9 @@ class LabelDriver : public PrinterEscapeChannel {
     uint16_t CountedVariable = 0;
     int LabelsPerValue = 1;
     int Step = 0;
+    // The object shows a clock the printer keeps (its state word is on and its variable marker
+    // says date or time): its text is the clock's picture.
+    bool KeptClock = false;
   };
   // A counter the printer keeps (a variable record of kind 316): the value the page's first
   // label shows, and the limits it rolls over at when it has them.

@@ -55,3 +55,31 @@ TEST(InBandCommandsTest, ThePrinterPutsItsOwnValuesIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InBandCommandsTest, APrinterClockPrintsInItsPicturesForm) {
+  std::tm at{};
+  at.tm_year = 2021 - 1900;
+  at.tm_mon = 0;
+  at.tm_mday = 4;
+  at.tm_yday = 3;
+  at.tm_wday = 1;  // a Monday
+  at.tm_hour = 13;
+  at.tm_min = 5;
+  at.tm_sec = 9;
+  const struct {
+    const char* picture;
+    const char* printed;
+  } cases[] = {
+      {"DD.MM.YY", "04.01.21"}, {"DD.MM.YYYY", "04.01.2021"}, {"MM/DD/YYYY", "01/04/2021"},
+      {"YYYY-MM-DD", "2021-01-04"}, {"DDD", "004"}, {"JJJ", "004"}, {"WW/YY", "01/21"},
+      {"hh:mm", "13:05"}, {"hh:mm:ss", "13:05:09"}, {"hh:mm AM", "01:05 PM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kadro::platform::FormatPrinterClock(c.picture, at), c.printed) << c.picture;
+  // The days before the year's first Monday are its week 0; midnight is 12 AM.
+  at.tm_mday = 1, at.tm_yday = 0, at.tm_wday = 5, at.tm_hour = 0;
+  EXPECT_EQ(kadro::platform::FormatPrinterClock("WW hh AM", at), "00 12 AM");
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The driver's page: object announcements, bitmap records in every format and the native
 // shapes, drawn into the page or refused.
+#include "platform/core/TextConv.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -134,6 +136,39 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
     return n;
   }
 };
+
+// A text announced as a clock the printer keeps (its state word on, its variable marker date or
+// time) carries the clock's picture: the printer prints its own date or time there, as it prints
+// a fixed text of them. A picture it does not have, or a text that is no clock, prints as sent.
+TEST_F(LabelDriverPageTest, APrinterKeptClockPrintsTheDateInItsPicture) {
+  const RECT r{10, 10, 400, 60};
+  const auto page = [&](const std::string& text, uint16_t marker) {
+    LabelDriver d = Driver("kadro-tl203.model");
+    Bytes a = Announcement(1, r, 301);
+    if (marker != 0) {
+      PutU16(a, 2, 1);
+      PutU16(a, 6, 20001);
+      PutU16(a, 18, marker);
+    }
+    EXPECT_GE(Send(d, 6095, a), 0);
+    EXPECT_GE(Send(d, 6115, TextRecord(113, "Swiss 721", -28, 0, 0x1000, Utf16(Utf8ToUtf16(text)))), 0);
+    return d.Page().Dots();
+  };
+  const auto now = [](const char* format) {
+    const std::time_t t = std::time(nullptr);
+    std::tm at{};
+    localtime_r(&t, &at);
+    char text[32];
+    std::strftime(text, sizeof text, format, &at);
+    return std::string(text);
+  };
+  const std::string day = now("%d.%m.%y");
+  const auto clock = page("DD.MM.YY", 2);
+  if (now("%d.%m.%y") != day) GTEST_SKIP() << "the day changed during the test";
+  EXPECT_EQ(clock, page(day, 0));
+  EXPECT_NE(clock, page("DD.MM.YY", 0));
+  EXPECT_EQ(page("DD-MM", 2), page("DD-MM", 0));  // not one of the printer's pictures
+}
 
 TEST_F(LabelDriverPageTest, ThePageIsTheHeadByTheLabelAndStartsWhite) {
   LabelDriver d = Driver("kadro-tl203.model");
