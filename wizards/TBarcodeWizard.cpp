@@ -17,6 +17,7 @@
 #include "functions/TIKCPLib4Proxy.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
+#include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "printer/TSVisor.h"
@@ -1199,6 +1200,20 @@ bool TBarcodeWizard::CanClose() {
   // joins follow the barcode to its new source. The old variable is kept aside until then, so
   // that no join is left reading nothing.
   TVar* const joined = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable;
+  // Concatenations fed by this barcode remember which objects show their inputs, so that they
+  // find this barcode again under its new source and name.
+  const std::string formerName = barcode_->GetName();
+  std::vector<TConcOperator*> relinked;
+  for (TOperator* f : label->Functions.All()) {
+    auto* conc = dynamic_cast<TConcOperator*>(f);
+    if (conc == nullptr) continue;
+    if ((barcode_->Variable && conc->HasInput(barcode_->Variable->ID)) ||
+        (barcode_->SecondVariable && conc->HasInput(barcode_->SecondVariable->ID))) {
+      const TVarObjectView view = barcode_->VariableView();
+      conc->SaveObjectLinks(&view);
+      relinked.push_back(conc);
+    }
+  }
   std::vector<TOperator*> joins;
   if (joined)
     for (TOperator* f : label->Functions.All())
@@ -1326,6 +1341,26 @@ bool TBarcodeWizard::CanClose() {
       text->ResizeFlag = 255;
       text->SetupUnits();
       text->ApplyDefaults();
+      // A clock the printer keeps reaches the readable line only in a font of the printer: the
+      // text takes the printer font the text bar last offered.
+      const auto& preferred = DeskTop.DefaultPrinterFont;
+      const bool printerClock = std::any_of(gs1Function_->InVars.begin(), gs1Function_->InVars.end(),
+                                            [](const TVar* in) { return in && in->InputType == VarPrinterClock; });
+      if (printerClock && !preferred.Face.empty() && preferred.Data != 0) {
+        const std::size_t packedLength = (preferred.Data >> 8) & 0xFF;
+        std::string face = preferred.Face.substr(0, packedLength ? packedLength : std::string::npos);
+        face = face.substr(0, std::min<std::size_t>(51, sizeof text->Font.lfFaceName - 1));
+        for (char* target : {text->Font.lfFaceName, text->ScreenFaceName}) {
+          const std::size_t room = target == text->ScreenFaceName ? sizeof text->ScreenFaceName : sizeof text->Font.lfFaceName;
+          std::memset(target, 0, room);
+          std::memcpy(target, face.data(), std::min(face.size(), room - 1));
+        }
+        text->Font.lfCharSet = static_cast<BYTE>(
+            DeskTop.ShowCodepages || (preferred.Data & 0x20000) ? (preferred.Data & 0xFF) : 1);
+        text->Font.lfPitchAndFamily = 0;
+        text->RecalcContents();
+        label->UpdateObjects();
+      }
       // The text is as large as the engine's own readable line: its sizes in printer dots, at
       // 720 dots per inch as text fonts are kept.
       const int dpiX = label->GetResX(), dpiY = label->GetResY();
@@ -1383,9 +1418,23 @@ bool TBarcodeWizard::CanClose() {
     rfidLength_ = label->GetVisor().GetTagMemorySize(static_cast<int>(ComboChoiceItem(b.TagType)),
                                                      static_cast<int32_t>(ComboChoiceItem(b.TagSubtype)));
   StoreRfidBinding(*label, *barcode_, b, rfid, *rfidPrinter_);
-  NameVariableAfterObject(*barcode_);
   if (TVar* now = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable; now && now != joined)
     for (TOperator* f : joins) FollowJoin(*f, *joined, *now);
+  // What the barcode feeds shows its new value: the functions that read it compute again, the
+  // concatenations find their objects again, and the dependants follow.
+  const bool showValues = DeskTop.VariableViewMode == 1;
+  auto refreshConsumers = [&] {
+    if (!showValues) return;
+    for (TVar* v : {barcode_->Variable, barcode_->SecondVariable})
+      if (v != nullptr)
+        for (TVarFunction* f : std::vector<TVarFunction*>(v->Consumers)) label->PropagateVariable(AsOperator(f), true, true);
+  };
+  refreshConsumers();
+  const TVarObjectView rebuilt = barcode_->VariableView();
+  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(&rebuilt, formerName);
+  if (TVar* v = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable) v->UpdateDependantOperators();
+  refreshConsumers();
+  NameVariableAfterObject(*barcode_);
   return true;
 }
 
