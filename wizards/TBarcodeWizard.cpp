@@ -65,6 +65,17 @@ constexpr unsigned kBarWizCaption = 1206;
 
 int BarWizInt(double v) { return static_cast<int>(std::lround(v)); }
 
+// Contents as the contents edit shows them. GS1-128 data holds the barcode function characters as
+// single bytes of code page 1252 (FNC1 = 0xBC): they are shown as their tags ("<FNC1>"), as
+// everywhere else, instead of as signs the edit cannot read.
+TKadroContents BarWizShownText(const TKadroContents& contents) {
+  const std::string narrow = contents.Narrow();
+  if (!kadro::platform::IsValidUtf8(narrow))
+    if (auto utf8 = kadro::platform::ConvertEncoding(narrow, "CP1252", "UTF-8"))
+      return EncodeSpecialChars(TKadroContents(*utf8), false, true);
+  return EncodeSpecialChars(contents, false, false);
+}
+
 bool BarWizIsIn(const TVars& list, const TVar* var) {
   return std::find(list.begin(), list.end(), var) != list.end();
 }
@@ -280,7 +291,7 @@ void TBarcodeWizard::SetupWindow() {
   std::string typeName;
   if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, typeName);
   b.TypeName = typeName;
-  b.Text = EncodeSpecialChars(barcode_->Contents, false, false);
+  b.Text = BarWizShownText(barcode_->Contents);
   b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
   b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
   b.FixedText = creation_ ? BF_UNCHECKED : BF_CHECKED;
@@ -455,7 +466,7 @@ void TBarcodeWizard::LoadGs1Function() {
   if (TVar* human = gs1Function_->TextOutput) {
     TKadroContents value;
     human->ComputeValue(value, 0, false);
-    xfer_.Text = value;
+    xfer_.Text = BarWizShownText(value);
     for (const auto& o : label->GetObjects())
       if (auto* t = dynamic_cast<TText*>(o); t && t->Variable == human) {
         gs1Text_ = t;
@@ -1350,10 +1361,9 @@ bool TBarcodeWizard::CanClose() {
         const std::size_t packedLength = (preferred.Data >> 8) & 0xFF;
         std::string face = preferred.Face.substr(0, packedLength ? packedLength : std::string::npos);
         face = face.substr(0, std::min<std::size_t>(51, sizeof text->Font.lfFaceName - 1));
-        for (char* target : {text->Font.lfFaceName, text->ScreenFaceName}) {
-          const std::size_t room = target == text->ScreenFaceName ? sizeof text->ScreenFaceName : sizeof text->Font.lfFaceName;
-          std::memset(target, 0, room);
-          std::memcpy(target, face.data(), std::min(face.size(), room - 1));
+        for (char* target : {text->Font.lfFaceName, text->ChosenFont.lfFaceName}) {
+          std::memset(target, 0, sizeof text->Font.lfFaceName);
+          std::memcpy(target, face.data(), face.size());
         }
         text->Font.lfCharSet = static_cast<BYTE>(
             DeskTop.ShowCodepages || (preferred.Data & 0x20000) ? (preferred.Data & 0xFF) : 1);
