@@ -601,7 +601,11 @@ void TBarcodeWizard::UpdateClockPreview() {
   TransferData(TTransferDirection::Get);
   TBarcodeWizardXfer& b = xfer_;
   const bool date = b.Is(b.Date);
-  if (!date && !b.Is(b.Time)) return;
+  // No clock is chosen: no sample of one stays shown.
+  if (!b.Is(b.Variable) || (!date && !b.Is(b.Time))) {
+    clockSample_->SetText("");
+    return;
+  }
   UpdateClockSelection();
   // The value the chosen picture gives now, with the offsets; a printer-kept clock takes its
   // offsets only from a driver that applies them.
@@ -832,7 +836,16 @@ void TBarcodeWizard::SourceClicked() {
     format2_->Uncheck();
     format1_->Check();
   }
-  NamePrinterKeepsBox(date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED, VariableCaps());
+  // A source the printer cannot keep loses the printer-side choice: a counter where the barcode's
+  // data may not be the printer's, a clock where the driver keeps none.
+  const bool clockChosen = date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED;
+  const bool printerSideAllowed = data_.PrinterValueAllowed && (VariableCaps() & 1);
+  if ((!printerSideAllowed && counter_->GetCheck() == BF_CHECKED) ||
+      (clockChosen && !(ReadClockWord(Label()->GetVisor()) & 0x8))) {
+    printerKeeps_->Uncheck();
+    xfer_.PrinterKeeps = BF_UNCHECKED;
+  }
+  NamePrinterKeepsBox(clockChosen, VariableCaps());
   ChangeProperty();
   UpdateCounterPreview();
 }

@@ -2068,3 +2068,35 @@ TEST_F(BarcodeWizardTest, TheContentsEditShowsFnc1ByItsTag) {
   EXPECT_EQ(caption, "<FNC1>0109501101530003");
   EXPECT_EQ(b->Contents.Narrow(), data);
 }
+
+// The clock page's sample shows only while a clock is the chosen source; and a clock on a printer
+// that keeps none loses the printer-side choice as soon as it is chosen.
+TEST_F(BarcodeWizardTest, TheClockSampleAndPrinterChoiceFollowTheChosenSource) {
+  auto dated = Drawn(bc::TypeCode128);
+  dated->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string shown, afterCounter, afterFixed;
+  bool keptAfterDate = true;
+  Run(*dated, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto* sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId));
+    wizard.UpdateClockPreview();
+    shown = sample->GetText();
+    wizard.PrinterKeepsBox()->Check();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::DateId))->Click();
+    keptAfterDate = wizard.PrinterKeepsBox()->GetCheck() == BF_CHECKED;
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::CounterId))->Click();
+    wizard.UpdateClockPreview();
+    afterCounter = sample->GetText();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::DateId))->Click();
+    wizard.UpdateClockPreview();
+    wizard.FixedRadio()->Click();
+    wizard.UpdateClockPreview();
+    afterFixed = sample->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(shown.empty());
+  EXPECT_FALSE(keptAfterDate);
+  EXPECT_EQ(afterCounter, "");
+  EXPECT_EQ(afterFixed, "");
+}
