@@ -952,6 +952,25 @@ unsigned TBarcodeWizard::GetHelpTopic() const {
   return SourcePageHelpTopic(TWizzard::GetHelpTopic(), GetCurrentPage());
 }
 
+TWizzardSection TBarcodeWizard::GetV3Controls(int page) const {
+  // The page headers that differ from the base's: the clock page's words and picture follow the
+  // clock kind; the general, database and RFID pages show pictures of their own.
+  TWizzardSection header = TWizzard::GetV3Controls(page);
+  if (page == GeneralPage) {
+    header.picture = 1527;
+  } else if (page == ClockPage) {
+    const bool date = date_->GetCheck() == BF_CHECKED;
+    header.title = date ? 1426 : 1428;
+    header.text = date ? 1427 : 1429;
+    header.picture = date ? 1525 : 1526;
+  } else if (page == DatabasePage) {
+    header.picture = 1564;
+  } else if (page == RfidPage) {
+    header.picture = 1592;
+  }
+  return header;
+}
+
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   // The unit edits tell their own change as a message of that number: it takes the row of the
   // control's number change.

@@ -2100,3 +2100,32 @@ TEST_F(BarcodeWizardTest, TheClockSampleAndPrinterChoiceFollowTheChosenSource) {
   EXPECT_EQ(afterCounter, "");
   EXPECT_EQ(afterFixed, "");
 }
+
+// The clock page is headed by the clock kind chosen; the general, database and tag pages show
+// pictures of their own.
+TEST_F(BarcodeWizardTest, TheClockPageIsHeadedByTheChosenClockKind) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    const struct {
+      int radio;
+      const char* header;
+      unsigned title, picture;
+    } clocks[] = {{textwiz::DateId, "Date", 1426, 1525}, {textwiz::TimeId, "Time", 1428, 1526}};
+    for (const auto& c : clocks) {
+      SCOPED_TRACE(c.header);
+      wizard.SelectPage(textwiz::SourcePage);
+      dynamic_cast<TRadioButton*>(wizard.ChildWithId(c.radio))->Click();
+      wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), textwiz::ClockPage);
+      EXPECT_EQ(wizard.GetV3Controls(textwiz::ClockPage).title, c.title);
+      EXPECT_EQ(wizard.GetV3Controls(textwiz::ClockPage).picture, c.picture);
+    }
+    EXPECT_EQ(wizard.GetV3Controls(textwiz::GeneralPage).picture, 1527u);
+    EXPECT_EQ(wizard.GetV3Controls(textwiz::DatabasePage).picture, 1564u);
+    EXPECT_EQ(wizard.GetV3Controls(textwiz::RfidPage).picture, 1592u);
+    return IDCANCEL;
+  });
+}
