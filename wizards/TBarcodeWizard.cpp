@@ -513,6 +513,7 @@ void TBarcodeWizard::UpdateTypeLimits() {
 
 void TBarcodeWizard::DefineBarcode() {
   const int32_t oldType = data_.Type;
+  const bool oldForcePicture = data_.ForcePicture;
   const bool wasGs1 = IsGs1Type(oldType);
   TLabelBarServer* engine = barcode_->Engine();
   const int answer = engine ? engine->DefineBarcode(Label()->PrinterScale, data_, this, Label()->GetUnit(),
@@ -560,13 +561,20 @@ void TBarcodeWizard::DefineBarcode() {
       directDefinition_ = false;
     }
     ContentsModeClicked();
-    // Another type may show other clock pictures: the lists are made anew for it.
-    if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+    // Another type (or printing as graphics) may show other clock pictures and lets the printer
+    // keep a value or not: the lists are made anew for it.
+    if (data_.Type != oldType || data_.ForcePicture != oldForcePicture) {
       TransferData(TTransferDirection::Get);
       clockPictureText_ = ComboChoiceText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
       if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
-      clockKind_ = 0;
-      SourceClicked();
+      if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+        clockKind_ = 0;
+        SourceClicked();
+      } else {
+        // No clock: nothing for the printer to keep on the clock page.
+        xfer_.PrinterKeeps = BF_UNCHECKED;
+        printerKeeps_->Transfer(TTransferDirection::Set);
+      }
     }
   }
   if (directDefinition_) {
@@ -1331,6 +1339,8 @@ bool TBarcodeWizard::CanClose() {
         if (TVar* in = FindVarByID(label->Vars, static_cast<int>(id))) conc->AppendEntry(in);
       conc->AddOutput(source.shown);
       label->Functions.Add(std::move(source.conc));
+      // With the values shown in the design, the new join computes at once from its inputs.
+      if (DeskTop.VariableViewMode == 1) label->PropagateVariable(conc, true, true);
     }
     barcode_->LinkVariable(source.shown, false);
     if (source.database) source.shown->Length = BarWizInt(b.FieldLength);

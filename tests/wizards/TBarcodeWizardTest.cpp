@@ -2129,3 +2129,26 @@ TEST_F(BarcodeWizardTest, TheClockPageIsHeadedByTheChosenClockKind) {
     return IDCANCEL;
   });
 }
+
+// A change of the barcode type takes back a printer-side choice the clock page made for the old
+// type when no clock is chosen; the same type again leaves it.
+TEST_F(BarcodeWizardTest, ANewTypeTakesBackThePrinterSideChoiceWithoutAClock) {
+  auto b = Drawn(bc::TypeCode128);
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    bool kept = false;
+    Run(*b, false, [&](TWindow& w) {
+      if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+        const char* name = bc::FindType(change ? bc::TypeCode39 : bc::TypeCode128)->name;
+        define->TypeList()->Pick(define->TypeList()->FindExactString(name));
+        return IDOK;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.PrinterKeepsBox()->Check();
+      wizard.DefineBarcode();
+      kept = wizard.PrinterKeepsBox()->GetCheck() == BF_CHECKED;
+      return IDCANCEL;
+    });
+    EXPECT_EQ(kept, !change);
+  }
+}
