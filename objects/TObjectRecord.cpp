@@ -21,7 +21,7 @@ constexpr int kRfidSubTypeStream = 25;
 constexpr int kRfidRangeStream = 28;
 constexpr int kPrinterVariableStream = 45;
 constexpr int kMarkerStream = 49;
-constexpr int kPrinterAlignmentStream = 58;
+constexpr int kPrinterAlignmentStream = 53;
 constexpr int kReservedBytes = 64;
 
 int Version(const TLabelCore* label) { return label ? label->GetVersion() : 29; }

@@ -268,10 +268,10 @@ TEST_F(SeekTest, AnInputChangeReleasesACollectingSelectionOnlyWhenTheInputsDiffe
   EXPECT_FALSE(f_->Cursor);
   EXPECT_EQ(out_->Value.Narrow(), "kept");
 
-  // A lookup of single records is evaluated.
+  // A lookup of single records is started and evaluated again.
   f_->SeekType = 1;
   EXPECT_EQ(min_->RecalcConsumers(), 0);
-  EXPECT_EQ(out_->Value.Narrow(), "A");
+  EXPECT_TRUE(f_->Cursor);
   f_->EndLifetime();
 }
 

@@ -580,7 +580,9 @@ TEST_F(TextBarTest, AlignmentGivesTextsAndBarcodesWithAVariableTheirPrinterAlign
   auto barcode = [&](bool linked) {
     auto* b = new TBarcode(label, label->NewObjectId(), 1000, 3000);
     label->AddObject(std::unique_ptr<TObject>(b), false);
-    if (linked) EXPECT_TRUE(b->LinkVariable(serial, false));
+    if (linked) {
+      EXPECT_TRUE(b->LinkVariable(serial, false));
+    }
     label->SetObjectSelected(b, true);
     return b;
   };
