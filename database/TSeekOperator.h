@@ -30,6 +30,11 @@ class TSeekOperator : public TOperator {
   int EndLifetime();
   void ReplaceVariable(TVar* oldVar, TVar* newVar) override;
   bool InputsReady() override;
+  bool SelectsRecords() const override { return SeekType == 2; }
+  bool SelectsByConditions() const override { return SeekType == 2 && Parameters.GetItemsInContainer() > 0; }
+  bool CollectsRecords() const override { return bCollect; }
+  // The cursor is not kept: the next read opens it afresh on the new inputs.
+  void ClearCollected() override { KeepCursor = ReopenCursor = ReuseCursor = false; }
   void CopyFrom(const TOperator& other) override;
   // Before and after the variables of pasted functions are copied: links kept by name.
   void SaveLinksByName() override { StoreVariableNames(); }

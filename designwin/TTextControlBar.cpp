@@ -875,6 +875,7 @@ void TTextControlBar::CmAlign(UINT id) {
     if (text == nullptr) return;
     RefreshEditorBefore(editor);
     text->SetJustification(Alignment);
+    text->PrinterAlignment = Alignment - 1;
     text->RecalcSize();
     text->RecalcLayout();
     RefreshEditorAfter(editor);
@@ -889,6 +890,7 @@ void TTextControlBar::CmAlign(UINT id) {
       auto* text = dynamic_cast<TText*>(object);
       if (text == nullptr) return;
       text->SetJustification(Alignment);
+      text->PrinterAlignment = Alignment - 1;
       text->RecalcLayout();
       text->ContentsChanged = true;
       if (printerSide)
@@ -900,10 +902,16 @@ void TTextControlBar::CmAlign(UINT id) {
       rich->ParaFormatAlignment = richAlignment;
       rich->ParaFormatChanged = 1;
       rich->Justification = Alignment;
+      rich->PrinterAlignment = Alignment - 1;
       rich->NeedsLayout = true;
       rich->ContentsChanged = true;
-    } else if (object->Kind == KindBarcode && object->Variable != nullptr && printerSide) {
-      object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
+    } else if (object->Kind == KindBarcode && object->Variable != nullptr) {
+      object->PrinterAlignment = Alignment - 1;
+      object->ContentsChanged = true;
+      if (printerSide)
+        object->SetPrinterSideVariable(tb::KBarsJustificationOn() == 1);
+      else if (object->GetPrinterSideVariable())
+        object->SetPrinterSideVariable(false);
     }
   });
   FinishSelectionChange(*label, false);
@@ -1029,7 +1037,7 @@ void TTextControlBar::CeAlign(TCommandEnabler& ce) {
       if (object->Kind == KindText && text != nullptr)
         check = object->GetPrinterSideVariable() && AlignmentOf(*text) == button ? 1 : 0;
       else if (object->Kind == KindBarcode && object->Variable != nullptr)
-        check = 0;
+        check = object->GetPrinterSideVariable() && object->GetPrinterAlignment() == button - 1 ? 1 : 0;
       else
         check = Alignment == button ? 1 : 0;
     } else {

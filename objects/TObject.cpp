@@ -124,7 +124,8 @@ TObject::TObject(const TObject& o)
       RfidStart(o.RfidStart),
       RfidLength(o.RfidLength),
       RfidExtra(o.RfidExtra),
-      PrinterSideVariable(o.PrinterSideVariable) {
+      PrinterSideVariable(o.PrinterSideVariable),
+      PrinterAlignment(o.PrinterAlignment) {
   std::memcpy(RunCounts, o.RunCounts, sizeof RunCounts);
   // The flag after the counter flag is the layout mark, which a copy starts with set anyway.
   Anchor = o.Anchor;
@@ -248,6 +249,8 @@ void TObject::SetPrinterSideVariable(bool flag) {
 }
 
 bool TObject::GetPrinterSideVariable() { return PrinterSideVariable; }
+
+int TObject::GetPrinterAlignment() const { return PrinterAlignment >= 0 ? PrinterAlignment % 3 : DerivedPrinterAlignment(); }
 
 int TObject::GetAnchorColumn(int pointIndex) {
   switch (pointIndex) {

@@ -81,6 +81,10 @@ class TObject : public TAutoServed {
   virtual uint32_t CheckVariableLink(int exportVariant);
   virtual void SetPrinterSideVariable(bool flag);
   virtual bool GetPrinterSideVariable();
+  // The printer alignment code in effect (0, 1 or 2).
+  int GetPrinterAlignment() const;
+  // The code an object that never had one set follows.
+  virtual int DerivedPrinterAlignment() const { return 0; }
   virtual int GetAnchorColumn(int pointIndex);
   virtual bool IsEngineKind();
   // Objects that print part of themselves as objects of their own (a barcode's human-readable
@@ -337,6 +341,9 @@ class TObject : public TAutoServed {
   int32_t GroupID = 0;
   int32_t MarkOffset = 0;
   bool PrinterSideVariable = false;
+  // Where a printer that fills the object's value itself lines it up: 0 left, 1 centre, 2 right
+  // (larger codes count modulo 3). -1 until set: it then follows the object's own alignment.
+  int32_t PrinterAlignment = -1;
   // The printer-side state a label check leaves: the state byte an announcement carries (on
   // when the printer computes the object's variable) and two bytes beside it, and the two
   // printer-side values sent with it.

@@ -21,6 +21,7 @@ constexpr int kRfidSubTypeStream = 25;
 constexpr int kRfidRangeStream = 28;
 constexpr int kPrinterVariableStream = 45;
 constexpr int kMarkerStream = 49;
+constexpr int kPrinterAlignmentStream = 53;
 constexpr int kReservedBytes = 64;
 
 int Version(const TLabelCore* label) { return label ? label->GetVersion() : 29; }
@@ -95,6 +96,7 @@ void TObject::Save(TIO& io, bool defaultsOnly) {
 
   io.WriteSubStream(kPrinterVariableStream, [&] { io.WriteBool(PrinterSideVariable, nullptr); });
   io.WriteSubStream(kMarkerStream, [&] { io.WriteBool(MarkerLine, nullptr); });
+  io.WriteSubStream(kPrinterAlignmentStream, [&] { io.WriteInt(PrinterAlignment, nullptr); });
 }
 
 bool TObject::TakesNameOfVariable(const TVar* variable) const { return LinkedVariableKind(variable) != 7; }
@@ -314,6 +316,14 @@ void TObject::Load(TIO& io, bool defaultsOnly, bool keepNames) {
       }))
     MarkerLine = false;
   if (keepNames) MarkerLine = false;
+
+  // Files from before the printer alignment code follow the object's alignment.
+  if (!io.ReadSubStream(kPrinterAlignmentStream, [&] {
+        int32_t code = -1;
+        io.ReadInt(code);
+        PrinterAlignment = code < -1 ? -1 : code;
+      }))
+    PrinterAlignment = -1;
 }
 
 void TObject::ApplyDefaults() {

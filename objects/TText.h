@@ -96,6 +96,7 @@ class TText : public TObject {
   void SetContentsMask(const std::string& mask);
   void SetMaskCharacter(const std::string& text);  // no undo entry
   void SetJustification(int32_t value);            // no undo entry
+  int DerivedPrinterAlignment() const override { return Justification == 2 ? 1 : Justification == 3 ? 2 : 0; }
   // A client's contents: 0 when they were taken as they fit, -1 when the value format refused
   // them (unchanged) or the layout flagged them as not fitting (kept).
   int SetContentsFromClient(const std::u16string& text);

@@ -53,6 +53,9 @@ std::set<const TVarFunction*>& FunctionsOnUpdate() {
   return onUpdate;
 }
 
+int RecalcOutputs(TVar* var, TVarFunction& f);
+std::u16string JoinedInputTexts(TVarFunction& f);
+
 // RecalcConsumers without the final report.
 int RecalcWalk(TVar* var) {
   for (TVarFunction* f : std::vector<TVarFunction*>(var->Consumers)) {
@@ -61,7 +64,20 @@ int RecalcWalk(TVar* var) {
       TVarFunction* f;
       ~Leave() { FunctionsOnWalk().erase(f); }
     } leave{f};
+    if (f->SelectsByConditions()) {
+      if (!f->CollectsRecords()) continue;
+      const std::u16string inputs = JoinedInputTexts(*f);
+      const bool same = inputs == f->CollectedInputs;
+      f->CollectedInputs = inputs;
+      if (same) continue;
+      f->ClearCollected();
+    }
     f->EndRun();
+    // A look-up of a record selection is read again only when a label needs it.
+    if (f->SelectsRecords()) {
+      if (int outId = RecalcOutputs(var, *f)) return outId;
+      continue;
+    }
     if (int id = f->StartLifetime(1, false)) return id;
     int id = 0;
     if (var->Label) {
@@ -77,11 +93,27 @@ int RecalcWalk(TVar* var) {
       id = 0;
     }
     if (id) return id;
-    for (TVar* out : f->OutVars)
-      if (out != var)
-        if (int outId = RecalcWalk(out)) return outId;
+    if (int outId = RecalcOutputs(var, *f)) return outId;
   }
   return 0;
+}
+
+int RecalcOutputs(TVar* var, TVarFunction& f) {
+  for (TVar* out : f.OutVars)
+    if (out != var)
+      if (int outId = RecalcWalk(out)) return outId;
+  return 0;
+}
+
+std::u16string JoinedInputTexts(TVarFunction& f) {
+  std::u16string joined;
+  for (TVar* input : f.InVars) {
+    TKadroContents text;
+    input->GetPrintText(text, nullptr);
+    joined += text.Wide();
+    joined += u';';
+  }
+  return joined;
 }
 
 }  // namespace

@@ -60,6 +60,16 @@ class TVarFunction : public TAutoServed {
     return false;
   }
 
+  // Database look-ups that read a selection of records rather than one record: true for such a
+  // look-up. It is not evaluated again when an input changes while designing.
+  virtual bool SelectsRecords() const { return false; }
+  // Such a look-up with conditions on its inputs: it reads anew only when they change, and only
+  // when it joins several records into one label (collect mode).
+  virtual bool SelectsByConditions() const { return false; }
+  virtual bool CollectsRecords() const { return false; }
+  // Forgets the records joined so far, so the next read starts afresh.
+  virtual void ClearCollected() {}
+
   int32_t ID = 0;
   int32_t OperatorKind = 0;
   char Name[1025] = {};
@@ -68,6 +78,8 @@ class TVarFunction : public TAutoServed {
   TVars OutVars;
   // The function's place in the evaluation order (-1 not placed).
   int32_t Level = -1;
+  // The printed texts of the inputs, each followed by ";", when a collecting look-up last read.
+  std::u16string CollectedInputs;
   bool BasedOnQuantity = false;
   bool bCollect = false;
 };

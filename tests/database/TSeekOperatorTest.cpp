@@ -220,6 +220,61 @@ TEST_F(SeekTest, CollectsRecordsWithADecodedSeparator) {
   EXPECT_EQ(Run(2), "A, B, C,B, C, D");
 }
 
+// A change of an input while designing: a record selection that joins records with conditions
+// on its inputs is released (its cursor closed, read afresh later) only when the printed inputs
+// differ from those of its last release; without joining it is left alone. A selection is never
+// evaluated there, while a plain lookup is.
+TEST_F(SeekTest, AnInputChangeReleasesACollectingSelectionOnlyWhenTheInputsDiffer) {
+  Configure(2, true, 1);
+  f_->bCollect = true;
+  auto open = [&] {
+    label_->Recalculating = true;
+    ASSERT_EQ(f_->StartLifetime(1, false), 0);
+    ASSERT_EQ(f_->Evaluate(), 0) << Details();
+    label_->Recalculating = false;
+    ASSERT_TRUE(f_->Cursor);
+  };
+  open();
+  out_->SetValue(TKadroContents(std::string("kept")));
+  EXPECT_EQ(min_->RecalcConsumers(), 0);
+  EXPECT_FALSE(f_->Cursor) << "new inputs: released";
+  EXPECT_EQ(f_->CollectedInputs, u"2;");
+  EXPECT_EQ(out_->Value.Narrow(), "kept") << "a selection is not evaluated";
+
+  open();
+  EXPECT_EQ(min_->RecalcConsumers(), 0);
+  EXPECT_TRUE(f_->Cursor) << "the same inputs: skipped";
+
+  SetValue(min_, "3");
+  EXPECT_EQ(min_->RecalcConsumers(), 0);
+  EXPECT_FALSE(f_->Cursor);
+  EXPECT_EQ(f_->CollectedInputs, u"3;");
+
+  f_->bCollect = false;
+  open();
+  SetValue(min_, "4");
+  EXPECT_EQ(min_->RecalcConsumers(), 0);
+  EXPECT_TRUE(f_->Cursor) << "not joining: skipped";
+  EXPECT_EQ(f_->CollectedInputs, u"3;");
+  f_->EndLifetime();
+
+  // Without conditions a selection is released each time, still without an evaluation.
+  f_->Parameters.Flush();
+  f_->bUseFilter = false;
+  f_->BuildSQL();
+  open();
+  out_->SetValue(TKadroContents(std::string("kept")));
+  EXPECT_EQ(min_->RecalcConsumers(), 0);
+  EXPECT_FALSE(f_->Cursor);
+  EXPECT_EQ(out_->Value.Narrow(), "kept");
+
+  // A lookup of single records is started and evaluated again.
+  f_->SeekType = 1;
+  EXPECT_EQ(min_->RecalcConsumers(), 0);
+  EXPECT_TRUE(f_->Cursor);
+  f_->EndLifetime();
+}
+
 TEST_F(SeekTest, CheckReadsWithoutMovingOn) {
   Configure(1, false, 1);
   ASSERT_EQ(f_->StartLifetime(1, false), 0);

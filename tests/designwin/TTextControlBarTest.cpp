@@ -7,6 +7,8 @@
 #include "platform/framework/TRichEdit.h"
 #include "richobjects/TParagraph.h"
 #include "richobjects/TRTFText.h"
+#include "richobjects/TBarcode.h"
+#include "variables/TVar.h"
 #include "label/TLabel.h"
 #include "designwin/TKadroStatusBar.h"
 #include "designwin/TOnScreenEdit.h"
@@ -560,6 +562,60 @@ TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
   EXPECT_EQ(t->Justification, 3);
   EXPECT_EQ(bar->Alignment, 3);
   EXPECT_TRUE(doc->IsDirty());
+}
+
+// Aligning also tells a printer that fills a value itself where to put it: the selected text
+// and a barcode with a variable take the printer alignment code, their printer-side option
+// follows the bar's justification state, and a barcode without a variable is left alone. The
+// button of a printer-side barcode shows its code.
+TEST_F(TextBarTest, AlignmentGivesTextsAndBarcodesWithAVariableTheirPrinterAlignment) {
+  Open();
+  ASSERT_TRUE(label->GetVisor().HasDriverFlag(TSVisor::KeepsValues));
+  auto* serial = new TVar(label, 3);
+  serial->LongName = "Serial";
+  serial->Length = 8;
+  label->GetVars()->Add(serial);
+  TText* text = Text("Swiss 721", 100);
+  ASSERT_TRUE(text->LinkVariable(serial, false));
+  auto barcode = [&](bool linked) {
+    auto* b = new TBarcode(label, label->NewObjectId(), 1000, 3000);
+    label->AddObject(std::unique_ptr<TObject>(b), false);
+    if (linked) {
+      EXPECT_TRUE(b->LinkVariable(serial, false));
+    }
+    label->SetObjectSelected(b, true);
+    return b;
+  };
+  TBarcode* code = barcode(true);
+  TBarcode* plain = barcode(false);
+  text->SetPrinterSideVariable(true);
+  code->SetPrinterSideVariable(true);
+  Refresh();
+
+  tb::KBarsTextBarShowJustification(false);
+  bar->SendMessage(WM_COMMAND, 307, 0);
+  EXPECT_EQ(text->Justification, 2);
+  EXPECT_EQ(text->PrinterAlignment, 1);
+  EXPECT_EQ(code->PrinterAlignment, 1);
+  EXPECT_EQ(plain->PrinterAlignment, -1);
+  EXPECT_FALSE(text->GetPrinterSideVariable());
+  EXPECT_FALSE(code->GetPrinterSideVariable());
+
+  tb::KBarsTextBarShowJustification(true);
+  bar->SendMessage(WM_COMMAND, 308, 0);
+  EXPECT_EQ(text->PrinterAlignment, 2);
+  EXPECT_EQ(code->PrinterAlignment, 2);
+  EXPECT_TRUE(text->GetPrinterSideVariable());
+  EXPECT_TRUE(code->GetPrinterSideVariable());
+  EXPECT_TRUE(doc->IsDirty());
+
+  label->SetObjectSelected(text, false);
+  label->SetObjectSelected(plain, false);
+  for (int button : {306, 307, 308}) {
+    TCommandEnabler ce(static_cast<UINT>(button), bar->GetHandle());
+    bar->SendMessage(WM_COMMAND_ENABLE, reinterpret_cast<WPARAM>(&ce), 0);
+    EXPECT_EQ(ce.Checked, button == 308 ? 1 : 0) << button;
+  }
 }
 
 // A locked text keeps its font, size, styles and alignment whatever the bar does to the

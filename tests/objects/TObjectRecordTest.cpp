@@ -89,6 +89,7 @@ class RecordTest : public LabelTest {
     r->Anchor.SetupUnits();
     r->PrinterSideVariable = true;
     r->MarkerLine = true;
+    r->PrinterAlignment = 2;
     return r;
   }
 };
@@ -142,6 +143,7 @@ TEST_F(RecordTest, EveryItemOfAFullRecordComesBack) {
   EXPECT_EQ(read.Anchor.VOffsetLogical, 90);
   EXPECT_TRUE(read.PrinterSideVariable);
   EXPECT_TRUE(read.MarkerLine);
+  EXPECT_EQ(read.PrinterAlignment, 2);
 }
 
 TEST_F(RecordTest, VariableLinksByIdAndUnresolvedLinks) {
@@ -242,6 +244,7 @@ TEST_F(RecordTest, OldVersionsReadWithTheirDefaults) {
     EXPECT_EQ(read.RfidRole, 100);
     EXPECT_FALSE(read.Anchor.IsActive());
     EXPECT_FALSE(read.MarkerLine);
+    EXPECT_EQ(read.PrinterAlignment, -1) << "follows the object's alignment";
     if (c.version >= 8) {
       EXPECT_DOUBLE_EQ(read.XUnit.GetValue(), 1.5);
     } else {

@@ -418,6 +418,40 @@ TEST_F(TextTest, RecordsSkipEmptyLinesAndCarryTheFlags) {
   EXPECT_EQ(empty->CountPrintPackets(nullptr), 0) << "this driver takes no empty objects";
 }
 
+// A text whose value the printer fills itself goes to the side of its printer alignment code
+// (or, never set, of its own alignment); any other text to the column of its anchor.
+TEST_F(TextTest, APrinterSideTextTakesItsPrinterAlignmentIntoTheRecord) {
+  BindLabel("kadro-tl203.model");
+  auto* v = new TVar(label.get(), 4);
+  label->Vars.Add(v);
+  const struct {
+    bool printerSide;
+    int anchor;
+    int justification;
+    int32_t code;
+    uint16_t side;
+  } cases[] = {
+      {true, 0, 1, 2, 0x8000}, {true, 2, 1, 1, 0x4000}, {true, 2, 1, 0, 0},       {true, 0, 3, -1, 0x8000},
+      {true, 0, 2, -1, 0x4000}, {true, 1, 1, 5, 0x8000}, {false, 1, 1, 2, 0x4000}, {false, 5, 2, 0, 0x8000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printerSide << " " << c.anchor << " " << c.justification << " " << c.code);
+    TText* t = Text(TKadroContents("AB"), "Swiss 721");
+    ASSERT_TRUE(t->PrinterFont);
+    t->Variable = v;
+    t->PrinterSideVariable = c.printerSide;
+    t->AnchorPoint = c.anchor;
+    t->Justification = c.justification;
+    t->PrinterAlignment = c.code;
+    Announce(*t);
+    t->Print(*dc, PrinterRect(*t), 0);
+    t->Variable = nullptr;
+    const auto records = Taken(DF_PrinterFontText);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(kadro::platform::GetU16(records.back(), 42) & 0xC000, c.side);
+  }
+}
+
 // Exporting a label into the printer: a text whose value the printer asks itself (a prompted
 // value, directly or through concatenations of that one input) goes whole, in one record; any
 // other goes line by line as printed.
