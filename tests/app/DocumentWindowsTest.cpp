@@ -441,13 +441,13 @@ TEST_F(DocumentWindowsTest, TheStockDimensionsPanelFollowsAWidthDrag) {
   const std::string shown = widthEdit->GetWindowText();
   mouse(WM_LBUTTONDOWN, at);
   EXPECT_EQ(view->GetDragMarker(), 3);
-  mouse(WM_MOUSEMOVE, POINT{at.x + 40, at.y});
-  EXPECT_GT(s.LabelSizeX, width);
+  mouse(WM_MOUSEMOVE, POINT{at.x - 40, at.y});
+  EXPECT_LT(s.LabelSizeX, width);
   TUnit expected = s.ULabelSizeX;
   expected.ConvertTo(label->GetUnit());
   EXPECT_DOUBLE_EQ(TDimensionsDialog::Transfer.LabelWidth.GetValue(), expected.GetValue()) << "while dragging";
   EXPECT_NE(widthEdit->GetWindowText(), shown) << "while dragging";
-  mouse(WM_LBUTTONUP, POINT{at.x + 40, at.y});
+  mouse(WM_LBUTTONUP, POINT{at.x - 40, at.y});
   EXPECT_EQ(view->GetDragMarker(), 0);
   expected = s.ULabelSizeX;
   expected.ConvertTo(label->GetUnit());
