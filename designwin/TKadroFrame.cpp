@@ -465,6 +465,11 @@ void InstallLabelSetupBarsHook() {
     if (auto* child = dynamic_cast<kadroChild*>(label.Window != nullptr ? label.Window->GetParent() : nullptr))
       child->ShowMessageText(text);
   };
+  hooks.LayoutChanged = [](TLabel& label) {
+    // A label view or a stock view: its label window's dimensions panel.
+    if (auto* child = dynamic_cast<kadroChild*>(label.Window != nullptr ? label.Window->GetParent() : nullptr))
+      child->UpdateDimensions();
+  };
   hooks.LabelSetupFinished = [](TLabel& label) {
     TApplication* app = TApplication::Current();
     if (auto* frame = dynamic_cast<TKadroFrame*>(app != nullptr ? app->GetMainWindow() : nullptr)) frame->RefreshBars();

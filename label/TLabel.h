@@ -350,6 +350,9 @@ class TLabel : public TLabelCore {
   // position of the sheet. Drawn in NOT mode twice, it erases itself.
   void DrawLayoutMarker(TDC& dc, int kind);
   void ApplyPaperSize();
+  // Tells the label's window that the label's size or layout changed under a drag or a paint,
+  // so its dimensions panel shows the new values.
+  void NotifyLayoutChanged();
   int HitTestHandles(POINT devicePoint);
   int HitTestLayoutMarkers(POINT devicePoint) const;
 

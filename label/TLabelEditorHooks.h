@@ -40,6 +40,9 @@ struct TLabelEditorHooks {
   // bound to a printer (the bars read its fonts and colours again, the window's rulers and
   // status bar follow), else its selection or its variables changed (the bars read them).
   std::function<void(TLabel&, bool printer)> FrameBarsNotice;
+  // The label's size or layout changed (a layout drag, a paint of the page): its window's
+  // dimensions panel reads it again.
+  std::function<void(TLabel&)> LayoutChanged;
   // The status text of the label's selection, for the message pane of its window's status bar.
   std::function<void(TLabel&, const std::string&)> SelectionStatusShown;
   // The label file to insert, chosen in the label open dialog; empty when cancelled.

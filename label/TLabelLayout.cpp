@@ -128,6 +128,7 @@ void TLabel::DrawLayoutMarker(TDC& dc, int kind) {
     dc.Rectangle(a.x - kSquare / 2, a.y - kSquare / 2, a.x + kSquare / 2, a.y + kSquare / 2);
     dc.Rectangle(b.x, b.y - kSquare / 2, b.x + kSquare, b.y + kSquare / 2);
   }
+  NotifyLayoutChanged();
   // Every label position of the sheet.
   const SIZE radius = ToDeviceSize(ScreenScale, static_cast<int32_t>(s.RadiusX / 2), static_cast<int32_t>(s.RadiusY / 2));
   for (int row = 0; row < std::max(1, s.WebY); ++row)
@@ -286,21 +287,25 @@ int TLabel::HitTestLayoutMarkers(POINT devicePoint) const {
   const long lx = s.LabelOffsetX, ly = s.LabelOffsetY;
   if (near(lx + s.RadiusX / 2, ly)) return 7;
   if (near(lx, ly + s.RadiusY / 2)) return 8;
-  // Between the paper and the marker bands nothing is hit.
+  // Between the paper and the marker bands nothing is hit. Each edge has a square above or left
+  // of the paper, centred on the band, and one below or right of it, lying just outside the band.
   const long px = s.PhysPageSizeX, py = s.PhysPageSizeY;
   const bool insideInner = p.x > -(kMarkerDistance - mx / 2) && p.x < px + kMarkerDistance - mx / 2 &&
                            p.y > -(kMarkerDistance - my / 2) && p.y < py + kMarkerDistance - my / 2;
-  const bool outsideOuter = p.x < -(kMarkerDistance + mx / 2) || p.x > px + kMarkerDistance + mx / 2 ||
-                            p.y < -(kMarkerDistance + my / 2) || p.y > py + kMarkerDistance + my / 2;
+  const bool outsideOuter = p.x < -(kMarkerDistance + mx / 2) || p.x > px + kMarkerDistance + mx ||
+                            p.y < -(kMarkerDistance + my / 2) || p.y > py + kMarkerDistance + my;
   if (insideInner || outsideOuter) return 0;
   const long top = -kMarkerDistance, left = -kMarkerDistance;
-  if (near(lx, top)) return 1;
+  const long bottom = py + kMarkerDistance + my / 2, right = px + kMarkerDistance + mx / 2;
+  const auto across = [&](long x) { return near(x, top) || near(x, bottom); };
+  const auto down = [&](long y) { return near(left, y) || near(right, y); };
+  if (across(lx)) return 1;
   const bool widthMarker = !s.SheetPaper || mx / 3 < s.GapX || !ShowGapMarkers;
-  if (widthMarker && near(lx + s.LabelSizeX, top)) return 3;
-  if (s.SheetPaper && near(lx + s.LabelSizeX + s.GapX, top)) return 5;
-  if (near(left, ly)) return 2;
+  if (widthMarker && across(lx + s.LabelSizeX)) return 3;
+  if (s.SheetPaper && across(lx + s.LabelSizeX + s.GapX)) return 5;
+  if (down(ly)) return 2;
   const bool heightMarker = !s.SheetPaper || my / 3 < s.GapY || !ShowGapMarkers;
-  if (heightMarker && near(left, ly + s.LabelSizeY)) return 4;
-  if (s.SheetPaper && near(left, ly + s.LabelSizeY + s.GapY)) return 6;
+  if (heightMarker && down(ly + s.LabelSizeY)) return 4;
+  if (s.SheetPaper && down(ly + s.LabelSizeY + s.GapY)) return 6;
   return 0;
 }

@@ -80,7 +80,9 @@ void TLabelPainter::Paint(TDC& dc, const RECT& clip) {
     return;
   }
   if ((label_.IsStock || label_.PageView) && !printing) {
-    if (!label_.PageDragActive && !PlainRendering) DrawLayoutGuides(dc);
+    // Under a layout drag the drag draws its own feedback; the dimensions panel still follows.
+    if (label_.PageDragActive) label_.NotifyLayoutChanged();
+    else if (!PlainRendering) DrawLayoutGuides(dc);
     dc.RestoreDC();
     return;
   }
@@ -341,6 +343,7 @@ void TLabelPainter::DrawLayoutGuides(TDC& dc) {
     marker({ry.x - 5, ry.y - 5});
   }
   dc.RestoreDC();
+  label_.NotifyLayoutChanged();
 }
 
 void TLabelPainter::DrawBandLimits(TDC& dc) {

@@ -175,6 +175,11 @@ void TLabel::ShowSelectionStatusText(const std::string& text) {
   if (const auto& shown = LabelEditorHooks().SelectionStatusShown) shown(*this, text);
 }
 
+void TLabel::NotifyLayoutChanged() {
+  if (Window == nullptr) return;
+  if (const auto& notice = LabelEditorHooks().LayoutChanged) notice(*this);
+}
+
 void TLabel::NotifyFrameBars(bool printer) {
   if (Window == nullptr) return;
   if (const auto& notice = LabelEditorHooks().FrameBarsNotice) notice(*this, printer);

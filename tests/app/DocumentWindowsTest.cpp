@@ -413,6 +413,48 @@ TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBa
   EXPECT_TRUE(ReadRecentFiles().empty());
 }
 
+// Dragging the width marker of a new stock by its square below the sheet: the dimensions panel
+// beside the sheet follows the drag, not only its end.
+TEST_F(DocumentWindowsTest, TheStockDimensionsPanelFollowsAWidthDrag) {
+  Command(129);
+  auto* stock = dynamic_cast<TStockDocument*>(manager->FirstDocument());
+  ASSERT_NE(stock, nullptr);
+  auto* child = dynamic_cast<kadroChild*>(client->GetActiveMDIChild());
+  ASSERT_NE(child, nullptr);
+  auto* view = dynamic_cast<TStockView*>(child->GetClientWindow());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(child->DimensionsPanel, nullptr);
+  TLabel* label = stock->GetLabel();
+  const TLabelSettings& s = label->GetSettings();
+  // The square below the sheet's bottom marker band, on the label's right edge.
+  const POINT edge = ToDevicePoint(label->ScreenScale, s.LabelSizeX, static_cast<int32_t>(s.PhysPageSizeY - s.LabelOffsetY + 1000));
+  const POINT below{edge.x, edge.y + 5};
+  ASSERT_EQ(label->HitTestLayoutMarkers(below), 3);
+  const POINT o = view->GetScrollOffset();
+  const POINT at{below.x - o.x, below.y - o.y};
+  const auto mouse = [&](UINT msg, POINT p) {
+    view->SendMessage(msg, 0, static_cast<LPARAM>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y))));
+  };
+  TWindow* widthEdit = child->DimensionsPanel->ChildWithId(108);
+  ASSERT_NE(widthEdit, nullptr);
+  const long width = s.LabelSizeX;
+  const std::string shown = widthEdit->GetWindowText();
+  mouse(WM_LBUTTONDOWN, at);
+  EXPECT_EQ(view->GetDragMarker(), 3);
+  mouse(WM_MOUSEMOVE, POINT{at.x - 40, at.y});
+  EXPECT_LT(s.LabelSizeX, width);
+  TUnit expected = s.ULabelSizeX;
+  expected.ConvertTo(label->GetUnit());
+  EXPECT_DOUBLE_EQ(TDimensionsDialog::Transfer.LabelWidth.GetValue(), expected.GetValue()) << "while dragging";
+  EXPECT_NE(widthEdit->GetWindowText(), shown) << "while dragging";
+  mouse(WM_LBUTTONUP, POINT{at.x - 40, at.y});
+  EXPECT_EQ(view->GetDragMarker(), 0);
+  expected = s.ULabelSizeX;
+  expected.ConvertTo(label->GetUnit());
+  EXPECT_DOUBLE_EQ(TDimensionsDialog::Transfer.LabelWidth.GetValue(), expected.GetValue());
+  stock->SetDirty(false);
+}
+
 TEST_F(DocumentWindowsTest, NewSaveAndCloseWaitWhilePrintRunsAreUnderWay) {
   Command(CM_FILENEW);
   dynamic_cast<kadroDocument*>(manager->FirstDocument())->SetDirty(true);

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TGroup.h"
 #include "objects/TRectangle.h"
 #include "objects/TText.h"
 #include "objects/TUndoData.h"
+#include "platform/framework/TWindow.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
@@ -645,6 +647,37 @@ TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
   label->Painter.Paint(dragging, ViewClip());
   EXPECT_TRUE(Named(dragging.Calls(), "LineTo").empty());
   EXPECT_EQ(box->Paints, 0);
+}
+
+// The window's dimensions panel follows the layout: every paint of the page, with or without a
+// drag under way, and every drag feedback tells the window; a label without one tells nobody.
+TEST_F(PaintTest, PageLayoutPaintsAndDragFeedbackTellTheWindow) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  int notices = 0;
+  TLabelEditorHooks hooks = saved;
+  hooks.LayoutChanged = [&](TLabel& l) { notices += &l == label.get() ? 1 : 100; };
+  SetLabelEditorHooks(hooks);
+  label->PageView = true;
+  TRecordingDC unseen;
+  label->Painter.Paint(unseen, ViewClip());
+  EXPECT_EQ(notices, 0) << "no window";
+  TWindow window(nullptr, "view");
+  label->Window = &window;
+  const struct { bool dragging; } cases[] = {{false}, {true}};
+  for (auto c : cases) {
+    notices = 0;
+    label->PageDragActive = c.dragging;
+    TRecordingDC dc;
+    label->Painter.Paint(dc, ViewClip());
+    EXPECT_EQ(notices, 1) << c.dragging;
+  }
+  notices = 0;
+  TRecordingDC feedback;
+  label->DrawLayoutMarker(feedback, 3);
+  EXPECT_EQ(notices, 1);
+  label->PageDragActive = false;
+  label->Window = nullptr;
+  SetLabelEditorHooks(saved);
 }
 
 // An RFID label shows its tag type's picture over the label, or the plain tag symbol when the

@@ -277,6 +277,19 @@ TEST_F(SheetLayoutTest, MarkersAreHitOutsideThePaper) {
   EXPECT_EQ(at(5000, 5000), 0);          // on the paper
   EXPECT_EQ(at(3000, -1000), 0);         // in the marker band, off every marker
   EXPECT_EQ(at(-20000, -20000), 0);      // far outside
+  // The squares below and right of the paper lie just outside its marker bands.
+  const auto beside = [this](long x, long y, int dx, int dy) {
+    const POINT p = ToDevicePoint(label->ScreenScale, static_cast<int32_t>(x - 500), static_cast<int32_t>(y - 500));
+    return label->HitTestHandles(POINT{p.x + dx, p.y + dy});
+  };
+  const long below = 29700 + 1000, right = 21000 + 1000;
+  const struct { long x, y; int dx, dy, kind; } cases[] = {
+      {500, below, 0, 5, 1},  {6500, below, 0, 5, 3},  {6500, below, 3, 9, 3},
+      {right, 500, 5, 0, 2},  {right, 3500, 5, 0, 4},  {right, 3500, 9, -3, 4},
+      {6500, below, 0, 16, 0}, {right, 3500, 16, 0, 0}, {3000, below, 0, 5, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(beside(c.x, c.y, c.dx, c.dy), c.kind) << c.x << "," << c.y << " +" << c.dx << "," << c.dy;
 }
 
 TEST_F(ViewTest, ZoomStepsClampToTheirLimits) {
