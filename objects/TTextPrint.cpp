@@ -158,10 +158,12 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   Font.lfHeight = printFont.lfHeight;
   Font.lfWidth = printFont.lfWidth;
 
-  // A printer font draws the characters it gets from left to right: a 16-bit text goes in the
-  // order it is seen, right-to-left runs turned and joined letters shaped as on the screen.
+  // A text goes in the order it is typed and leaves the direction to the printer (the record's
+  // direction flags). A paragraph's lines were wrapped by the program, which so owns their
+  // placement: they go in the order they are seen, right-to-left runs turned and joined letters
+  // shaped as on the screen.
   const bool utf16 = (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) && version >= 5;
-  if (utf16) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
+  if (utf16 && Kind == KindParagraph) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
   const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
   const auto block6 = visor.GetInfoBlock6();
   const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
