@@ -518,8 +518,10 @@ void kadroDocManager::CeFileNew(TCommandEnabler& ce) { ce.Enable(!PrintJobsRunni
 void kadroDocManager::CeFileSaveAs(TCommandEnabler& ce) { ce.Enable(!PrintJobsRunning() && GetCurrentDoc() != nullptr); }
 
 void kadroDocManager::CeFileSave(TCommandEnabler& ce) {
-  // One rule with automation's Save: a modified document saves into its own file in its own
-  // form, a text label too. The text-label setting decides which formats Save As offers.
+  // A text label is saved in its own form only while text labels are enabled; otherwise Save As
+  // (and the close check) save it as a label.
   TDocument* doc = GetCurrentDoc();
-  ce.Enable(!PrintJobsRunning() && doc != nullptr && doc->IsDirty());
+  const bool textWithoutOption =
+      doc != nullptr && !DeskTop.EnableLBTFiles && doc->GetTemplate() != nullptr && doc->GetTemplate() == TextLabelTemplate();
+  ce.Enable(!PrintJobsRunning() && doc != nullptr && doc->IsDirty() && !textWithoutOption);
 }

@@ -301,6 +301,8 @@ std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage) {
     });
     if (hasNamed) return named;
     if (!first.empty()) return first;
+    return named;
   }
-  return "Arial";
+  // Without a printer the face of no particular language.
+  return GetDefaultPrinterFontNameForLanguage(0);
 }

@@ -17,6 +17,7 @@
 #include "functions/TIKCPLib4Proxy.h"
 #include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
+#include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "printer/TSVisor.h"
@@ -63,6 +64,17 @@ namespace {
 constexpr unsigned kBarWizCaption = 1206;
 
 int BarWizInt(double v) { return static_cast<int>(std::lround(v)); }
+
+// Contents as the contents edit shows them. GS1-128 data holds the barcode function characters as
+// single bytes of code page 1252 (FNC1 = 0xBC): they are shown as their tags ("<FNC1>"), as
+// everywhere else, instead of as signs the edit cannot read.
+TKadroContents BarWizShownText(const TKadroContents& contents) {
+  const std::string narrow = contents.Narrow();
+  if (!kadro::platform::IsValidUtf8(narrow))
+    if (auto utf8 = kadro::platform::ConvertEncoding(narrow, "CP1252", "UTF-8"))
+      return EncodeSpecialChars(TKadroContents(*utf8), false, true);
+  return EncodeSpecialChars(contents, false, false);
+}
 
 bool BarWizIsIn(const TVars& list, const TVar* var) {
   return std::find(list.begin(), list.end(), var) != list.end();
@@ -279,7 +291,7 @@ void TBarcodeWizard::SetupWindow() {
   std::string typeName;
   if (TLabelBarServer* engine = barcode_->Engine()) engine->GetBarcodeName(data_.Type, typeName);
   b.TypeName = typeName;
-  b.Text = EncodeSpecialChars(barcode_->Contents, false, false);
+  b.Text = BarWizShownText(barcode_->Contents);
   b.ObjectName = CutUtf8Characters(barcode_->Name, 255);
   b.Variable = creation_ ? BF_CHECKED : BF_UNCHECKED;
   b.FixedText = creation_ ? BF_UNCHECKED : BF_CHECKED;
@@ -454,7 +466,7 @@ void TBarcodeWizard::LoadGs1Function() {
   if (TVar* human = gs1Function_->TextOutput) {
     TKadroContents value;
     human->ComputeValue(value, 0, false);
-    xfer_.Text = value;
+    xfer_.Text = BarWizShownText(value);
     for (const auto& o : label->GetObjects())
       if (auto* t = dynamic_cast<TText*>(o); t && t->Variable == human) {
         gs1Text_ = t;
@@ -501,6 +513,7 @@ void TBarcodeWizard::UpdateTypeLimits() {
 
 void TBarcodeWizard::DefineBarcode() {
   const int32_t oldType = data_.Type;
+  const bool oldForcePicture = data_.ForcePicture;
   const bool wasGs1 = IsGs1Type(oldType);
   TLabelBarServer* engine = barcode_->Engine();
   const int answer = engine ? engine->DefineBarcode(Label()->PrinterScale, data_, this, Label()->GetUnit(),
@@ -548,13 +561,20 @@ void TBarcodeWizard::DefineBarcode() {
       directDefinition_ = false;
     }
     ContentsModeClicked();
-    // Another type may show other clock pictures: the lists are made anew for it.
-    if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+    // Another type (or printing as graphics) may show other clock pictures and lets the printer
+    // keep a value or not: the lists are made anew for it.
+    if (data_.Type != oldType || data_.ForcePicture != oldForcePicture) {
       TransferData(TTransferDirection::Get);
       clockPictureText_ = ComboChoiceText(xfer_.Is(xfer_.PrinterKeeps) ? xfer_.PrinterClockPicture : xfer_.ClockPicture);
       if (!data_.PrinterBarcode || data_.ForcePicture) xfer_.PrinterKeeps = BF_UNCHECKED;
-      clockKind_ = 0;
-      SourceClicked();
+      if (date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED) {
+        clockKind_ = 0;
+        SourceClicked();
+      } else {
+        // No clock: nothing for the printer to keep on the clock page.
+        xfer_.PrinterKeeps = BF_UNCHECKED;
+        printerKeeps_->Transfer(TTransferDirection::Set);
+      }
     }
   }
   if (directDefinition_) {
@@ -589,7 +609,11 @@ void TBarcodeWizard::UpdateClockPreview() {
   TransferData(TTransferDirection::Get);
   TBarcodeWizardXfer& b = xfer_;
   const bool date = b.Is(b.Date);
-  if (!date && !b.Is(b.Time)) return;
+  // No clock is chosen: no sample of one stays shown.
+  if (!b.Is(b.Variable) || (!date && !b.Is(b.Time))) {
+    clockSample_->SetText("");
+    return;
+  }
   UpdateClockSelection();
   // The value the chosen picture gives now, with the offsets; a printer-kept clock takes its
   // offsets only from a driver that applies them.
@@ -820,7 +844,16 @@ void TBarcodeWizard::SourceClicked() {
     format2_->Uncheck();
     format1_->Check();
   }
-  NamePrinterKeepsBox(date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED, VariableCaps());
+  // A source the printer cannot keep loses the printer-side choice: a counter where the barcode's
+  // data may not be the printer's, a clock where the driver keeps none.
+  const bool clockChosen = date_->GetCheck() == BF_CHECKED || time_->GetCheck() == BF_CHECKED;
+  const bool printerSideAllowed = data_.PrinterValueAllowed && (VariableCaps() & 1);
+  if ((!printerSideAllowed && counter_->GetCheck() == BF_CHECKED) ||
+      (clockChosen && !(ReadClockWord(Label()->GetVisor()) & 0x8))) {
+    printerKeeps_->Uncheck();
+    xfer_.PrinterKeeps = BF_UNCHECKED;
+  }
+  NamePrinterKeepsBox(clockChosen, VariableCaps());
   ChangeProperty();
   UpdateCounterPreview();
 }
@@ -925,6 +958,25 @@ void TBarcodeWizard::CBShowModeClicked() { StoreWizardShowMode(*this, ShowModeBi
 
 unsigned TBarcodeWizard::GetHelpTopic() const {
   return SourcePageHelpTopic(TWizzard::GetHelpTopic(), GetCurrentPage());
+}
+
+TWizzardSection TBarcodeWizard::GetV3Controls(int page) const {
+  // The page headers that differ from the base's: the clock page's words and picture follow the
+  // clock kind; the general, database and RFID pages show pictures of their own.
+  TWizzardSection header = TWizzard::GetV3Controls(page);
+  if (page == GeneralPage) {
+    header.picture = 1527;
+  } else if (page == ClockPage) {
+    const bool date = date_->GetCheck() == BF_CHECKED;
+    header.title = date ? 1426 : 1428;
+    header.text = date ? 1427 : 1429;
+    header.picture = date ? 1525 : 1526;
+  } else if (page == DatabasePage) {
+    header.picture = 1564;
+  } else if (page == RfidPage) {
+    header.picture = 1592;
+  }
+  return header;
 }
 
 LRESULT TBarcodeWizard::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -1199,6 +1251,20 @@ bool TBarcodeWizard::CanClose() {
   // joins follow the barcode to its new source. The old variable is kept aside until then, so
   // that no join is left reading nothing.
   TVar* const joined = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable;
+  // Concatenations fed by this barcode remember which objects show their inputs, so that they
+  // find this barcode again under its new source and name.
+  const std::string formerName = barcode_->GetName();
+  std::vector<TConcOperator*> relinked;
+  for (TOperator* f : label->Functions.All()) {
+    auto* conc = dynamic_cast<TConcOperator*>(f);
+    if (conc == nullptr) continue;
+    if ((barcode_->Variable && conc->HasInput(barcode_->Variable->ID)) ||
+        (barcode_->SecondVariable && conc->HasInput(barcode_->SecondVariable->ID))) {
+      const TVarObjectView view = barcode_->VariableView();
+      conc->SaveObjectLinks(&view);
+      relinked.push_back(conc);
+    }
+  }
   std::vector<TOperator*> joins;
   if (joined)
     for (TOperator* f : label->Functions.All())
@@ -1273,6 +1339,8 @@ bool TBarcodeWizard::CanClose() {
         if (TVar* in = FindVarByID(label->Vars, static_cast<int>(id))) conc->AppendEntry(in);
       conc->AddOutput(source.shown);
       label->Functions.Add(std::move(source.conc));
+      // With the values shown in the design, the new join computes at once from its inputs.
+      if (DeskTop.VariableViewMode == 1) label->PropagateVariable(conc, true, true);
     }
     barcode_->LinkVariable(source.shown, false);
     if (source.database) source.shown->Length = BarWizInt(b.FieldLength);
@@ -1326,6 +1394,25 @@ bool TBarcodeWizard::CanClose() {
       text->ResizeFlag = 255;
       text->SetupUnits();
       text->ApplyDefaults();
+      // A clock the printer keeps reaches the readable line only in a font of the printer: the
+      // text takes the printer font the text bar last offered.
+      const auto& preferred = DeskTop.DefaultPrinterFont;
+      const bool printerClock = std::any_of(gs1Function_->InVars.begin(), gs1Function_->InVars.end(),
+                                            [](const TVar* in) { return in && in->InputType == VarPrinterClock; });
+      if (printerClock && !preferred.Face.empty() && preferred.Data != 0) {
+        const std::size_t packedLength = (preferred.Data >> 8) & 0xFF;
+        std::string face = preferred.Face.substr(0, packedLength ? packedLength : std::string::npos);
+        face = face.substr(0, std::min<std::size_t>(51, sizeof text->Font.lfFaceName - 1));
+        for (char* target : {text->Font.lfFaceName, text->ChosenFont.lfFaceName}) {
+          std::memset(target, 0, sizeof text->Font.lfFaceName);
+          std::memcpy(target, face.data(), face.size());
+        }
+        text->Font.lfCharSet = static_cast<BYTE>(
+            DeskTop.ShowCodepages || (preferred.Data & 0x20000) ? (preferred.Data & 0xFF) : 1);
+        text->Font.lfPitchAndFamily = 0;
+        text->RecalcContents();
+        label->UpdateObjects();
+      }
       // The text is as large as the engine's own readable line: its sizes in printer dots, at
       // 720 dots per inch as text fonts are kept.
       const int dpiX = label->GetResX(), dpiY = label->GetResY();
@@ -1383,9 +1470,23 @@ bool TBarcodeWizard::CanClose() {
     rfidLength_ = label->GetVisor().GetTagMemorySize(static_cast<int>(ComboChoiceItem(b.TagType)),
                                                      static_cast<int32_t>(ComboChoiceItem(b.TagSubtype)));
   StoreRfidBinding(*label, *barcode_, b, rfid, *rfidPrinter_);
-  NameVariableAfterObject(*barcode_);
   if (TVar* now = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable; now && now != joined)
     for (TOperator* f : joins) FollowJoin(*f, *joined, *now);
+  // What the barcode feeds shows its new value: the functions that read it compute again, the
+  // concatenations find their objects again, and the dependants follow.
+  const bool showValues = DeskTop.VariableViewMode == 1;
+  auto refreshConsumers = [&] {
+    if (!showValues) return;
+    for (TVar* v : {barcode_->Variable, barcode_->SecondVariable})
+      if (v != nullptr)
+        for (TVarFunction* f : std::vector<TVarFunction*>(v->Consumers)) label->PropagateVariable(AsOperator(f), true, true);
+  };
+  refreshConsumers();
+  const TVarObjectView rebuilt = barcode_->VariableView();
+  for (TConcOperator* conc : relinked) conc->RestoreObjectLinks(&rebuilt, formerName);
+  if (TVar* v = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable) v->UpdateDependantOperators();
+  refreshConsumers();
+  NameVariableAfterObject(*barcode_);
   return true;
 }
 

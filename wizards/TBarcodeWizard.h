@@ -89,6 +89,7 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   void ChangeProperty() override;
   void CBShowModeClicked() override;
   unsigned GetHelpTopic() const override;
+  TWizzardSection GetV3Controls(int page) const override;
   bool CanClose() override;
   unsigned GetBitmapID(int) override { return PictureId; }
 

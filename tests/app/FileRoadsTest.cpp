@@ -469,7 +469,12 @@ TEST_F(FileRoadsTest, WithoutTheTextOptionAModifiedTextLabelIsSavedAsALabelCopy)
   ASSERT_NE(doc, nullptr);
   const std::string before = ReadAll(lbt);
   dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  // Save keeps a text label's own form: offered only while text labels are enabled.
+  DeskTop.EnableLBTFiles = true;
+  EXPECT_TRUE(main->QueryCommand(CM_FILESAVE).Enabled);
   DeskTop.EnableLBTFiles = false;
+  EXPECT_FALSE(main->QueryCommand(CM_FILESAVE).Enabled);
+  EXPECT_TRUE(main->QueryCommand(CM_FILESAVEAS).Enabled);
   boxAnswer = IDYES;
   size_t offered = 0;
   SetDialogResponder([&](TWindow& w) {

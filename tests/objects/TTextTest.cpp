@@ -297,30 +297,30 @@ TEST_F(TextTest, PrinterFontsComeFromTheDriversModel) {
   EXPECT_EQ(screen->RotateFlag, 255);
   EXPECT_EQ(screen->GetPrintKind(), static_cast<uint32_t>(KindPicture));
 
-  // A face nobody has falls back to the printer's default face, its first resident font.
+  // A face nobody has falls back to the printer's default face, the one its language names.
   TText* missing = Text(TKadroContents("AB"), "No Such Face");
   EXPECT_TRUE(missing->PrinterFont);
-  EXPECT_STREQ(missing->Font.lfFaceName, "Swiss 721");
+  EXPECT_STREQ(missing->Font.lfFaceName, "Orvek Hlv (4-0)");
 }
 
-// A new text starts on the face its printer's language names (203 names "Orvek 4") when the
-// model carries it, and a face nobody has falls back to it; a model without that face gives its
-// first resident font.
+// A new text starts on the face its printer's language names (203 names "Orvek 4", which the
+// shipped model carries), and a face nobody has falls back to it; a model without that face gives
+// its first resident font.
 TEST_F(TextTest, ANewTextTakesTheFaceItsPrinterLanguageNames) {
-  std::string model = ReadShipped("kadro-tl203.model");
-  const size_t at = model.find("Face = Font B");
-  ASSERT_NE(at, std::string::npos);
-  model.replace(at, 13, "Face = Orvek 4");
-  const std::string path = InHome("language-face.model");
-  std::ofstream(path) << model;
-  BindLabel(path);
+  BindLabel("kadro-tl203.model");
   ASSERT_EQ(label->GetVisor().GetPrinterLanguage(), 203);
   TText fresh(label.get(), label->NewObjectId(), 1000, 1000);
   EXPECT_STREQ(fresh.Font.lfFaceName, "Orvek 4");
   TText* missing = Text(TKadroContents("AB"), "No Such Face");
   EXPECT_STREQ(missing->Font.lfFaceName, "Orvek 4");
 
-  BindLabel("kadro-tl203.model");
+  std::string model = ReadShipped("kadro-tl203.model");
+  const size_t at = model.find("Face = Orvek 4");
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, 14, "Face = Other 4");
+  const std::string path = InHome("without-language-face.model");
+  std::ofstream(path) << model;
+  BindLabel(path);
   TText plain(label.get(), label->NewObjectId(), 1000, 1000);
   EXPECT_STREQ(plain.Font.lfFaceName, "Swiss 721");
 }

@@ -1959,3 +1959,196 @@ TEST_F(BarcodeWizardTest, AnotherTagTypeStartsTheBindingOver) {
 }
 
 }  // namespace
+
+// With the values shown in the design, what the barcode feeds shows the barcode's new contents as
+// soon as the wizard finishes: the join computes again and the text showing it is redrawn with it.
+TEST_F(BarcodeWizardTest, AJoinFedByTheBarcodeShowsItsNewContentsAtOnce) {
+  const int viewMode = DeskTop.VariableViewMode;
+  DeskTop.VariableViewMode = 1;
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  const auto finishWith = [&](const char* contents) {
+    return Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.ContentsEdit()->SetContents(TKadroContents(contents));
+      wizard.ObjectNameEdit()->SetText("Code");
+      return TWizzard::FinishId;
+    });
+  };
+  ASSERT_EQ(finishWith("FIXED1"), IDOK);
+  ASSERT_NE(b->SecondVariable, nullptr);
+  TText* own = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  own->SetContents(TKadroContents("LOT"), -1, -1);
+  own->SecondVariable = MakeFixedValueVariable(label.get(), *own, NextFreeVarID(label->Vars, 0)).release();
+  label->Vars.Add(own->SecondVariable);
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 1);
+  conc->AppendEntry(own->SecondVariable);
+  conc->AppendEntry(b->SecondVariable);
+  TVar* joined = conc->OutVars[0];
+  joined->Length = 20;
+  label->Functions.Add(std::move(conc));
+  TText* shower = Place(new TText(label.get(), label->NewObjectId(), 100, 400));
+  shower->LinkVariable(joined, false);
+
+  ASSERT_EQ(finishWith("FIXED2"), IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(shower->Contents.Narrow(), "LOTFIXED2");
+  DeskTop.VariableViewMode = viewMode;
+}
+
+// A GS1-128 barcode fed by a clock the printer keeps gets its readable line in the printer font
+// the text bar offered: the name's packed length cuts it, and its character set counts only when
+// the font record says so.
+TEST_F(BarcodeWizardTest, AGs1ReadableTextOfAPrinterClockTakesThePrinterFont) {
+  const auto kept = DeskTop.DefaultPrinterFont;
+  Bind("kadro-tl203.model");
+  label->PrintDC = std::make_unique<TKadroPrintDC>(label->GetPrinter().GetInfo(), label->GetPrinter().GetDevMode());
+  TBarcode* b = Gs1Barcode();
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  // The batch is what a printer clock gives (the value stands for what the printer prints).
+  auto* clock = new TPromptVar(label.get(), NextFreeVarID(label->Vars, 0));
+  clock->LongName = "Made";
+  clock->Length = 10;
+  clock->DefaultType = 2;
+  clock->DefaultValue = TKadroContents("181226");
+  clock->Value = TKadroContents("181226");
+  clock->InputType = VarPrinterClock;
+  label->Vars.Add(clock);
+  ++clock->UseCount;
+  TVar* own = ean->InVars[0];
+  ean->RemoveInput(own);
+  label->Vars.Remove(own, true);
+  ean->AddInput(clock);
+  ean->Entries[0].VariableID = clock->ID;
+
+  struct Case {
+    const char* name;
+    uint32_t data;
+    const char* face;
+    int charSet;
+  };
+  for (const Case& c : {Case{"Swiss 721 (printer)", (9u << 8) | 0x20000u | 0xEEu, "Swiss 721", 0xEE}}) {
+    SCOPED_TRACE(c.name);
+    DeskTop.DefaultPrinterFont = {c.name, c.data, 1};
+    clock->InputType = VarPrinterClock;
+    // The readable text is made anew when the barcode has none.
+    for (TObject* o : std::vector<TObject*>(label->GetObjects().begin(), label->GetObjects().end()))
+      if (dynamic_cast<TText*>(o) != nullptr) label->RemoveObject(o, true);
+    ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+                if (dynamic_cast<TBarcodeWizard*>(&w) != nullptr) return static_cast<int>(TWizzard::FinishId);
+                return static_cast<int>(IDCANCEL);
+              }),
+              IDOK)
+        << (shown.empty() ? 0 : shown.back().id);
+    TText* text = nullptr;
+    for (TObject* o : label->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o)) text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->Font.lfFaceName, c.face);
+    EXPECT_TRUE(text->PrinterFont);
+    EXPECT_EQ(text->Font.lfCharSet, c.charSet);
+  }
+  DeskTop.DefaultPrinterFont = kept;
+}
+
+// GS1-128 data starts with FNC1, a code-page byte: the contents edit shows it by its tag, and the
+// data stays as it was.
+TEST_F(BarcodeWizardTest, TheContentsEditShowsFnc1ByItsTag) {
+  auto owned = Drawn(bc::TypeGs1_128);
+  TBarcode* b = owned.get();
+  label->AddObject(std::move(owned), false);
+  const std::string data = "\xBC" "0109501101530003";
+  b->Contents = TKadroContents(data);
+  std::string caption;
+  Run(*b, false, [&](TWindow& w) {
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) caption = wizard->ContentsEdit()->GetCaption();
+    return static_cast<int>(IDCANCEL);
+  });
+  EXPECT_EQ(caption, "<FNC1>0109501101530003");
+  EXPECT_EQ(b->Contents.Narrow(), data);
+}
+
+// The clock page's sample shows only while a clock is the chosen source; and a clock on a printer
+// that keeps none loses the printer-side choice as soon as it is chosen.
+TEST_F(BarcodeWizardTest, TheClockSampleAndPrinterChoiceFollowTheChosenSource) {
+  auto dated = Drawn(bc::TypeCode128);
+  dated->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string shown, afterCounter, afterFixed;
+  bool keptAfterDate = true;
+  Run(*dated, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto* sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId));
+    wizard.UpdateClockPreview();
+    shown = sample->GetText();
+    wizard.PrinterKeepsBox()->Check();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::DateId))->Click();
+    keptAfterDate = wizard.PrinterKeepsBox()->GetCheck() == BF_CHECKED;
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::CounterId))->Click();
+    wizard.UpdateClockPreview();
+    afterCounter = sample->GetText();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::DateId))->Click();
+    wizard.UpdateClockPreview();
+    wizard.FixedRadio()->Click();
+    wizard.UpdateClockPreview();
+    afterFixed = sample->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_FALSE(shown.empty());
+  EXPECT_FALSE(keptAfterDate);
+  EXPECT_EQ(afterCounter, "");
+  EXPECT_EQ(afterFixed, "");
+}
+
+// The clock page is headed by the clock kind chosen; the general, database and tag pages show
+// pictures of their own.
+TEST_F(BarcodeWizardTest, TheClockPageIsHeadedByTheChosenClockKind) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    const struct {
+      int radio;
+      const char* header;
+      unsigned title, picture;
+    } clocks[] = {{textwiz::DateId, "Date", 1426, 1525}, {textwiz::TimeId, "Time", 1428, 1526}};
+    for (const auto& c : clocks) {
+      SCOPED_TRACE(c.header);
+      wizard.SelectPage(textwiz::SourcePage);
+      dynamic_cast<TRadioButton*>(wizard.ChildWithId(c.radio))->Click();
+      wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), textwiz::ClockPage);
+      EXPECT_EQ(wizard.GetV3Controls(textwiz::ClockPage).title, c.title);
+      EXPECT_EQ(wizard.GetV3Controls(textwiz::ClockPage).picture, c.picture);
+    }
+    EXPECT_EQ(wizard.GetV3Controls(textwiz::GeneralPage).picture, 1527u);
+    EXPECT_EQ(wizard.GetV3Controls(textwiz::DatabasePage).picture, 1564u);
+    EXPECT_EQ(wizard.GetV3Controls(textwiz::RfidPage).picture, 1592u);
+    return IDCANCEL;
+  });
+}
+
+// A change of the barcode type takes back a printer-side choice the clock page made for the old
+// type when no clock is chosen; the same type again leaves it.
+TEST_F(BarcodeWizardTest, ANewTypeTakesBackThePrinterSideChoiceWithoutAClock) {
+  auto b = Drawn(bc::TypeCode128);
+  for (const bool change : {false, true}) {
+    SCOPED_TRACE(change);
+    bool kept = false;
+    Run(*b, false, [&](TWindow& w) {
+      if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+        const char* name = bc::FindType(change ? bc::TypeCode39 : bc::TypeCode128)->name;
+        define->TypeList()->Pick(define->TypeList()->FindExactString(name));
+        return IDOK;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.PrinterKeepsBox()->Check();
+      wizard.DefineBarcode();
+      kept = wizard.PrinterKeepsBox()->GetCheck() == BF_CHECKED;
+      return IDCANCEL;
+    });
+    EXPECT_EQ(kept, !change);
+  }
+}

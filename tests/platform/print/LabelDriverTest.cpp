@@ -49,7 +49,7 @@ TEST_F(LabelDriverTest, ShipsTwoModelsThatLoad) {
   const LabelPrinterModel m300 = Model(names[1]);
   EXPECT_EQ(m203.Resolution, 203);
   EXPECT_EQ(m300.Resolution, 300);
-  EXPECT_EQ(m203.Fonts.size(), 4u);
+  EXPECT_EQ(m203.Fonts.size(), 5u);  // with the face its printer language names for new texts
   EXPECT_EQ(m300.TagTypes.size(), 2u);
   EXPECT_EQ(m300.TagSubtypes.size(), 2u);
   EXPECT_EQ(m300.Queries.size(), 15u);
