@@ -163,7 +163,8 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   // placement: they go in the order they are seen, right-to-left runs turned and joined letters
   // shaped as on the screen.
   const bool utf16 = (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) && version >= 5;
-  if (utf16 && Kind == KindParagraph) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
+  const bool seenOrder = utf16 && Kind == KindParagraph;
+  if (seenOrder) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
   const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
   const auto block6 = visor.GetInfoBlock6();
   const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
@@ -173,7 +174,9 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (bInverse) flags |= 0x0008;
   if ((styles & 0x40) && Font.lfUnderline) flags |= 0x0040;
   if (bMirror) flags |= 0x0100;
-  if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL ? 0x0800 : 0x0400;
+  // Lines already in the order they are seen read from the left: a printer that orders text
+  // itself must not turn them again.
+  if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL && !seenOrder ? 0x0800 : 0x0400;
   if (utf16) flags |= 0x1000;
   if (AnchorPoint == 1 || AnchorPoint == 4 || AnchorPoint == 7) flags |= 0x4000;
   if (AnchorPoint == 2 || AnchorPoint == 5 || AnchorPoint == 8) flags |= 0x8000;
