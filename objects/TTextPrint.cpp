@@ -158,10 +158,13 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   Font.lfHeight = printFont.lfHeight;
   Font.lfWidth = printFont.lfWidth;
 
-  // A printer font draws the characters it gets from left to right: a 16-bit text goes in the
-  // order it is seen, right-to-left runs turned and joined letters shaped as on the screen.
+  // A text goes in the order it is typed and leaves the direction to the printer (the record's
+  // direction flags). A paragraph's lines were wrapped by the program, which so owns their
+  // placement: they go in the order they are seen, right-to-left runs turned and joined letters
+  // shaped as on the screen.
   const bool utf16 = (static_cast<uint16_t>(DriverFontFlags) & kUtf16Font) && version >= 5;
-  if (utf16) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
+  const bool seenOrder = utf16 && Kind == KindParagraph;
+  if (seenOrder) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
   const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
   const auto block6 = visor.GetInfoBlock6();
   const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
@@ -171,7 +174,9 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   if (bInverse) flags |= 0x0008;
   if ((styles & 0x40) && Font.lfUnderline) flags |= 0x0040;
   if (bMirror) flags |= 0x0100;
-  if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL ? 0x0800 : 0x0400;
+  // Lines already in the order they are seen read from the left: a printer that orders text
+  // itself must not turn them again.
+  if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL && !seenOrder ? 0x0800 : 0x0400;
   if (utf16) flags |= 0x1000;
   // A printer that fills the value itself lines it up by the printer alignment code; any other
   // text keeps the side its anchor holds.

@@ -538,10 +538,10 @@ TEST_F(TextTest, ScreenFontsPrintAsBitmaps) {
   EXPECT_EQ(ExtKadroError().GetEntryCount(), 1);
 }
 
-TEST_F(TextTest, RightToLeftGoesInSeenOrderInRecordsAndOnBitmaps) {
+TEST_F(TextTest, RightToLeftGoesTypedWithItsDirectionInRecordsAndSeenOnBitmaps) {
   BindLabel("kadro-tl300r.model");
-  // Alef (wide) then yod (small): read right to left, the alef stands at the right. The printer
-  // draws what it gets from left to right, so it gets the yod first.
+  // Alef (wide) then yod (small): read right to left, the alef stands at the right. A printer that
+  // knows the direction gets the text as typed, alef first, with the right-to-left flag.
   const std::u16string hebrew = u"\u05D0\u05D9";
   TText* record = Text(TKadroContents(hebrew), "Swiss 721");
   record->bRTL = true;
@@ -549,7 +549,9 @@ TEST_F(TextTest, RightToLeftGoesInSeenOrderInRecordsAndOnBitmaps) {
   record->Print(*dc, PrinterRect(*record), 0);
   const auto records = Taken(DF_PrinterFontText);
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD9, 0x05, 0xD0, 0x05}));
+  ASSERT_GT(records[0].size(), 112u);
+  EXPECT_EQ(Bytes(records[0].begin() + 112, records[0].end()), (Bytes{0xD0, 0x05, 0xD9, 0x05}));
+  EXPECT_EQ((records[0][42] | records[0][43] << 8) & 0x1C00, 0x1800);
 
   TText* shown = Text(TKadroContents(hebrew), "DejaVu Sans", 360);
   shown->bRTL = true;

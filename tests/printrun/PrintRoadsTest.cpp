@@ -20,6 +20,7 @@
 #include "rfid/TRFIDTag.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
+#include "richobjects/TParagraph.h"
 #include "functions/TEan128Operator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -1229,12 +1230,13 @@ TEST_F(PrintRoadsTest, AnExportTellsThePrinterTheLinesOfAMultiLineValue) {
   }
 }
 
-// A printer font draws the characters it gets from left to right: a right-to-left text goes to
-// it in the order it is seen, as the screen fonts show it.
-TEST_F(PrintRoadsTest, ARightToLeftTextGoesToThePrinterInTheOrderItIsSeen) {
+// A text goes to the printer as it is typed and leaves the direction to it; a paragraph, whose
+// lines the program wraps, goes in the order it is seen, as the screen fonts show it.
+TEST_F(PrintRoadsTest, ARightToLeftTextGoesAsTypedAndAParagraphAsSeen) {
   DeclareLabelPrinter("Shelf", "kadro-tl203.model");
   const std::u16string typed = u"\u05E9\u05DC\u05D5\u05DD 123 abc";
-  const std::u16string seen = u"abc 123 \u05DD\u05D5\u05DC\u05E9";
+  const std::u16string paragraphTyped = u"\u05E9\u05DC\u05D5\u05DD 123 xyz";
+  const std::u16string paragraphSeen = u"xyz 123 \u05DD\u05D5\u05DC\u05E9";
   const std::string label = ChangedExample([&](TLabel& l) {
     auto text = std::make_unique<TText>(&l, l.NewObjectId());
     text->Rect = RECT{600, 4200, 7400, 4800};
@@ -1242,12 +1244,21 @@ TEST_F(PrintRoadsTest, ARightToLeftTextGoesToThePrinterInTheOrderItIsSeen) {
     text->SetupUnits();
     text->SetContents(TKadroContents(typed), -1, -1);
     l.AddObject(std::move(text), false);
+    auto paragraph = std::make_unique<TParagraph>(&l, l.NewObjectId());
+    paragraph->Rect = RECT{600, 5000, 9400, 5800};
+    std::snprintf(paragraph->Font.lfFaceName, sizeof paragraph->Font.lfFaceName, "%s", "Swiss 721");
+    paragraph->SetupUnits();
+    paragraph->SetContents(TKadroContents(paragraphTyped), -1, -1);
+    l.AddObject(std::move(paragraph), false);
   });
   ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
-  std::vector<std::string> texts;
-  for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("Shelf.prn"))))
+  std::vector<std::string> texts, paragraphs;
+  for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("Shelf.prn")))) {
     if (payload.find(Utf16Le(u"abc")) != std::string::npos) texts.push_back(payload.substr(112));
-  EXPECT_EQ(texts, std::vector<std::string>{Utf16Le(seen)});
+    if (payload.find(Utf16Le(u"xyz")) != std::string::npos) paragraphs.push_back(payload.substr(112));
+  }
+  EXPECT_EQ(texts, std::vector<std::string>{Utf16Le(typed)});
+  EXPECT_EQ(paragraphs, std::vector<std::string>{Utf16Le(paragraphSeen)});
 }
 
 }  // namespace

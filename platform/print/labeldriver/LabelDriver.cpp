@@ -855,6 +855,11 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
   }
   // A size of 0 is the font's own.
   if (run->Height == 0) run->Height = -std::max<int>(1, font->BaseHeight);
+  // Only a printer that announces text direction reads the direction flags; any other prints the
+  // characters in the order they come.
+  const auto* styles = model_.Block(6);
+  const bool direction = styles != nullptr && styles->size() >= 4 && (GetU16(*styles, 2) & 0x0C00) == 0x0C00;
+  if (!direction) run->Flags &= static_cast<uint16_t>(~(LabelTextRun::LeftToRight | LabelTextRun::RightToLeft));
   // A clock the printer keeps comes in the form of one of its pictures: the printer prints its
   // own date or time there, as the page leaves it.
   const bool inBand = run->Text.find(u'\x1b') != std::u16string::npos;

@@ -21,6 +21,23 @@ std::u16string FromUtf16Le(std::span<const uint8_t> bytes) {
   return text;
 }
 
+// A right-to-left line in the order it is seen, its joined letters shaped, as the program draws
+// such a line itself. A line the placement cannot give back (characters beyond 16 bits) stays
+// as it came.
+std::u16string SeenOrder(TDC& dc, const std::u16string& text) {
+  const bool surrogates = std::any_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+  if (surrogates) return text;
+  std::vector<char16_t> shown(2 * text.size() + 1, 0);
+  GCP_RESULTS r{};
+  r.lpOutString = shown.data();
+  r.nGlyphs = static_cast<UINT>(shown.size());
+  const UINT align = dc.SetTextAlign(dc.GetTextAlign() | TA_RTLREADING);
+  const DWORD got = dc.GetCharacterPlacementW(text, 0, r, GCP_REORDER | GCP_GLYPHSHAPE);
+  dc.SetTextAlign(align);
+  if (got == 0 || r.nGlyphs == 0) return text;
+  return std::u16string(shown.data(), r.nGlyphs);
+}
+
 }  // namespace
 
 std::optional<LabelTextRun> LabelTextRun::Read(std::span<const uint8_t> p, std::string& why) {
@@ -87,12 +104,13 @@ LabelTextCell LayLabelText(const RECT& cell, const LabelTextRun& run) {
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextAlign(TA_TOP | TA_LEFT);
     dc.SetTextCharacterExtra(std::max(0, run.Spacing));
+    const std::u16string shown = (run.Flags & LabelTextRun::RightToLeft) ? SeenOrder(dc, run.Text) : run.Text;
     SIZE size{};
-    dc.GetTextExtentPointW(run.Text, size);
+    dc.GetTextExtentPointW(shown, size);
     int x = 0;
     if (run.Flags & LabelTextRun::Right) x = along - size.cx;
     else if (run.Flags & LabelTextRun::Centre) x = (along - size.cx) / 2;
-    dc.ExtTextOutW(x, 0, 0, nullptr, run.Text);
+    dc.ExtTextOutW(x, 0, 0, nullptr, shown);
     dc.RestoreFont();
     dc.RestoreBitmap();
   }

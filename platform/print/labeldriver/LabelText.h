@@ -28,7 +28,7 @@ struct LabelTextRun {
   std::u16string Text;
 
   static constexpr uint16_t Bold = 0x0002, Italic = 0x0004, Inverse = 0x0008, Underline = 0x0040, Mirror = 0x0100,
-                            RightToLeft = 0x0800, Wide = 0x1000, Centre = 0x4000, Right = 0x8000;
+                            LeftToRight = 0x0400, RightToLeft = 0x0800, Wide = 0x1000, Centre = 0x4000, Right = 0x8000;
 
   // The record's fields for its layout (31, 47 or 113); nullopt when the layout is unknown or the
   // length disagrees with the text. 8-bit text is read in code page 1252, the printer's own.
@@ -48,7 +48,8 @@ LabelTextCell LayLabelText(const RECT& cell, const LabelTextRun& run);
 void PutLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const LabelTextCell& text, uint32_t ink);
 
 // Draws the run into `cell` (page dots), clipped to `clip`: the text starts at the cell's edge
-// its rotation makes the top, aligned along the run by the centre and right flags; an inverse
+// its rotation makes the top, aligned along the run by the centre and right flags; a right-to-left
+// run comes in the order it is typed and is drawn in the order it is seen; an inverse
 // run makes the whole cell `ink` with the text left white; a mirrored run reads backwards.
 // Dots outside the glyphs are left as they were, so a text over a box shows the box.
 void DrawLabelText(LabelPage& page, const RECT& cell, const RECT& clip, const LabelTextRun& run, uint32_t ink);

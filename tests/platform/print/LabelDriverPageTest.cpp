@@ -536,6 +536,23 @@ TEST_F(LabelDriverPageTest, AlignmentRotationInverseAndMirrorOfAPrinterFontText)
   EXPECT_GT(mirrored.right, cell.right - 6);
 }
 
+// A right-to-left text comes in the order it is typed. A printer that announces text direction
+// draws it in the order it is seen; one that does not draws the characters as they come.
+TEST_F(LabelDriverPageTest, ARightToLeftTextReadsRightOnAPrinterThatKnowsTheDirection) {
+  const RECT cell{100, 50, 500, 100};
+  const Bytes typed = Utf16(u"\u05E9\u05DC\u05D5\u05DD 12"), seen = Utf16(u"12 \u05DD\u05D5\u05DC\u05E9");
+  const auto page = [&](const char* model, uint16_t flags, const Bytes& text) {
+    return TextPage(model, cell, TextRecord(113, "Swiss 721", -30, 0, static_cast<uint16_t>(0x1000 | flags), text));
+  };
+  const std::vector<uint32_t> readable = page("kadro-tl300r.model", 0, seen);
+  EXPECT_NE(page("kadro-tl300r.model", 0, typed), readable);
+  EXPECT_EQ(page("kadro-tl300r.model", 0x0800, typed), readable);
+  // A text going left to right is drawn as it comes.
+  EXPECT_EQ(page("kadro-tl300r.model", 0x0400, Utf16(u"Kadro")), page("kadro-tl300r.model", 0, Utf16(u"Kadro")));
+  // Without the capability the flag means nothing to the printer.
+  EXPECT_EQ(page("kadro-tl203.model", 0x0800, typed), page("kadro-tl203.model", 0, typed));
+}
+
 // A text's letters go over what lies under them: the box under a text shows between them.
 TEST_F(LabelDriverPageTest, ATextOverABoxKeepsTheBox) {
   LabelDriver d = Driver("kadro-tl203.model");
