@@ -549,9 +549,13 @@ TEST_F(DocumentWindowsTest, AModifiedTextLabelSavesIntoItsOwnFile) {
   EXPECT_FALSE(Enabled(CM_FILESAVE));  // nothing changed yet
   dynamic_cast<kadroDocument&>(*doc).GetLabel()->GetSettings().Title = "Changed";
   dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  // Save keeps the text form only while text labels are enabled (else Save As saves a label).
   ASSERT_FALSE(DeskTop.EnableLBTFiles);
+  EXPECT_FALSE(Enabled(CM_FILESAVE));
+  DeskTop.EnableLBTFiles = true;
   ASSERT_TRUE(Enabled(CM_FILESAVE));
   Command(CM_FILESAVE);
+  DeskTop.EnableLBTFiles = false;
   EXPECT_FALSE(doc->IsDirty());
   EXPECT_TRUE(kadroDocument::IsTextLabelFile(path));
   EXPECT_NE(ReadFile(path).find("Changed"), std::string::npos);
