@@ -301,8 +301,8 @@ std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage) {
     });
     if (hasNamed) return named;
     if (!first.empty()) return first;
-    return named;
   }
-  // Without a printer the face of no particular language.
-  return GetDefaultPrinterFontNameForLanguage(0);
+  // A printer without fonts of its own (or none): a face every system has. A printer face name
+  // that no font here carries would be drawn in whatever the font library picks for it.
+  return "Arial";
 }
