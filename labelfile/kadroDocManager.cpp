@@ -521,7 +521,9 @@ void kadroDocManager::CeFileSave(TCommandEnabler& ce) {
   // A text label is saved in its own form only while text labels are enabled; otherwise Save As
   // (and the close check) save it as a label.
   TDocument* doc = GetCurrentDoc();
-  const bool textWithoutOption =
-      doc != nullptr && !DeskTop.EnableLBTFiles && doc->GetTemplate() != nullptr && doc->GetTemplate() == TextLabelTemplate();
+  // A text label is known by its form, whichever template opened it (the command line opens a
+  // ".lbt" through the label template while the text-label one is hidden).
+  const auto* label = dynamic_cast<const kadroDocument*>(doc);
+  const bool textWithoutOption = !DeskTop.EnableLBTFiles && label != nullptr && label->TextLabel;
   ce.Enable(!PrintJobsRunning() && doc != nullptr && doc->IsDirty() && !textWithoutOption);
 }

@@ -454,6 +454,29 @@ TEST_F(FileRoadsTest, TheSaveChangesCheckDropsChangesUnaskedForAutomationAndCopi
   EXPECT_EQ(copy.GetLabel()->GetSettings().Title, "changed");
 }
 
+// A text label opened through the label template (the command line's road while the text-label
+// template is hidden) is a text label all the same: without the option, Save is not offered.
+TEST_F(FileRoadsTest, ATextLabelOpenedAsALabelIsNotSavedInTextFormWithoutTheOption) {
+  const std::string lbt = InHome("c.lbt");
+  {
+    kadroDocManager other(dmMDI, nullptr, {});
+    kadroDocument text(nullptr, &other);
+    text.SetDocPath(lbt);
+    text.TextLabel = true;
+    ASSERT_TRUE(text.Commit(true));
+  }
+  TDocument* doc = manager->CreateDoc(GetLabelTemplate(), lbt, nullptr, 0);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(dynamic_cast<kadroDocument&>(*doc).TextLabel);
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+  DeskTop.EnableLBTFiles = false;
+  EXPECT_FALSE(main->QueryCommand(CM_FILESAVE).Enabled);
+  DeskTop.EnableLBTFiles = true;
+  EXPECT_TRUE(main->QueryCommand(CM_FILESAVE).Enabled);
+  DeskTop.EnableLBTFiles = false;
+  dynamic_cast<kadroDocument&>(*doc).SetDirty(false);
+}
+
 TEST_F(FileRoadsTest, WithoutTheTextOptionAModifiedTextLabelIsSavedAsALabelCopy) {
   const std::string lbt = InHome("t.lbt");
   {
