@@ -410,11 +410,16 @@ TEST_F(ObjectAutomationTest, RectangleValuesFollowTheShape) {
 
 namespace {
 
-// A client connected to the served object list "Test.Objects", calling members by name.
+// A client connected to the object list served as "Test.Objects" (the face given), calling
+// members by name; the list stops being served with the client.
 struct ListClient {
   TAutoConnection connection;
   TAutoHandle list;
-  ListClient() {
+  explicit ListClient(std::function<TAutoDescriptor()> face) {
+    RegisterServedClass("Test.Objects", [face](TAutoDescriptor& out) {
+      out = face();
+      return S_OK_;
+    });
     TAutoRequest create;
     create.Op = TAutoOp::CreateObject;
     create.Text = u"Test.Objects";
@@ -429,17 +434,14 @@ struct ListClient {
     r.Args = std::move(args);
     return connection.Handle(r);
   }
+  ~ListClient() { UnregisterServedClass("Test.Objects"); }
 };
 
 // Through a client connection: handles of the list's objects, and a handle whose object the
 // label has deleted answers "disconnected" instead of reaching freed memory.
 TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
   TRectangle* box = Shape(KindRectangle, 1000, 0, 4000, 2000);
-  RegisterServedClass("Test.Objects", [this](TAutoDescriptor& out) {
-    out = ListFace();
-    return S_OK_;
-  });
-  ListClient client;
+  ListClient client([this] { return ListFace(); });
   const TAutoHandle list = client.list;
   auto invoke = [&](TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
     return client.Invoke(h, cls, member, kind, std::move(args));
@@ -452,7 +454,6 @@ TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
   label->RemoveObject(box, true);
   EXPECT_EQ(invoke(boxHandle, kadroRectangleClass, "Left", akGet, {}).Result, RPC_E_DISCONNECTED);
   EXPECT_TRUE(invoke(list, kadroObjectListClass, "Count", akGet, {}).Value == TAutoVal(int32_t{0}));
-  UnregisterServedClass("Test.Objects");
 }
 
 // A client keeps its handle while the user undoes and redoes: undo puts a copy back in the
@@ -460,11 +461,7 @@ TEST_F(ObjectAutomationTest, AHandleOnADeletedObjectAnswersDisconnected) {
 // "disconnected" until the redo brings it back.
 TEST_F(ObjectAutomationTest, AHandleFollowsItsObjectAcrossUndoAndRedo) {
   Shape(KindRectangle, 1000, 500, 4000, 2000);
-  RegisterServedClass("Test.Objects", [this](TAutoDescriptor& out) {
-    out = ListFace();
-    return S_OK_;
-  });
-  ListClient client;
+  ListClient client([this] { return ListFace(); });
   const TAutoHandle list = client.list;
   auto invoke = [&](TAutoHandle h, TAutoClass* cls, const char* member, uint8_t kind, std::vector<TAutoVal> args) {
     return client.Invoke(h, cls, member, kind, std::move(args));
@@ -504,7 +501,6 @@ TEST_F(ObjectAutomationTest, AHandleFollowsItsObjectAcrossUndoAndRedo) {
   EXPECT_TRUE(left(added) == TAutoVal(int32_t{7000}));
   EXPECT_EQ(invoke(added, kadroRectangleClass, "Resize", akMethod, {TAutoVal(int32_t{900}), TAutoVal(int32_t{900})}).Result,
             S_OK_);
-  UnregisterServedClass("Test.Objects");
 }
 
 }  // namespace

@@ -151,6 +151,24 @@ class TextWizardTest : public PrinterBench {
     copy->AttachInStream(nullptr, 0);
     return copy;
   }
+  // What the wizard's text edit holds after Font... when the font dialog is answered with OK
+  // (`pick` chooses in it first); the wizard is then cancelled.
+  std::string TextAfterFontButton(TText* t, const std::function<void(TWindow&)>& pick = nullptr) {
+    std::string shown;
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+        Click(*wizard, FontButtonId);
+        shown = Child<TEdit>(*wizard, TextId)->GetText();
+        return IDCANCEL;
+      }
+      if (pick) pick(w);
+      return IDOK;
+    });
+    TTextWizard wizard(nullptr, t, false, false, module_.get());
+    wizard.Execute();
+    SetDialogResponder(nullptr);
+    return shown;
+  }
 
   std::unique_ptr<TModule> module_;
   std::unique_ptr<TApplication> app_;
@@ -1266,22 +1284,12 @@ TEST_F(PrinterKeptTextTest, ANewPrinterFontDropsTheCharactersItsFormatRefuses) {
   Bind("kadro-tl203.model");
   TText* t = PlaceText("Lot", "12ab3");
   t->FormatID = 1;  // digits
-  std::string shown;
-  SetDialogResponder([&](TWindow& w) {
-    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
-      Click(*wizard, FontButtonId);
-      shown = Child<TEdit>(*wizard, TextId)->GetText();
-      return IDCANCEL;
-    }
+  const std::string shown = TextAfterFontButton(t, [](TWindow& w) {
     auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
     const int at = faces ? faces->FindExactString("Font A") : -1;
     EXPECT_GE(at, 0);
     if (at >= 0) faces->Pick(at);
-    return IDOK;
   });
-  TTextWizard wizard(nullptr, t, false, false, module_.get());
-  wizard.Execute();
-  SetDialogResponder(nullptr);
   EXPECT_EQ(shown, "123");
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_EQ(reported[0].first, 1151);
@@ -1294,19 +1302,7 @@ TEST_F(TextWizardTest, TheFontButtonKeepsAHebrewTextOfTheFormatOfAllCharacters) 
   TText* t = PlaceText("Care", "\u05e9\u05dc\u05d5\u05dd abc");
   t->Format = FindLabelFormat(label.get(), 0);
   ASSERT_NE(t->Format, nullptr);
-  std::string shown;
-  SetDialogResponder([&](TWindow& w) {
-    if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
-      Click(*wizard, FontButtonId);
-      shown = Child<TEdit>(*wizard, TextId)->GetText();
-      return IDCANCEL;
-    }
-    return IDOK;
-  });
-  TTextWizard wizard(nullptr, t, false, false, module_.get());
-  wizard.Execute();
-  SetDialogResponder(nullptr);
-  EXPECT_EQ(shown, "\u05e9\u05dc\u05d5\u05dd abc");
+  EXPECT_EQ(TextAfterFontButton(t), "\u05e9\u05dc\u05d5\u05dd abc");
   EXPECT_TRUE(reported.empty());
 }
 
