@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/GlobalObjects.h"
 #include "app/ModuleRegistration.h"
 #include "app/kadroApp.h"
 #include "designwin/kadroClient.h"
@@ -15,12 +16,14 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/ModalResponder.h"
+#include "platform/toolbars/ToolbarLibrary.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
 #include "services/StartState.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
 #include "services/TExtKadroError.h"
+#include "services/TRegProfile.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/support/KadroFixture.h"
 
@@ -64,6 +67,13 @@ class AppWindowTest : public KadroTest {
     DeskTop = TDeskTop();
     ResModule = nullptr;
     KadroTest::TearDown();
+  }
+
+  // The toolbar library started afresh, as the program starts it.
+  static void StartToolbarLibrary() {
+    kadro::platform::toolbars::KBarsReset();
+    kadro::platform::toolbars::KBarsInit(6, 9, "", 8, ProductRegistryKey, "Zarezur Ida");
+    ToolbarLibraryReady = true;
   }
 
   // A label file with a title, written as a document of its own would write it (its folder made).

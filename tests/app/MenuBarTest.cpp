@@ -29,9 +29,7 @@ class MenuBarTest : public kadro::test::AppWindowTest {
  protected:
   void SetUp() override {
     AppWindowTest::SetUp();
-    bars::KBarsReset();
-    bars::KBarsInit(6, 9, "", 8, ProductRegistryKey, "Zarezur Ida");
-    ToolbarLibraryReady = true;
+    StartToolbarLibrary();
     const kadro::platform::MenuResource* menu = ResModule->LoadMenu(100);
     ASSERT_NE(menu, nullptr);
     main->SetMenu(TMenu::FromResource(*menu));

@@ -23,9 +23,7 @@ class PrinterInstallationTest : public kadro::test::AppWindowTest {
  protected:
   void SetUp() override {
     AppWindowTest::SetUp();
-    bars::KBarsReset();
-    bars::KBarsInit(6, 9, "", 8, ProductRegistryKey, "Zarezur Ida");
-    ToolbarLibraryReady = true;
+    StartToolbarLibrary();
     SetMessageBoxResponder([this](const TMessageBoxInfo& box) {
       boxes.push_back(box.text);
       return IDOK;
