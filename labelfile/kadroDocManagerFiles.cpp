@@ -92,6 +92,8 @@ std::vector<TDocTemplate*> kadroDocManager::GetNewTemplates() const {
   std::vector<TDocTemplate*> list;
   for (TDocTemplate* t : GetTemplates())
     if (t->IsVisible()) list.push_back(t);
+  // The stock template stays out of path matching, but stock files are opened here too.
+  if (TDocTemplate* stock = StockTemplate(); stock != nullptr && !stock->IsVisible()) list.push_back(stock);
   return list;
 }
 
@@ -322,6 +324,19 @@ void kadroDocManager::DecideReadOnly(const std::string& fullPath, const std::str
   }
 }
 
+TDocTemplate* kadroDocManager::TemplateForChosenFile(TDocTemplate* chosen, const std::string& path) const {
+  // The file's kind decides, whichever filter showed it: a stock file is read as a stock, and a
+  // label is never read through the stock template.
+  const auto dot = path.find_last_of('.');
+  const bool stockFile = dot != std::string::npos && kadro::platform::EqualsNoCase(path.substr(dot), ".stk");
+  if (stockFile) return StockTemplate() != nullptr ? StockTemplate() : chosen;
+  if (IsStockKind(chosen)) {
+    TDocTemplate* matched = FindTemplateForPath(path);
+    return matched != nullptr ? matched : LabelTemplate() != nullptr ? LabelTemplate() : chosen;
+  }
+  return chosen;
+}
+
 TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
   WriteRunLog("...CreateAnyDoc BEGIN\r\n");
   bReadOnlyOpen = false;
@@ -384,7 +399,7 @@ TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
     OpeningLabelPath = chosenPaths.First();
     TDocument* doc = nullptr;
     try {
-      doc = CreateDoc(tpl, fullPath, nullptr, flags);
+      doc = CreateDoc(TemplateForChosenFile(tpl, fullPath), fullPath, nullptr, flags);
     } catch (const TXOwl& e) {
       ReportError(nullptr, e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2);
       doc = nullptr;
