@@ -2,6 +2,7 @@
 
 #include "app/JobLabelDocuments.h"
 #include "app/TImporter.h"
+#include "label/TExportDef.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocManager.h"
@@ -794,8 +795,9 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
   std::string exportPath;
   int id = label->CheckExportSupport(3);
   if (id == 0) {
-    // Every store place the printer's driver offers; a printer that names none keeps its one.
-    const int places = std::max(1, label->GetVisor().GetStoreLocationCount());
+    // The store places the label's export definition allows: those the printer's driver offers
+    // where the definition leaves the limits to the printer, else the one place.
+    const int places = std::max(1, label->GetExportDef().GetPrinterStoreValue(TExportDef::LimitPrinter));
     if (storeNumber < 0 || storeNumber >= places) {
       id = kJobStoreNumber;
     } else if (!file.empty() && !CheckWritablePath(file, &exportPath)) {

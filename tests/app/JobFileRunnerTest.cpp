@@ -1140,6 +1140,40 @@ TEST_F(JobFileRunnerTest, ASessionLeftOpenEndsWhenItsLabelGoes) {
   EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000100");
 }
 
+// EXPORTLABEL's store number is checked against the places the export definition allows: the
+// printer's three where the definition leaves the limits to the printer, else the one.
+TEST_F(JobFileRunnerTest, ExportLabelTakesTheStorePlacesTheExportDefinitionAllows) {
+  kadro::platform::PrinterInfo crate;
+  crate.Name = "Crate";
+  crate.Driver = kadro::platform::LabelDriverName;
+  crate.Model = "kadro-tl300r.model";
+  crate.Port = InHome("crate-port.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(crate), ERROR_SUCCESS);
+  const std::string savedSystem = DeskTop.SystemDir;
+  DeskTop.SystemDir = InHome("system");
+  fs::create_directories(DeskTop.SystemDir);
+  const struct {
+    const char* limitation;
+    int store;
+    bool exported;
+  } cases[] = {{"Printer", 2, true}, {"Printer", 3, false}, {"File", 2, false}, {"File", 0, true}, {"None", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.limitation) + " " + std::to_string(c.store));
+    WriteFile(DeskTop.SystemDir + "/export.def", std::string("[Export0]\r\nLimitation=") + c.limitation + "\r\n");
+    boxes.clear();
+    JobRunFailed = false;
+    fs::remove(jobs + "/x.prn");
+    runner.reset();
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
+    runner = std::make_unique<TJobFileRunner>(manager.get());
+    const bool ok = Run(LabelLine("Crate") + "EXPORTLABEL x.prn, " + std::to_string(c.store) + "\n");
+    EXPECT_EQ(ok, c.exported) << Boxes();
+    EXPECT_EQ(fs::exists(jobs + "/x.prn"), c.exported) << Boxes();
+    if (!c.exported) EXPECT_NE(Boxes().find("store location"), std::string::npos) << Boxes();
+  }
+  DeskTop.SystemDir = savedSystem;
+}
+
 // A session over sheets of several labels: the labels still waiting for a full sheet print
 // when the document goes without ending the session.
 TEST_F(ClientJobPrintTest, ASessionsWaitingLabelsPrintWhenItsDocumentGoes) {
