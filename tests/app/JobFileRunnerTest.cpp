@@ -1140,6 +1140,31 @@ TEST_F(JobFileRunnerTest, ASessionLeftOpenEndsWhenItsLabelGoes) {
   EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000100");
 }
 
+// A job run to print at once (the menu's "Run job file, printing at once") prints its labels to
+// the label's printer: PORT is ignored, and a SESSIONPRINT prints at once without a session.
+TEST_F(JobFileRunnerTest, AJobRunToPrintAtOncePrintsToThePrinter) {
+  const std::string port = InHome("office-port.pdf");
+  const struct {
+    std::string lines;
+    int pages;
+  } cases[] = {
+      {"PORT elsewhere.pdf\nPRINT 2\n", 2},
+      {"SESSIONSTART\nSESSIONPRINT 3\nSESSIONEND\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::remove(port);
+    runner.reset();
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
+    runner = std::make_unique<TJobFileRunner>(manager.get());
+    ASSERT_TRUE(runner->RunJobFile(WriteFile(jobs + "/now.job", LabelLine("Office") + c.lines), 3)) << Boxes();
+    EXPECT_FALSE(JobRunFailed);
+    ASSERT_TRUE(fs::exists(port)) << Boxes();
+    EXPECT_EQ(CountPageObjects(ReadFile(port)), c.pages);
+    EXPECT_FALSE(fs::exists(jobs + "/elsewhere.pdf"));
+  }
+}
+
 // EXPORTLABEL's store number is checked against the places the export definition allows: the
 // printer's three where the definition leaves the limits to the printer, else the one.
 TEST_F(JobFileRunnerTest, ExportLabelTakesTheStorePlacesTheExportDefinitionAllows) {
