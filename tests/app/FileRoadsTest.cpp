@@ -450,6 +450,35 @@ TEST_F(FileRoadsTest, SaveAsAsTextLabelNeedsALabelATextLabelCanHoldAndLbtBecomes
   EXPECT_EQ(shownFilters.size(), 2u);
 }
 
+// Save As writes a file whose form its name says, whichever filter the dialog showed: a text
+// label's name under the label filter gives a text label, a label's name under the text filter a
+// label; without the text option a text label's name becomes a label's.
+TEST_F(FileRoadsTest, SaveAsWritesTheFormTheNameSays) {
+  DeskTop.EnableLBTFiles = true;
+  TDocument* doc = manager->OpenDocument(WriteLabel("a.lbl", "A"));
+  ASSERT_NE(doc, nullptr);
+  ScriptDialog({InHome("typed.lbt")}, 1);
+  Command(CM_FILESAVEAS);
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(InHome("typed.lbt")));
+  EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
+
+  ScriptDialog({InHome("back.lbl")}, 3);
+  Command(CM_FILESAVEAS);
+  TDocument* label = manager->FindDocument(InHome("back.lbl"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetTemplate(), GetLabelTemplate());
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(InHome("back.lbl")));
+
+  DeskTop.EnableLBTFiles = false;
+  ScriptDialog({InHome("plain.lbt")}, 1);
+  Command(CM_FILESAVEAS);
+  EXPECT_FALSE(std::filesystem::exists(InHome("plain.lbt")));
+  EXPECT_EQ(label->GetDocPath(), InHome("plain.lbl"));
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(InHome("plain.lbl")));
+  EXPECT_TRUE(std::filesystem::exists(InHome("plain.lbl")));
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(FileRoadsTest, TheSaveChangesCheckDropsChangesUnaskedForAutomationAndCopiesAReadOnlyDocument) {
   const std::string a = WriteLabel("a.lbl", "A");
   TDocument* doc = manager->OpenDocument(a);
