@@ -1194,7 +1194,9 @@ TEST_F(JobFileRunnerTest, ExportLabelTakesTheStorePlacesTheExportDefinitionAllow
     const bool ok = Run(LabelLine("Crate") + "EXPORTLABEL x.prn, " + std::to_string(c.store) + "\n");
     EXPECT_EQ(ok, c.exported) << Boxes();
     EXPECT_EQ(fs::exists(jobs + "/x.prn"), c.exported) << Boxes();
-    if (!c.exported) EXPECT_NE(Boxes().find("store location"), std::string::npos) << Boxes();
+    if (!c.exported) {
+      EXPECT_NE(Boxes().find("store location"), std::string::npos) << Boxes();
+    }
   }
   DeskTop.SystemDir = savedSystem;
 }

@@ -292,8 +292,7 @@ TEST_F(DocumentAutomationTest, ThePreviewShowsTheSampleValuesOfTheWindowsPreview
   auto* text = new TText(&label, label.NewObjectId(), 500, 500);
   label.AddObject(std::unique_ptr<TObject>(text), false);
   ASSERT_TRUE(text->LinkVariable(v, false));
-  text->RecalcContents();
-  text->RecalcLayout();
+  label.PropagateVariable(nullptr, true, true);
   const std::string shown = text->Contents.Narrow();
   ASSERT_EQ(shown.find("WWWW"), std::string::npos);
 
