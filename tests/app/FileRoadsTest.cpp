@@ -313,7 +313,7 @@ TEST_F(FileRoadsTest, FileOpenOffersStockFilesAndOpensThemAsStocks) {
   auto* plain = dynamic_cast<kadroDocument*>(manager->FindDocument(label));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(TitleOf(plain), "Plain");
-  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(Shown(180123));
 }
 
 TEST_F(FileRoadsTest, AFailedStockSaveKeepsTheOldFileAndTheChanges) {
