@@ -83,6 +83,8 @@ class kadroDocManager : public TDocManager {
   // While set, the open command reads a file that is open already once more instead of refusing
   // it: a template is only read, and what it gives becomes a new label of its own.
   bool OpenCopiesOfOpenFiles = false;
+  // Whether the open dialog offers stock files; the road that opens label templates does not.
+  bool OpenOffersStocks = true;
   // Files chosen in the last open dialog; 0 outside an open.
   int SelectedFileCount = 0;
   // The counter of the titles of documents without a path.

@@ -102,7 +102,8 @@ std::vector<TDocTemplate*> kadroDocManager::GetNewTemplates() const {
   for (TDocTemplate* t : GetTemplates())
     if (t->IsVisible()) list.push_back(t);
   // The stock template stays out of path matching, but stock files are opened here too.
-  if (TDocTemplate* stock = StockTemplate(); stock != nullptr && !stock->IsVisible()) list.push_back(stock);
+  if (TDocTemplate* stock = StockTemplate(); OpenOffersStocks && stock != nullptr && !stock->IsVisible())
+    list.push_back(stock);
   return list;
 }
 
