@@ -166,6 +166,30 @@ TEST_F(PictureTest, TurnedAndMirroredPicturesMoveTheirCorners) {
   EXPECT_EQ(copy.GetTransformedDib(), nullptr);
 }
 
+// Turning and mirroring give the picture the library's turned and mirrored pixels, turned first.
+TEST_F(PictureTest, TheTransformedPictureIsTheLibrarysTurnThenMirror) {
+  Bind("kadro-tl300r.model");
+  const std::string file = Write("q.png", imaging::EncodePng(Quadrants(40, 20)));
+  const struct {
+    int turns;
+    bool horizontal, vertical;
+  } cases[] = {{1, false, false}, {2, true, false}, {3, false, true}, {1, true, true}, {0, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turns << " turns, mirrors " << c.horizontal << c.vertical);
+    TGraphics* g = Picture(file);
+    g->Rotation = c.turns * 90;
+    g->HorzMirror = c.horizontal;
+    g->VertMirror = c.vertical;
+    g->RecalcLayout();
+    ASSERT_TRUE(Rendered(*g));
+    ASSERT_NE(g->GetTransformedDib(), nullptr);
+    TDib expected = imaging::Rotate(*g->GetDib(), (4 - c.turns) * 90);
+    expected = imaging::Mirror(expected, c.horizontal, c.vertical);
+    EXPECT_TRUE(g->GetTransformedDib()->Packed() == expected.Packed());
+    label->RemoveObject(g, true);
+  }
+}
+
 TEST_F(PictureTest, PrintsThroughTheDriverAsABitmap) {
   Bind("kadro-tl300r.model");
   TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
