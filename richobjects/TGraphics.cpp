@@ -473,9 +473,14 @@ SIZE TGraphics::FittedSize(int mode, const RECT& place) const {
   return FitPictureSize(mode, place, logical.cx, logical.cy, angle);
 }
 
+int TGraphics::TransformKey() const {
+  return HasTransform() ? (GetQuarterTurns() & 3) | (HorzMirror ? 4 : 0) | (VertMirror ? 8 : 0) : 0;
+}
+
 void TGraphics::MakeTransformed() {
   TransformedDib.reset();
   LayoutPending = false;
+  TransformedFor = TransformKey();
   if (!Dib || !HasTransform()) return;
   const int turns = GetQuarterTurns();
   // The label turns counter-clockwise; the image library turns by degrees clockwise, then
@@ -577,7 +582,7 @@ void TGraphics::RecalcLayout() {
   // A place under a pixel still takes one.
   if (r.right - r.left < 1 || r.bottom - r.top < 1) r = RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
   const SIZE now{r.right - r.left, r.bottom - r.top};
-  const bool pending = LayoutPending;
+  const bool pending = TransformStale();
   if (pending || std::abs(now.cx - DeviceSize.cx) > 2 || std::abs(now.cy - DeviceSize.cy) > 2) {
     if (pending) {
       MakeTransformed();
@@ -662,10 +667,10 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
   }
   const RECT r = DeviceRect();
   const bool resting = ViewState == ViewNormal || ViewState == ViewSelected;
-  if (Dib && (LayoutPending || (resting && (std::abs(r.right - r.left - DeviceSize.cx) > 2 ||
-                                            std::abs(r.bottom - r.top - DeviceSize.cy) > 2))))
+  if (Dib && (TransformStale() || (resting && (std::abs(r.right - r.left - DeviceSize.cx) > 2 ||
+                                               std::abs(r.bottom - r.top - DeviceSize.cy) > 2))))
     RecalcLayout();
-  else if (LayoutPending)
+  else if (TransformStale())
     MakeTransformed();
   const TSVisor& visor = Label->GetVisor();
   const int printMode = DriverPrintMode();
@@ -782,7 +787,7 @@ bool TGraphics::CopyToClipboard(TClipboard& clipboard) {
     }
     return true;
   }
-  if (LayoutPending) MakeTransformed();
+  if (TransformStale()) MakeTransformed();
   if (const TDib* image = TransformedDib ? TransformedDib.get() : Dib.get()) put(CF_DIB, image->Packed());
   return true;
 }

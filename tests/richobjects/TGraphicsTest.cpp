@@ -190,6 +190,33 @@ TEST_F(PictureTest, TheTransformedPictureIsTheLibrarysTurnThenMirror) {
   }
 }
 
+// A picture a client mirrors or turns after it was drawn is drawn mirrored or turned from then on.
+TEST_F(PictureTest, MirroringOrTurningADrawnPictureRedrawsIt) {
+  Bind("kadro-tl300r.model");
+  const std::string file = Write("q.png", imaging::EncodePng(Quadrants(40, 20)));
+  const struct {
+    const char* name;
+    void (*change)(TGraphics&);
+    long degrees;
+    bool horizontal, vertical;
+  } cases[] = {
+      {"mirrored across", [](TGraphics& g) { g.SetHorzMirror(true); }, 0, true, false},
+      {"mirrored upside down", [](TGraphics& g) { g.SetVertMirror(true); }, 0, false, true},
+      {"turned a quarter", [](TGraphics& g) { g.SetRotation(90); }, 270, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGraphics* g = Picture(file);
+    ASSERT_TRUE(Rendered(*g));
+    c.change(*g);
+    ASSERT_TRUE(Rendered(*g));
+    ASSERT_NE(g->GetTransformedDib(), nullptr);
+    const TDib expected = imaging::Mirror(imaging::Rotate(*g->GetDib(), c.degrees), c.horizontal, c.vertical);
+    EXPECT_TRUE(g->GetTransformedDib()->Packed() == expected.Packed());
+    label->RemoveObject(g, true);
+  }
+}
+
 TEST_F(PictureTest, PrintsThroughTheDriverAsABitmap) {
   Bind("kadro-tl300r.model");
   TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
