@@ -20,6 +20,7 @@
 #include "richobjects/TRTFText.h"
 #include "services/ErrorReport.h"
 #include "services/TDeskTop.h"
+#include "services/TextHelpers.h"
 #include "variables/TFormat.h"
 #include "variables/TVar.h"
 #include "services/MessageIds.h"
@@ -318,7 +319,7 @@ void TTextControlBar::FillTextBarSizeList(TLabel* label, const std::string& face
     own = std::make_unique<TText>(label, 0);
     if (!face.empty()) {
       SetFaceName(own->Font, face);
-      own->ChosenFont = own->Font;
+      CopyLogFont(own->ChosenFont, own->Font);
       own->RecalcContents();
       own->Format = FindLabelFormat(label, own->FormatID);
     }
@@ -473,7 +474,7 @@ void TTextControlBar::UsePrototype(TLabel& label) {
   }
   if (PrototypeText == nullptr) {
     PrototypeText.reset(StoredDefaults(label));
-    PrototypeText->ChosenFont = PrototypeText->Font;
+    CopyLogFont(PrototypeText->ChosenFont, PrototypeText->Font);
     PrototypeText->RecalcContents();
   }
   int index = FindFontEntry(PrototypeText->Font);
@@ -531,9 +532,9 @@ void TTextControlBar::ApplyFontToText(TText& text, const LOGFONT& font) {
   next.lfUnderline = text.Font.lfUnderline;
   next.lfHeight = text.Font.lfHeight;
   next.lfWidth = text.Font.lfWidth;
-  text.Font = next;
+  CopyLogFont(text.Font, next);
   if (before != next.lfCharSet) text.bRTL = next.lfCharSet == HEBREW_CHARSET || next.lfCharSet == ARABIC_CHARSET;
-  text.ChosenFont = text.Font;
+  CopyLogFont(text.ChosenFont, text.Font);
   text.ChosenFontKept = false;
 }
 
@@ -641,8 +642,8 @@ void TTextControlBar::CmFont() {
   }
   label->ApplyTextBarChange();
   TText scratch(label, 0);
-  scratch.Font = found;
-  scratch.ChosenFont = found;
+  CopyLogFont(scratch.Font, found);
+  CopyLogFont(scratch.ChosenFont, found);
   scratch.RecalcContents();
   const bool driverFont = scratch.PrinterFont || (scratch.DriverFontFlags & 0x1) != 0;
   bool refused = false;

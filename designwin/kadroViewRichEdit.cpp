@@ -10,6 +10,7 @@
 #include "platform/framework/TRichEdit.h"
 #include "richobjects/TKadroRichEdit.h"
 #include "richobjects/TRTFText.h"
+#include "services/TextHelpers.h"
 
 #include <cstring>
 #include <utility>
@@ -126,8 +127,8 @@ void kadroView::CloseRichEditor() {
     label->UndoSnapshotObject(UndoChange, text);
   }
   if (formatted) {
-    text->Font = font;
-    text->ChosenFont = font;
+    CopyLogFont(text->Font, font);
+    CopyLogFont(text->ChosenFont, font);
     text->PtSizeY = size;
     text->PtSizeX = 0;
     text->Font.lfWidth = 0;

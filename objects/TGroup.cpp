@@ -16,7 +16,7 @@
 #include "objects/PadlockMark.h"
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDib.h"
-#include "platform/imaging/ImageLibrary.h"
+#include "services/PictureHelpers.h"
 #include "services/TDeskTop.h"
 #include "services/MessageIds.h"
 
@@ -317,8 +317,8 @@ void TGroup::PrepareRendering(TDC& dc, const RECT& rect, bool force, bool option
     for (TObject* m : Members)
       if (!DrawsItselfWhileDragged(m->Kind)) m->Paint(memory, Rect);
     if (option) {
-      const TDib lighter = kadro::platform::imaging::AdjustBrightness(TDib(*bitmap, 24), 100);
-      memory.SetDIBitsToDevice(0, 0, lighter);
+      if (const std::unique_ptr<TDib> lighter = AdjustDibBrightness(TDib(*bitmap, 24), 100))
+        memory.SetDIBitsToDevice(0, 0, *lighter);
     }
     memory.RestoreObjects();
     memory.RestoreBitmap();

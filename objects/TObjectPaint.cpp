@@ -19,6 +19,7 @@
 #include "printer/TKadroPrintDC.h"
 #include "printer/TKadroPrinter.h"
 #include "printer/TSVisor.h"
+#include "services/PictureHelpers.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -394,8 +395,8 @@ void TObject::RenderToBitmap(TDC& reference, const RECT& r, bool forPrint, bool 
       Paint(memory, Rect);
     }
     if (!forPrint && dither) {
-      const TDib lighter = kadro::platform::imaging::AdjustBrightness(TDib(*bitmap, 24), 100);
-      memory.SetDIBitsToDevice(0, 0, lighter);
+      if (const std::unique_ptr<TDib> lighter = AdjustDibBrightness(TDib(*bitmap, 24), 100))
+        memory.SetDIBitsToDevice(0, 0, *lighter);
     }
     memory.RestoreObjects();
     memory.RestoreBitmap();

@@ -176,7 +176,7 @@ void TText::CopyBoundSettings(const TText& o) {
   std::memcpy(ScreenFaceName, o.ScreenFaceName, sizeof ScreenFaceName);
   DriverFontFlags = o.DriverFontFlags;
   DriverFontFlags2 = o.DriverFontFlags2;
-  Font = o.Font;
+  CopyLogFont(Font, o.Font);
   bInverse = o.bInverse;
   bMirror = o.bMirror;
   bRTL = o.bRTL;
@@ -191,7 +191,7 @@ void TText::CopyBoundSettings(const TText& o) {
   NumberOfLines = o.NumberOfLines;
   ContentsMask = o.ContentsMask;
   MaskCharacter = o.MaskCharacter;
-  ChosenFont = o.ChosenFont;
+  CopyLogFont(ChosenFont, o.ChosenFont);
   ChosenFontKind = o.ChosenFontKind;
   ChosenFontKept = o.ChosenFontKept;
   ChosenFontHeight = o.ChosenFontHeight;
@@ -425,11 +425,11 @@ void TText::Load(TIO& io, bool defaultsOnly, bool keepNames) {
   });
   if (chosenRead && full && chosen.lfFaceName[0] == 0) chosenRead = false;
   if (chosenRead) {
-    ChosenFont = chosen;
+    CopyLogFont(ChosenFont, chosen);
     ChosenFontKind = static_cast<uint32_t>(chosenKind);
     ChosenFontHeight = chosenHeight;
   } else {
-    ChosenFont = Font;
+    CopyLogFont(ChosenFont, Font);
     ChosenFontKind = FontKind;
     ChosenFontHeight = PtSizeX;
   }

@@ -5,6 +5,7 @@
 #include "objects/ObjectKind.h"
 #include "objects/TText.h"
 #include "printer/TSVisor.h"
+#include "services/TextHelpers.h"
 
 #include "platform/core/TextConv.h"
 
@@ -19,7 +20,7 @@ void TText::SetFontName(const std::string& name) {
   std::memset(Font.lfFaceName, 0, sizeof(Font.lfFaceName));
   std::memcpy(Font.lfFaceName, cut.data(), cut.size());
   // The next printer-font mapping starts from the new face and remembers it.
-  ChosenFont = Font;
+  CopyLogFont(ChosenFont, Font);
   ChosenFontKept = false;
   RecalcContents();
   RecalcSize();

@@ -16,6 +16,7 @@
 #include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
+#include "services/TextHelpers.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -96,7 +97,7 @@ void TText::RecalcContents() {
   if (!ChosenFontKept) {
     ChosenFontKind = FontKind;
     if (!info.Heights.empty() && FontKind == SizeListFont) ChosenFontHeight = info.Heights.front();
-    ChosenFont = Font;
+    CopyLogFont(ChosenFont, Font);
     ChosenFontKept = true;
   }
   if (!PrinterFont) HandPrinterClocksToProgram();
@@ -178,7 +179,7 @@ void TText::DropPrinterCounterForCountedConcatInput() {
 void TText::RecalcSize() {
   TObject::RecalcSize();
   if (std::strncmp(Font.lfFaceName, ChosenFont.lfFaceName, LF_FACESIZE) != 0) {
-    Font = ChosenFont;
+    CopyLogFont(Font, ChosenFont);
     FontKind = ChosenFontKind;
     RecalcContents();
     PrepareRendering(false);

@@ -6,7 +6,7 @@
 #include "platform/gdi/TBitmap.h"
 #include "platform/gdi/TDC.h"
 #include "platform/gdi/TDib.h"
-#include "platform/imaging/ImageLibrary.h"
+#include "services/PictureHelpers.h"
 #include "platform/utility/DeviceScale.h"
 #include "platform/print/RecordBytes.h"
 #include "printer/TSVisor.h"
@@ -278,7 +278,8 @@ void TText::PutTextBitmap(TDC& dc, const TBitmap& bitmap, const TDC& memory, con
     return;
   }
   TDib dib(bitmap);
-  if (bMirror) dib = kadro::platform::imaging::Mirror(dib, true, false);
+  if (bMirror)
+    if (std::unique_ptr<TDib> mirrored = MirrorDib(dib, 1)) dib = std::move(*mirrored);
   const DWORD rop = mode == 1 ? SRCINVERT : mode == 2 ? SRCCOPY : SRCAND;
   dc.StretchDIBits(deviceRect.left, deviceRect.top, width, height, 0, 0, width, height, dib, rop);
   // Inverted onto the inverting printer's page, the text comes out black on white again.

@@ -2,15 +2,14 @@
 
 #include <string>
 
-#include "platform/core/TextConv.h"
+#include "platform/utility/TKadroContents.h"
 #include "services/TextHelpers.h"
 
-unsigned PrinterTextCodePage(int charset) {
-  // 1 is the system's own set: UTF-8 here. Every set without a code page of its own is 1252 on
-  // the printer, where the screen's text takes UTF-8.
-  if (charset == 1) return 65001;
-  const unsigned codePage = CharsetToCodePage(charset);
-  return codePage == 65001 ? 1252 : codePage;
+int PrinterTextCharset(int charset) {
+  // The screen takes UTF-8 for a set without a code page of its own; the printer knows no
+  // UTF-8 there and reads such text as 1252.
+  if (charset == 1) return charset;
+  return CharsetToCodePage(charset) == 65001 ? 0 : charset;
 }
 
 std::vector<uint8_t> PrinterTextBytes(std::u16string_view text, int charset, bool utf16Font, int driverVersion) {
@@ -24,11 +23,7 @@ std::vector<uint8_t> PrinterTextBytes(std::u16string_view text, int charset, boo
     }
     return bytes;
   }
-  if (text.empty()) return bytes;
-  const std::string utf8 = kadro::platform::Utf16ToUtf8(std::u16string(text));
-  const auto converted =
-      kadro::platform::ConvertEncoding(utf8, "UTF-8", kadro::platform::CodePageName(PrinterTextCodePage(charset)));
-  const std::string& narrow = converted ? *converted : utf8;
+  const std::string narrow = ContentsToCharset(TKadroContents(std::u16string(text)), PrinterTextCharset(charset));
   bytes.assign(narrow.begin(), narrow.end());
   return bytes;
 }

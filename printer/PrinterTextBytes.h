@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
-// The code page of a font's character set for the printer's 8-bit text: 0 and every set the
-// printer does not know give 1252; 1 the system's own (UTF-8 here).
-unsigned PrinterTextCodePage(int charset);
+// The font character set whose code page the printer's 8-bit text is written in: 1 (the
+// system's own, UTF-8 here) and every set with a code page of its own stay; any other set is
+// written as ANSI (0, code page 1252).
+int PrinterTextCharset(int charset);
 // The text bytes of a line: UTF-16LE for a font that takes it (driver value 0x1000) from driver
 // version 5 on, else 8-bit in the code page of the font's character set (characters it lacks
 // become '?').

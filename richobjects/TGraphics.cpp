@@ -34,6 +34,7 @@
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
 #include "services/ErrorReport.h"
+#include "services/PictureHelpers.h"
 #include "services/MessageIds.h"
 #include "services/StartState.h"
 
@@ -118,7 +119,7 @@ std::string Trimmed(const std::string& s) {
 std::shared_ptr<const TDib> PlaceholderDib(const char* file = "unknown.bmp") {
   const std::string path = DeskTop.SystemDir.empty() ? std::string() : DeskTop.SystemDir + "/" + file;
   if (!path.empty() && kadro::platform::FileExists(path))
-    if (auto dib = imaging::ReadImageFile(path)) return std::make_shared<const TDib>(std::move(*dib));
+    if (auto dib = LoadDib(path)) return std::shared_ptr<const TDib>(std::move(dib));
   constexpr int n = 64;
   TDib dib(n, n, 24);
   for (int y = 0; y < n; ++y)
@@ -320,7 +321,7 @@ void TGraphics::LoadPicture(bool quiet) {
     } else {
       if (!kadro::platform::FileExists(name)) throw TXGraphLoad(1064, FileName);
       std::string error;
-      auto dib = imaging::ReadImageFile(name, &error);
+      std::unique_ptr<TDib> dib = LoadDib(name, &error);
       if (!dib) {
         loadFailure_ = error.empty() ? "not a picture that can be read" : error;
         PendingMessage = 1013;
@@ -331,7 +332,7 @@ void TGraphics::LoadPicture(bool quiet) {
         PendingMessage = 1513;
         throw TXGraphLoad(1513, FileName);
       }
-      Dib = std::make_shared<const TDib>(std::move(*dib));
+      Dib = std::shared_ptr<const TDib>(std::move(dib));
       takeFoundPath();
       OriginalFileName = FileName;
       if (OnMemoryCard) {
@@ -472,16 +473,22 @@ SIZE TGraphics::FittedSize(int mode, const RECT& place) const {
   return FitPictureSize(mode, place, logical.cx, logical.cy, angle);
 }
 
+int TGraphics::TransformKey() const {
+  return HasTransform() ? (GetQuarterTurns() & 3) | (HorzMirror ? 4 : 0) | (VertMirror ? 8 : 0) : 0;
+}
+
 void TGraphics::MakeTransformed() {
   TransformedDib.reset();
   LayoutPending = false;
+  TransformedFor = TransformKey();
   if (!Dib || !HasTransform()) return;
-  TDib turned = *Dib;
   const int turns = GetQuarterTurns();
-  // The label turns counter-clockwise; the image library turns by degrees clockwise.
-  if (turns != 0) turned = imaging::Rotate(turned, (4 - turns) * 90);
-  if (HorzMirror || VertMirror) turned = imaging::Mirror(turned, HorzMirror, VertMirror);
-  TransformedDib = std::make_shared<const TDib>(std::move(turned));
+  // The label turns counter-clockwise; the image library turns by degrees clockwise, then
+  // mirrors.
+  std::unique_ptr<TDib> turned =
+      TransformDib(*Dib, turns != 0 ? (4 - turns) * 90 : 0, HorzMirror ? 1 : 0, VertMirror ? 2 : 0);
+  // The library fails only when memory runs out; the picture is then drawn as it stands.
+  if (turned) TransformedDib = std::shared_ptr<const TDib>(std::move(turned));
 }
 
 void TGraphics::RecalcContents() {
@@ -575,7 +582,7 @@ void TGraphics::RecalcLayout() {
   // A place under a pixel still takes one.
   if (r.right - r.left < 1 || r.bottom - r.top < 1) r = RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
   const SIZE now{r.right - r.left, r.bottom - r.top};
-  const bool pending = LayoutPending;
+  const bool pending = TransformStale();
   if (pending || std::abs(now.cx - DeviceSize.cx) > 2 || std::abs(now.cy - DeviceSize.cy) > 2) {
     if (pending) {
       MakeTransformed();
@@ -660,10 +667,10 @@ void TGraphics::Paint(TDC& dc, const RECT& clip) {
   }
   const RECT r = DeviceRect();
   const bool resting = ViewState == ViewNormal || ViewState == ViewSelected;
-  if (Dib && (LayoutPending || (resting && (std::abs(r.right - r.left - DeviceSize.cx) > 2 ||
-                                            std::abs(r.bottom - r.top - DeviceSize.cy) > 2))))
+  if (Dib && (TransformStale() || (resting && (std::abs(r.right - r.left - DeviceSize.cx) > 2 ||
+                                               std::abs(r.bottom - r.top - DeviceSize.cy) > 2))))
     RecalcLayout();
-  else if (LayoutPending)
+  else if (TransformStale())
     MakeTransformed();
   const TSVisor& visor = Label->GetVisor();
   const int printMode = DriverPrintMode();
@@ -780,7 +787,7 @@ bool TGraphics::CopyToClipboard(TClipboard& clipboard) {
     }
     return true;
   }
-  if (LayoutPending) MakeTransformed();
+  if (TransformStale()) MakeTransformed();
   if (const TDib* image = TransformedDib ? TransformedDib.get() : Dib.get()) put(CF_DIB, image->Packed());
   return true;
 }
@@ -931,8 +938,8 @@ bool TGraphics::ExportPicture(const std::string& path) const {
     return static_cast<bool>(file);
   }
   if (!Dib || ImageType != 1) return false;
-  const auto format = Upper(path).ends_with(".PNG") ? imaging::ImageFormat::Png : imaging::ImageFormat::Bmp;
-  return imaging::WriteImageFile(*Dib, path, format);
+  // The library's formats: 1 BMP, 3 PNG.
+  return SaveDib(*Dib, path, true, Upper(path).ends_with(".PNG") ? 3 : 1, 0);
 }
 
 void TGraphics::Save(TIO& io, bool defaultsOnly) {

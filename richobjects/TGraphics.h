@@ -186,5 +186,10 @@ class TGraphics : public TObject {
   std::shared_ptr<const TDib> TransformedDib;
   std::shared_ptr<const TDib> PrinterDib;
   bool LayoutPending = true;
+  // The quarter turns and mirrors TransformedDib was made for (-1: none made yet). A client that
+  // turns or mirrors the picture changes them, and the picture is then made again.
+  int TransformedFor = -1;
+  int TransformKey() const;
+  bool TransformStale() const { return LayoutPending || TransformedFor != TransformKey(); }
   std::string loadFailure_;
 };

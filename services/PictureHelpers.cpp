@@ -22,9 +22,9 @@ std::optional<std::vector<uint8_t>> DibToPackedBmp(const TDib& dib) {
   return block;
 }
 
-std::unique_ptr<TDib> LoadDib(const std::string& path) {
+std::unique_ptr<TDib> LoadDib(const std::string& path, std::string* error) {
   std::vector<uint8_t> block;
-  const int result = dedoz4Read(path, block);
+  const int result = dedoz4Read(path, block, error);
   return TakeOver(result, block);
 }
 

@@ -12,7 +12,8 @@
 
 // "BM", total size, two reserved words 0, offset of the pixel bits; then the whole DIB.
 std::optional<std::vector<uint8_t>> DibToPackedBmp(const TDib& dib);
-std::unique_ptr<TDib> LoadDib(const std::string& path);
+// error, when given, receives the reader's reason for a file it could not read.
+std::unique_ptr<TDib> LoadDib(const std::string& path, std::string* error = nullptr);
 std::unique_ptr<TDib> AdjustDibBrightness(const TDib& dib, long amount);
 // Turns by the angle truncated toward zero (counter-clockwise degrees) and mirrors.
 std::unique_ptr<TDib> TransformDib(const TDib& dib, double angle, long horizontal, long vertical);

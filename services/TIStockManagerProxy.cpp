@@ -32,7 +32,7 @@ long TIStockManagerProxy::GetStockNames(const std::string& type, std::string& na
 
 TAutoVal TIStockManagerProxy::Initialize(long application, long languageId, const std::string& helpFile,
                                          const std::string& systemFolder, const std::string& productKey) {
-  return Call(StockManagerDisp::Initialize, {TAutoVal(int32_t(application)), TAutoVal(int32_t(languageId)), TAutoVal(Utf8ToUtf16(helpFile)),
+  return InvokeChecked(StockManagerDisp::Initialize, TDispatchKind::Method, {TAutoVal(int32_t(application)), TAutoVal(int32_t(languageId)), TAutoVal(Utf8ToUtf16(helpFile)),
                   TAutoVal(Utf8ToUtf16(systemFolder)), TAutoVal(Utf8ToUtf16(productKey))});
 }
 
@@ -63,18 +63,21 @@ std::string TIStockManagerProxy::GetErrorText() {
 long InitStockManager() {
   if (StockManagerProxy) return 0;
   StockManagerProxy = std::make_unique<TIStockManagerProxy>();
-  if (!StockManagerProxy->Bind(TIStockManagerProxy::ProgId))
-    WriteRunLog(".....Bind error for %s: %s\n", TIStockManagerProxy::ProgId, StockManagerProxy->LastBindError().c_str());
-  // An unbound server cannot be called: that is the failure the caller sees.
-  if (!StockManagerProxy->IsBound()) {
+  try {
+    if (!StockManagerProxy->Bind(TIStockManagerProxy::ProgId))
+      WriteRunLog(".....Bind error for %s: %s\n", TIStockManagerProxy::ProgId, StockManagerProxy->LastBindError().c_str());
+    const std::string systemFolder = TRegProfile("DESKTOP", true, true).GetString("System directory");
+    // An unbound server, or one that refuses or fails the initialisation, throws here: no
+    // half-started client is kept, and the next use binds afresh.
+    const TAutoVal result = StockManagerProxy->Initialize(6, ErrorHandlerLanguageId, HelpFilePath, systemFolder,
+                                                          "SOFTWARE\\OrvekTechnologies\\Zarezur Ida\\2.0");
+    const long r = result.AsLong();
+    return r == 1 ? 0 : r;
+  } catch (...) {
+    StockManagerProxy->Unbind();
     StockManagerProxy.reset();
     return -666;
   }
-  const std::string systemFolder = TRegProfile("DESKTOP", true, true).GetString("System directory");
-  const TAutoVal result = StockManagerProxy->Initialize(6, ErrorHandlerLanguageId, HelpFilePath, systemFolder,
-                                                        "SOFTWARE\\OrvekTechnologies\\Zarezur Ida\\2.0");
-  const long r = result.AsLong();
-  return r == 1 ? 0 : r;
 }
 
 void ReportStockManagerFailure(TIStockManagerProxy& proxy) {

@@ -216,6 +216,23 @@ void ReplaceChar(TKadroContents& text, char16_t ch, char16_t replacement) {
   text = text.IsWide() ? TKadroContents(std::move(w)) : TKadroContents(kadro::platform::Utf16ToUtf8(w));
 }
 
+void CopyLogFont(LOGFONT& destination, const LOGFONT& source) {
+  destination.lfHeight = source.lfHeight;
+  destination.lfWidth = source.lfWidth;
+  destination.lfEscapement = source.lfEscapement;
+  destination.lfOrientation = source.lfOrientation;
+  destination.lfWeight = source.lfWeight;
+  destination.lfItalic = source.lfItalic;
+  destination.lfUnderline = source.lfUnderline;
+  destination.lfStrikeOut = source.lfStrikeOut;
+  destination.lfCharSet = source.lfCharSet;
+  destination.lfOutPrecision = source.lfOutPrecision;
+  destination.lfClipPrecision = source.lfClipPrecision;
+  destination.lfQuality = source.lfQuality;
+  destination.lfPitchAndFamily = source.lfPitchAndFamily;
+  std::memcpy(destination.lfFaceName, source.lfFaceName, sizeof destination.lfFaceName);
+}
+
 std::string IntToText(int value) { return std::to_string(value); }
 
 std::string StringToText(const std::string& value) { return value; }

@@ -3,6 +3,7 @@
 // small value-to-text conversions.
 #pragma once
 
+#include "platform/core/LogFont.h"
 #include "platform/utility/TKadroContents.h"
 
 #include <string>
@@ -29,6 +30,11 @@ std::string ContentsToCharset(const TKadroContents& text, int charset);
 TKadroContents SingleQuote(const TKadroContents& text);
 // Replaces every occurrence of ch (non-zero) by replacement; the text keeps its form.
 void ReplaceChar(TKadroContents& text, char16_t ch, char16_t replacement);
+
+// Copies a font description whole: the five sizes and angles, the eight style and character-set
+// bytes and all 32 bytes of the face name (bytes after a shorter face's end too), so that two
+// descriptions compare equal byte for byte afterwards.
+void CopyLogFont(LOGFONT& destination, const LOGFONT& source);
 
 std::string IntToText(int value);
 std::string StringToText(const std::string& value);

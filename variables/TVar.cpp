@@ -7,6 +7,7 @@
 
 #include "services/ErrorReport.h"
 #include "services/TExtKadroError.h"
+#include "services/TextHelpers.h"
 #include "variables/TVarFunction.h"
 #include "platform/core/SystemTime.h"
 #include "platform/core/TextConv.h"
@@ -20,13 +21,6 @@
 #include "variables/TVars.h"
 #include "variables/VarText.h"
 #include "services/MessageIds.h"
-
-namespace {
-
-std::string SingleQuoted(const std::string& text) { return "'" + text + "'"; }
-const char* BoolText(bool flag) { return flag ? "TRUE" : "FALSE"; }
-
-}  // namespace
 
 std::unique_ptr<TVarImage> LoadVarImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -223,9 +217,8 @@ int TVar::SetValue(const TKadroContents& value) {
 
 int TVar::Validate(TKadroContents& value) {
   if (Format && !Format->IsValidValue(value, InputPicture.get())) {
-    const std::string formatName = Format->Name.Narrow();
-    AddFailure(Msg::ValueDoesNotMatchFormat, "AIDValue=" + SingleQuoted(value.Narrow()) + "\r\nFormatName=" + SingleQuoted(formatName) +
-                          "\r\nVarName=" + SingleQuoted(LongName));
+    AddFailure(Msg::ValueDoesNotMatchFormat, "AIDValue=" + SingleQuote(value).Narrow() + "\r\nFormatName=" + SingleQuote(Format->Name).Narrow() +
+                          "\r\nVarName=" + SingleQuote(LongName).Narrow());
     ResetPictures();
     return 1023;
   }
@@ -569,16 +562,16 @@ int TVar::GetDescriptionText(char* buffer, int size, bool append) const {
 std::string TVar::GetProperty(const std::string& key) const {
   if (key == "ID") return std::to_string(ID);
   if (key == "InputType") return std::to_string(InputType == VarGiven ? SavedKind : InputType);
-  if (key == "Used") return BoolText(IsUsed(false));
-  if (key == "VarQuantity") return BoolText(VarQuantity);
+  if (key == "Used") return BoolToText(IsUsed(false));
+  if (key == "VarQuantity") return BoolToText(VarQuantity);
   if (key == "Description") return Description;
   if (key == "Prefix") return Prefix.Narrow();
   if (key == "Suffix") return Suffix.Narrow();
   if (key == "Length") return std::to_string(Length);
-  if (key == "FixedLength") return BoolText(FixedLength);
-  if (key == "MultiLine") return BoolText(MultiLine);
-  if (key == "WordWrap") return BoolText(WordWrap);
-  if (key == "BreakLines") return BoolText(BreakLines);
+  if (key == "FixedLength") return BoolToText(FixedLength);
+  if (key == "MultiLine") return BoolToText(MultiLine);
+  if (key == "WordWrap") return BoolToText(WordWrap);
+  if (key == "BreakLines") return BoolToText(BreakLines);
   if (key == "LineCount") return std::to_string(nLines);
   if (key == "LineLength") return std::to_string(LineLength);
   if (key == "FormatID") return std::to_string(FormatID);
@@ -586,8 +579,8 @@ std::string TVar::GetProperty(const std::string& key) const {
   if (key == "PadChar") return vartext::Encode(PadCharacter);
   if (key == "MinValue") return MinValue.Narrow();
   if (key == "MaxValue") return MaxValue.Narrow();
-  if (key == "HasMinValue") return BoolText(HasMinValue);
-  if (key == "HasMaxValue") return BoolText(HasMaxValue);
+  if (key == "HasMinValue") return BoolToText(HasMinValue);
+  if (key == "HasMaxValue") return BoolToText(HasMaxValue);
   if (key == "InputPicture") return InputPicture->Text;
   if (key == "OutputPicture") return OutputPicture->Text;
   if (key == "PictureType") return std::to_string(InputPicture->Type);

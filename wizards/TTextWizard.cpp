@@ -382,7 +382,7 @@ bool TTextWizard::CanPrinterKeepVariable() {
   TText* asked = text_;
   if (fontChanged_) {
     copy = std::make_unique<TText>(*text_);
-    copy->Font = font_;
+    CopyLogFont(copy->Font, font_);
     copy->PtSizeY = pointSize_;
     copy->RecalcContents();
     asked = copy.get();
@@ -423,7 +423,7 @@ void TTextWizard::FontClicked() {
   TLabel* label = Label();
   KBarsFontData data;
   data.Flags = 0x10042;
-  data.Font = font_;
+  CopyLogFont(data.Font, font_);
   data.PointSize = pointSize_;
   data.Color = color_;
   std::unique_ptr<TKadroPrintDC> dc;
@@ -438,7 +438,7 @@ void TTextWizard::FontClicked() {
   fontChanged_ = true;
   pointSize_ = std::max(10, data.PointSize);
   TText copy(*text_);
-  copy.Font = font_;
+  CopyLogFont(copy.Font, font_);
   copy.PtSizeY = pointSize_;
   copy.RecalcContents();
   // A printer font with a list of sizes takes the nearest size it has.
@@ -1349,7 +1349,7 @@ bool TTextWizard::CanClose() {
   text_->Name = b.ObjectName;
   text_->Status = b.Is(b.Status) ? 2 : 0;
   if (fontChanged_) {
-    text_->Font = font_;
+    CopyLogFont(text_->Font, font_);
     text_->PtSizeY = pointSize_;
     text_->Color = color_;
     text_->ChosenFontKept = false;

@@ -317,8 +317,8 @@ std::optional<TDib> FromPackedBmp(const std::vector<uint8_t>& packed) {
 }
 }  // namespace
 
-int dedoz4Read(const std::string& path, std::vector<uint8_t>& dib) {
-  auto d = ReadImageFile(path);
+int dedoz4Read(const std::string& path, std::vector<uint8_t>& dib, std::string* error) {
+  auto d = ReadImageFile(path, error);
   if (!d) return 1;
   dib = d->Packed();
   return 0;

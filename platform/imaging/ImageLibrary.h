@@ -59,7 +59,8 @@ TDib AdjustBrightness(const TDib& dib, long amount);
 // The library's own entry points, on packed bitmap files (the 14-byte file header followed by a
 // DIB) held in byte blocks; each answers 0 on success. Output blocks hold a plain DIB (or, for
 // the encoders, the encoded file).
-int dedoz4Read(const std::string& path, std::vector<uint8_t>& dib);
+// dedoz4Read gives the reason a file could not be read in error, when asked.
+int dedoz4Read(const std::string& path, std::vector<uint8_t>& dib, std::string* error = nullptr);
 int dedoz4AdjustBrightness(const std::vector<uint8_t>& packedBmp, std::vector<uint8_t>& dib, long amount);
 int dedoz4Transform(const std::vector<uint8_t>& packedBmp, std::vector<uint8_t>& dib, long angle, long horizontal, long vertical);
 int dedoz4Save(const std::vector<uint8_t>& packedBmp, const std::string& path);

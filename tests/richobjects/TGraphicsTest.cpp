@@ -166,6 +166,57 @@ TEST_F(PictureTest, TurnedAndMirroredPicturesMoveTheirCorners) {
   EXPECT_EQ(copy.GetTransformedDib(), nullptr);
 }
 
+// Turning and mirroring give the picture the library's turned and mirrored pixels, turned first.
+TEST_F(PictureTest, TheTransformedPictureIsTheLibrarysTurnThenMirror) {
+  Bind("kadro-tl300r.model");
+  const std::string file = Write("q.png", imaging::EncodePng(Quadrants(40, 20)));
+  const struct {
+    int turns;
+    bool horizontal, vertical;
+  } cases[] = {{1, false, false}, {2, true, false}, {3, false, true}, {1, true, true}, {0, true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turns << " turns, mirrors " << c.horizontal << c.vertical);
+    TGraphics* g = Picture(file);
+    g->Rotation = c.turns * 90;
+    g->HorzMirror = c.horizontal;
+    g->VertMirror = c.vertical;
+    g->RecalcLayout();
+    ASSERT_TRUE(Rendered(*g));
+    ASSERT_NE(g->GetTransformedDib(), nullptr);
+    TDib expected = imaging::Rotate(*g->GetDib(), (4 - c.turns) * 90);
+    expected = imaging::Mirror(expected, c.horizontal, c.vertical);
+    EXPECT_TRUE(g->GetTransformedDib()->Packed() == expected.Packed());
+    label->RemoveObject(g, true);
+  }
+}
+
+// A picture a client mirrors or turns after it was drawn is drawn mirrored or turned from then on.
+TEST_F(PictureTest, MirroringOrTurningADrawnPictureRedrawsIt) {
+  Bind("kadro-tl300r.model");
+  const std::string file = Write("q.png", imaging::EncodePng(Quadrants(40, 20)));
+  const struct {
+    const char* name;
+    void (*change)(TGraphics&);
+    long degrees;
+    bool horizontal, vertical;
+  } cases[] = {
+      {"mirrored across", [](TGraphics& g) { g.SetHorzMirror(true); }, 0, true, false},
+      {"mirrored upside down", [](TGraphics& g) { g.SetVertMirror(true); }, 0, false, true},
+      {"turned a quarter", [](TGraphics& g) { g.SetRotation(90); }, 270, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGraphics* g = Picture(file);
+    ASSERT_TRUE(Rendered(*g));
+    c.change(*g);
+    ASSERT_TRUE(Rendered(*g));
+    ASSERT_NE(g->GetTransformedDib(), nullptr);
+    const TDib expected = imaging::Mirror(imaging::Rotate(*g->GetDib(), c.degrees), c.horizontal, c.vertical);
+    EXPECT_TRUE(g->GetTransformedDib()->Packed() == expected.Packed());
+    label->RemoveObject(g, true);
+  }
+}
+
 TEST_F(PictureTest, PrintsThroughTheDriverAsABitmap) {
   Bind("kadro-tl300r.model");
   TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));

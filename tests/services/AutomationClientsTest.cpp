@@ -14,6 +14,7 @@
 #include "services/TIUtilitiesProxy.h"
 #include "tests/support/KadroFixture.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,37 @@ TEST_F(AutomationClientsTest, TheServerHandedOnKeepsAReferenceOfItsOwn) {
   }
   EXPECT_EQ(kept, server_);
   EXPECT_EQ(GetUnknownAddRef(kept).get(), server_.get());
+}
+
+// A stock server whose initialisation fails (refused, or the server throws) is let go: the
+// caller sees -666, no half-started client stays behind, and the next use binds afresh.
+TEST_F(AutomationClientsTest, AStockServerThatFailsItsInitialisationIsLetGo) {
+  class FailingServer : public TAutoDispatch {
+   public:
+    explicit FailingServer(bool refuse) : refuse_(refuse) {}
+    TAutoVal Invoke(int32_t, TDispatchKind, std::vector<TAutoVal>&, bool& ok) override {
+      if (!refuse_) throw std::runtime_error("the server stopped");
+      ok = false;
+      return {};
+    }
+
+   private:
+    bool refuse_;
+  };
+  for (const bool refuse : {true, false}) {
+    SCOPED_TRACE(refuse ? "refused" : "thrown");
+    auto failing = std::make_shared<FailingServer>(refuse);
+    RegisterAutoServer(TIStockManagerProxy::ProgId, [failing] { return failing; });
+    EXPECT_EQ(InitStockManager(), -666);
+    EXPECT_EQ(StockManagerProxy, nullptr);
+    EXPECT_EQ(failing.use_count(), 2);  // ours and the registration's: the client let it go
+
+    RegisterAutoServer(TIStockManagerProxy::ProgId, [this] { return server_; });
+    server_->results = {1};
+    EXPECT_EQ(InitStockManager(), 0);
+    EXPECT_NE(StockManagerProxy, nullptr);
+    StockManagerProxy.reset();
+  }
 }
 
 TEST_F(AutomationClientsTest, WithoutTheServerTheBindFailsAndNothingIsHeld) {

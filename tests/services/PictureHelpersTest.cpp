@@ -54,6 +54,10 @@ TEST_F(PictureHelpersTest, SaveAndLoadThroughTheLibrary) {
   EXPECT_EQ(LoadDib(InHome("missing.bmp")), nullptr);
   WriteFile(InHome("cut.png"), ReadFile(png).substr(0, 30));
   EXPECT_EQ(LoadDib(InHome("cut.png")), nullptr);
+  // The picture object tells the user why a file would not load: the reader's reason comes back.
+  std::string error;
+  EXPECT_EQ(LoadDib(InHome("cut.png"), &error), nullptr);
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 std::string EncodeNarrow(const std::string& s, bool lineBreaks) {
@@ -115,6 +117,32 @@ TEST(TextHelpers, SmallConversionsKeepTheForm) {
   EXPECT_EQ(n2.Narrow(), "xex");
   ReplaceChar(w, u'\u00E9', u'E');
   EXPECT_EQ(w.Wide(), u"aEb");
+}
+
+// Every field and every byte of the face name arrives, the bytes after a shorter face's end too,
+// so that the copy compares equal to its source byte for byte.
+TEST(TextHelpers, CopyLogFontCopiesTheWholeDescription) {
+  LOGFONT source;
+  source.lfHeight = -120;
+  source.lfWidth = 7;
+  source.lfEscapement = 900;
+  source.lfOrientation = 450;
+  source.lfWeight = 700;
+  source.lfItalic = 1;
+  source.lfUnderline = 2;
+  source.lfStrikeOut = 3;
+  source.lfCharSet = 204;
+  source.lfOutPrecision = 4;
+  source.lfClipPrecision = 5;
+  source.lfQuality = 6;
+  source.lfPitchAndFamily = 34;
+  for (int i = 0; i < LF_FACESIZE; ++i) source.lfFaceName[i] = static_cast<char>('A' + i);
+  source.lfFaceName[5] = 0;
+  LOGFONT destination;
+  std::memset(destination.lfFaceName, 'z', sizeof destination.lfFaceName);
+  CopyLogFont(destination, source);
+  EXPECT_EQ(std::memcmp(&destination, &source, sizeof source), 0);
+  EXPECT_STREQ(destination.lfFaceName, "ABCDE");
 }
 
 }  // namespace
