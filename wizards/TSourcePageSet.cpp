@@ -18,6 +18,7 @@
 #include "objects/TObject.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "rfid/TRFIDTagInfo.h"
 #include "services/ErrorReport.h"
 #include "services/MessageIds.h"
 #include "services/StringResources.h"
@@ -379,6 +380,18 @@ bool TSourcePageSet::EditChosenBinding(TLabel& label, TObject& copy) {
   return true;
 }
 
+namespace {
+
+// Bound to the unique id of a tag whose memory is one area.
+bool ShowsSharedUniqueId(TLabel& label, const TObject& object) {
+  constexpr int32_t kBound = 450, kUniqueId = 1;
+  if (object.RfidRole != kBound || object.RfidSubType != kUniqueId) return false;
+  const TagTypeRecord* record = label.GetVisor().FindTagType(label.GetRFIDTag().GetTagType());
+  return record != nullptr && TRFIDTagInfo(*record, &label).SupportedDataFields() == 0;
+}
+
+}  // namespace
+
 void TSourcePageSet::StoreRfidBinding(TLabel& label, TObject& object, const TSourcePagesXfer& b, bool bound,
                                       const TRFIDPrinterSettings& settings) {
   constexpr int32_t kBound = 450, kUnbound = 100;
@@ -396,6 +409,18 @@ void TSourcePageSet::StoreRfidBinding(TLabel& label, TObject& object, const TSou
     object.RfidLength = rfidLength_;
     object.RfidExtra = rfidExtra_;
     tag.PrinterSettings = settings;
+    label.RfidHasUniqueRF = true;
+    // A tag with one data area carries one unique id: every object showing it shows the same text.
+    if (ShowsSharedUniqueId(label, object)) {
+      label.RfidData = TKadroContents(b.RfidText);
+      for (TObject* other : label.GetObjects()) {
+        if (other == &object || !ShowsSharedUniqueId(label, *other)) continue;
+        other->SetContents(label.RfidData, 0, 0);
+        other->RecalcContents();
+        other->RecalcLayout();
+        other->Invalidate();
+      }
+    }
   } else {
     object.RfidRole = kUnbound;
     object.RfidSubType = 0;

@@ -1063,6 +1063,45 @@ TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
 }
 
+// A tag whose memory is one area has one unique id: the barcode's text becomes the label's (which
+// the label file keeps), and every other object bound to that id shows it.
+TEST_F(BarcodeWizardTest, TheUniqueIdOfAOneAreaTagBecomesTheLabelsAndTheirsWhoShowIt) {
+  Bind("kadro-tl300r.model");
+  constexpr int kOneAreaTag = 201, kUniqueId = 1;
+  label->GetRFIDTag().SetTagType(kOneAreaTag, false);
+  // An object already showing the id, with the text it had.
+  auto first = Drawn(bc::TypeCode128);
+  first->Description.FormatID = 0;
+  first->RfidRole = 450;
+  first->RfidSubType = first->RfidFieldType = kUniqueId;
+  first->Contents = TKadroContents("OLD");
+  first->Name = "Shown";
+  TBarcode* shownBefore = static_cast<TBarcode*>(label->AddObject(std::move(first), false));
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 7;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              auto* types = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagTypeId));
+              types->Pick(types->FindExactString("HF ISO 15693"));
+              auto* subtypes = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagSubtypeId));
+              for (int i = 0; i < subtypes->GetCount(); ++i)
+                if (subtypes->GetItemData(i) == kUniqueId) subtypes->Pick(i);
+              wizard.RfidTextEdit()->SetText("E0040100");
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(b->RfidRole, 450);
+  EXPECT_EQ(b->RfidSubType, kUniqueId);
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), kOneAreaTag);
+  EXPECT_TRUE(label->RfidHasUniqueRF);
+  EXPECT_EQ(label->RfidData.Narrow(), "E0040100");
+  EXPECT_EQ(shownBefore->Contents.Narrow(), "E0040100");
+}
+
 // The tag-settings button runs the view's tag dialog on the wizard's copy of the printer
 // settings: the label keeps its own while the wizard runs, and the finish takes the copy.
 TEST_F(BarcodeWizardTest, TheTagSettingsAreEditedThroughTheViewAndTakenAtTheFinish) {
