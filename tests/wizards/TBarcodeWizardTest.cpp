@@ -49,6 +49,7 @@
 #include "wizards/TTextWizardXfer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <tuple>
 
@@ -201,6 +202,59 @@ class BarcodeWizardTest : public PrinterBench {
   std::unique_ptr<TApplication> app_;
   std::vector<ShownError> shown;
 };
+
+// The type button's dialog offers the program's font selection for the readable line, and what
+// the dialog prefers (its types listed by name) is kept in the preferences for the next time.
+TEST_F(BarcodeWizardTest, TheDefinitionDialogChoosesTheReadableFontAndKeepsItsPreference) {
+  Bind("kadro-tl300r.model");
+  DeskTop.BarcodeDialogPreference = 0;
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  std::string face;
+  bool sortedBefore = true;
+  const int result = Run(*b, false, [&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      sortedBefore = define->SortByNameBox()->GetCheck() == BF_CHECKED;
+      EXPECT_TRUE(define->FontButton()->IsWindowEnabled());
+      define->FontButton()->Click();
+      define->SortByNameBox()->Click();
+      return IDOK;
+    }
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->DefineBarcode();
+      wizard->ContentsEdit()->SetContents(TKadroContents("ABC"));
+      return static_cast<int>(TWizzard::FinishId);
+    }
+    // The font selection: the last face it offers, at 12 points.
+    auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
+    EXPECT_NE(faces, nullptr);
+    if (faces == nullptr || faces->GetCount() == 0) return IDCANCEL;
+    faces->Pick(faces->GetCount() - 1);
+    face = faces->GetString(faces->GetCount() - 1);
+    dynamic_cast<TEdit*>(w.ChildWithId(1138))->SetText("12");
+    return IDOK;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_FALSE(sortedBefore);
+  ASSERT_FALSE(face.empty());
+  EXPECT_EQ(b->Description.TextFont.Face, face);
+  const int dpi = b->Description.DeviceDpi > 0 ? b->Description.DeviceDpi : 300;
+  EXPECT_EQ(b->Description.TextFont.Height, std::lround(120.0 * dpi / 720));
+  EXPECT_EQ(DeskTop.BarcodeDialogPreference, TBarcodeDefineDialog::PreferSortByName);
+
+  // The next definition starts listing by name.
+  bool sortedAgain = false;
+  Run(*b, false, [&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      sortedAgain = define->SortByNameBox()->GetCheck() == BF_CHECKED;
+      return IDCANCEL;
+    }
+    dynamic_cast<TBarcodeWizard&>(w).DefineBarcode();
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(sortedAgain);
+  DeskTop.BarcodeDialogPreference = 0;
+}
 
 TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
   const struct {
