@@ -9,6 +9,7 @@
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/servers/RFIDDialogServer.h"
+#include "platform/resources/ResourceModule.h"
 
 #include "database/TSeekOperator.h"
 #include "functions/TAppID.h"
@@ -49,7 +50,9 @@
 #include "wizards/TTextWizardXfer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <functional>
 #include <tuple>
 
@@ -202,6 +205,27 @@ class BarcodeWizardTest : public PrinterBench {
   std::unique_ptr<TApplication> app_;
   std::vector<ShownError> shown;
 };
+
+// One control on two pages (the printer-side box of the counter and the clock pages) is one
+// window: both pages must put it in the same place, or it lies over the other page's controls.
+TEST(BarcodeWizardPagesTest, AControlOfSeveralPagesStandsInOnePlace) {
+  const kadro::platform::ResourceModule module("ENG");
+  ASSERT_TRUE(module.IsLoaded());
+  std::map<int, std::pair<std::string, std::array<int, 4>>> seen;
+  for (const TWizzardCategory& page : TBarcodeWizard::Categories()) {
+    const kadro::platform::DialogResource* block = module.LoadNamedDialog(page.name);
+    ASSERT_NE(block, nullptr) << page.name;
+    for (const auto& c : block->controls) {
+      if (c.id == -1) continue;
+      const std::array<int, 4> place{c.x, c.y, c.cx, c.cy};
+      auto [at, fresh] = seen.emplace(c.id, std::make_pair(page.name, place));
+      if (!fresh) {
+        EXPECT_EQ(at->second.second, place) << c.id << " on " << at->second.first << " and " << page.name;
+      }
+    }
+  }
+  EXPECT_EQ(seen.count(textwiz::PrinterKeepsId), 1u);
+}
 
 // The type button's dialog offers the program's font selection for the readable line, and what
 // the dialog prefers (its types listed by name) is kept in the preferences for the next time.
