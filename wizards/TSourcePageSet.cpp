@@ -14,6 +14,7 @@
 #include "platform/framework/TWindow.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TGlyphButtonXP.h"
 #include "platform/utility/TPagedDialog.h"
 #include "objects/TObject.h"
 #include "printer/TSVisor.h"
@@ -31,6 +32,13 @@
 #include "wizards/TextSourceHelpers.h"
 
 using namespace textwiz;
+
+namespace {
+
+// The arrows of the buttons that move a link up and down.
+constexpr unsigned kLinkUpGlyph = 605, kLinkDownGlyph = 604;
+
+}  // namespace
 
 namespace {
 constexpr int kContentsLimit = 4096, kLineLimit = 255;
@@ -147,8 +155,8 @@ void TSourcePageSet::MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTex
   prefix_ = make.Wide(PrefixId, &b.Prefix, kLineLimit, false);
   suffix_ = make.Wide(SuffixId, &b.Suffix, kLineLimit, false);
   linked_ = make.Radio(LinkedId, &b.Linked);
-  linkUp_ = new TButton(wizard_, LinkUpId);
-  linkDown_ = new TButton(wizard_, LinkDownId);
+  linkUp_ = new TGlyphButtonXP(wizard_, LinkUpId, kLinkUpGlyph);
+  linkDown_ = new TGlyphButtonXP(wizard_, LinkDownId, kLinkDownGlyph);
   linkAdd_ = new TButton(wizard_, LinkAddId);
   linkRemove_ = new TButton(wizard_, LinkRemoveId);
   links_ = new TListBox(wizard_, LinksId);

@@ -30,6 +30,7 @@
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/OutsideServers.h"
 #include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TGlyphButtonXP.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/framework/TControl.h"
 #include "designwin/TKadroEdit.h"
@@ -278,6 +279,20 @@ TEST_F(BarcodeWizardTest, TheDefinitionDialogChoosesTheReadableFontAndKeepsItsPr
   });
   EXPECT_TRUE(sortedAgain);
   DeskTop.BarcodeDialogPreference = 0;
+}
+
+// The buttons that move a link show the arrows of the move, as the GS1-128 wizard's do.
+TEST_F(BarcodeWizardTest, TheLinkMoveButtonsShowUpAndDownArrows) {
+  auto owned = Drawn(bc::TypeCode128);
+  std::vector<unsigned> glyphs;
+  Run(*owned, true, [&](TWindow& w) {
+    for (int id : {textwiz::LinkUpId, textwiz::LinkDownId}) {
+      auto* button = dynamic_cast<TGlyphButtonXP*>(w.ChildWithId(id));
+      glyphs.push_back(button ? button->GetGlyphId() : 0u);
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(glyphs, (std::vector<unsigned>{605, 604}));
 }
 
 TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
