@@ -162,6 +162,7 @@ const TPrefKey kPrefKeys[] = {
     Flag("Production", "Advanced Production Dialog", TPrefForm::DigitFlag, &TDeskTop::AdvancedProductionDialog, 0),
     Number("GUIProfile", "WizardUsage", &TDeskTop::WizardUsage, 935),
     Number("GUIProfile", "DialogModes", &TDeskTop::DialogModes, 0),
+    Number("GUIProfile", "BarcodeDialog", &TDeskTop::BarcodeDialogPreference, 0),
 };
 
 bool SameSection(const TPrefKey& key, const char* section) { return std::strcmp(key.section, section) == 0; }

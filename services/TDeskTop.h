@@ -203,6 +203,9 @@ class TDeskTop {
 
   int WizardUsage = 935;
   int DialogModes = 0;
+  // The barcode engine's definition dialog keeps its own choices here (which bits mean what is
+  // the dialog's).
+  int BarcodeDialogPreference = 0;
   // "Quillon Print Settings": bit 0 print to file, bit 1 close after printing.
   int QuickPrintBits = 2;
   std::string AdditionalTextDelimiters;

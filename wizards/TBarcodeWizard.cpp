@@ -39,6 +39,8 @@
 #include "services/ErrorReport.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "platform/gdi/TDC.h"
+#include "platform/toolbars/KBarsFontDialog.h"
 #include "services/TExternalOpProvider.h"
 #include "services/TExtKadroError.h"
 #include "services/TextHelpers.h"
@@ -80,11 +82,23 @@ bool BarWizIsIn(const TVars& list, const TVar* var) {
   return std::find(list.begin(), list.end(), var) != list.end();
 }
 
-// The engine dialog's preference byte. The preferences keep no such entry yet: it lasts for
-// the program's run.
-int& BarWizDialogPreference() {
-  static int preference = 0;
-  return preference;
+// The engine's definition dialog offers the toolbar library's font selection for the readable
+// line. The engine draws that line itself, so the fonts offered are the system's.
+bool BarcodeFontDialogCallback(TWindow* parent, TBarFontChoice& choice) {
+  KBarsFontData data;
+  data.Flags = 0x10040;
+  TScreenDC screen;
+  data.PrinterDC = &screen;
+  std::snprintf(data.Font.lfFaceName, sizeof data.Font.lfFaceName, "%s", choice.Face.c_str());
+  data.Font.lfWeight = choice.Weight;
+  data.Font.lfItalic = choice.Italic ? 1 : 0;
+  data.PointSize = choice.PointSize;
+  if (KBarsSelectFontDialog(parent ? parent->GetModule() : nullptr, parent, data) != IDOK) return false;
+  choice.Face.assign(data.Font.lfFaceName, strnlen(data.Font.lfFaceName, sizeof data.Font.lfFaceName));
+  choice.PointSize = data.PointSize;
+  choice.Weight = data.Font.lfWeight > 0 ? data.Font.lfWeight : choice.Weight;
+  choice.Italic = data.Font.lfItalic != 0;
+  return true;
 }
 
 // The label's function whose outputs hold the variable, or null.
@@ -516,9 +530,14 @@ void TBarcodeWizard::DefineBarcode() {
   const bool oldForcePicture = data_.ForcePicture;
   const bool wasGs1 = IsGs1Type(oldType);
   TLabelBarServer* engine = barcode_->Engine();
-  const int answer = engine ? engine->DefineBarcode(Label()->PrinterScale, data_, this, Label()->GetUnit(),
-                                                    BarWizDialogPreference())
-                            : 1;
+  int preference = DeskTop.BarcodeDialogPreference;
+  if (engine) engine->SetFontDialogCallback(BarcodeFontDialogCallback);
+  const int answer =
+      engine ? engine->DefineBarcode(Label()->PrinterScale, data_, this, Label()->GetUnit(), preference) : 1;
+  if (answer == 0 && preference != DeskTop.BarcodeDialogPreference) {
+    DeskTop.BarcodeDialogPreference = preference;
+    DeskTop.Save(false);
+  }
   if (answer == 0) {
     UpdateTypeLimits();
     TFormat* format = data_.FormatID ? FindLabelFormat(Label(), data_.FormatID) : nullptr;

@@ -388,6 +388,20 @@ void TEanWizzard::ChangeProperty() {
   else
     SetCaption(baseCaption_);
   add_->EnableWindow(data_->RowCount() < TEanWizData::MaxRows);
+  ShowRowSteps();
+}
+
+// Shown as one dialog the pages come from the category list; but a row is composed step by
+// step and reaches the list only when its last page is left with Next. While a row is open the
+// dialog therefore walks its pages with Back and Next, and the category list waits.
+void TEanWizzard::ShowRowSteps() {
+  if (!IsDialogMode()) return;
+  const bool open = adding_ || editing_;
+  BackButton()->ShowWindow(open ? SW_SHOW : SW_HIDE);
+  NextButton()->ShowWindow(open ? SW_SHOW : SW_HIDE);
+  BackButton()->EnableWindow(open && CanGoBack());
+  NextButton()->EnableWindow(open && CanGoNext());
+  CategoryList()->EnableWindow(!open);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,7 +561,7 @@ void TEanWizzard::AISelected() {
   current_->AppID = ai->ID;
   current_->ApplyAppID(*ai);
   UpdateValueHints();
-  NextButton()->EnableWindow(!IsDialogMode() && CanGoNext());
+  NextButton()->EnableWindow(CanGoNext() && (!IsDialogMode() || adding_ || editing_));
 }
 
 void TEanWizzard::LoadRow() {
@@ -805,6 +819,7 @@ void TEanWizzard::AppendCurrentRow() {
     current_ = nullptr;
     adding_ = false;
     groupHead_ = nullptr;
+    ChangeProperty();
     return;
   }
   const int entry = rows_->AddString(ai->Description);

@@ -153,6 +153,7 @@ class TEanWizzard : public TWizzard {
   void WriteBackEditedRow();
   void DiscardOpenRow();
   void OpenNewRow();
+  void ShowRowSteps();
   uint32_t KeyOf(TAppIDData* row);
   void ForgetKey(TAppIDData* row);
   std::string RowText(const TAppIDData& row) const;

@@ -14,10 +14,12 @@
 #include "platform/framework/TWindow.h"
 #include "platform/utility/TExNumEdit.h"
 #include "platform/utility/TExactComboBox.h"
+#include "platform/utility/TGlyphButtonXP.h"
 #include "platform/utility/TPagedDialog.h"
 #include "objects/TObject.h"
 #include "printer/TSVisor.h"
 #include "rfid/TRFIDTag.h"
+#include "rfid/TRFIDTagInfo.h"
 #include "services/ErrorReport.h"
 #include "services/MessageIds.h"
 #include "services/StringResources.h"
@@ -30,6 +32,13 @@
 #include "wizards/TextSourceHelpers.h"
 
 using namespace textwiz;
+
+namespace {
+
+// The arrows of the buttons that move a link up and down.
+constexpr unsigned kLinkUpGlyph = 605, kLinkDownGlyph = 604;
+
+}  // namespace
 
 namespace {
 constexpr int kContentsLimit = 4096, kLineLimit = 255;
@@ -146,8 +155,8 @@ void TSourcePageSet::MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTex
   prefix_ = make.Wide(PrefixId, &b.Prefix, kLineLimit, false);
   suffix_ = make.Wide(SuffixId, &b.Suffix, kLineLimit, false);
   linked_ = make.Radio(LinkedId, &b.Linked);
-  linkUp_ = new TButton(wizard_, LinkUpId);
-  linkDown_ = new TButton(wizard_, LinkDownId);
+  linkUp_ = new TGlyphButtonXP(wizard_, LinkUpId, kLinkUpGlyph);
+  linkDown_ = new TGlyphButtonXP(wizard_, LinkDownId, kLinkDownGlyph);
   linkAdd_ = new TButton(wizard_, LinkAddId);
   linkRemove_ = new TButton(wizard_, LinkRemoveId);
   links_ = new TListBox(wizard_, LinksId);
@@ -379,6 +388,18 @@ bool TSourcePageSet::EditChosenBinding(TLabel& label, TObject& copy) {
   return true;
 }
 
+namespace {
+
+// Bound to the unique id of a tag whose memory is one area.
+bool ShowsSharedUniqueId(TLabel& label, const TObject& object) {
+  constexpr int32_t kBound = 450, kUniqueId = 1;
+  if (object.RfidRole != kBound || object.RfidSubType != kUniqueId) return false;
+  const TagTypeRecord* record = label.GetVisor().FindTagType(label.GetRFIDTag().GetTagType());
+  return record != nullptr && TRFIDTagInfo(*record, &label).SupportedDataFields() == 0;
+}
+
+}  // namespace
+
 void TSourcePageSet::StoreRfidBinding(TLabel& label, TObject& object, const TSourcePagesXfer& b, bool bound,
                                       const TRFIDPrinterSettings& settings) {
   constexpr int32_t kBound = 450, kUnbound = 100;
@@ -396,6 +417,18 @@ void TSourcePageSet::StoreRfidBinding(TLabel& label, TObject& object, const TSou
     object.RfidLength = rfidLength_;
     object.RfidExtra = rfidExtra_;
     tag.PrinterSettings = settings;
+    label.RfidHasUniqueRF = true;
+    // A tag with one data area carries one unique id: every object showing it shows the same text.
+    if (ShowsSharedUniqueId(label, object)) {
+      label.RfidData = TKadroContents(b.RfidText);
+      for (TObject* other : label.GetObjects()) {
+        if (other == &object || !ShowsSharedUniqueId(label, *other)) continue;
+        other->SetContents(label.RfidData, 0, 0);
+        other->RecalcContents();
+        other->RecalcLayout();
+        other->Invalidate();
+      }
+    }
   } else {
     object.RfidRole = kUnbound;
     object.RfidSubType = 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ struct TBarFont {
   bool Italic = false;
   friend bool operator==(const TBarFont&, const TBarFont&) = default;
 };
+
+// The human-readable line's font as a font selection shows it: face, size in tenths of a point,
+// weight and slant. The program's selection answers true when the user chose one.
+struct TBarFontChoice {
+  std::string Face;
+  int32_t PointSize = 80;
+  int32_t Weight = 400;
+  bool Italic = false;
+};
+class TWindow;
+using TBarFontDialogCallback = std::function<bool(TWindow* parent, TBarFontChoice& choice)>;
 
 // Human-readable line positions.
 enum : int32_t { BarTextNone = 0, BarTextBelow = 1, BarTextAbove = 4 };

@@ -1,11 +1,16 @@
 #include "platform/barcode/TBarcodeDefineDialog.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/barcode/BarcodeTypes.h"
 #include "platform/barcode/TBarcodeData.h"
 #include "platform/framework/Messages.h"
+#include "platform/framework/TControl.h"
 
 namespace bc = kadro::platform::barcode;
 
@@ -23,11 +28,18 @@ long DefineDots(const std::string& text) {
   return (end && *end == 0 && v > 0 && v <= 10000) ? v : -1;
 }
 
+// The readable line's height is kept in printer dots; a font selection speaks in points.
+int32_t DefineDpi(const TBarcodeData& d) { return d.DeviceDpi > 0 ? d.DeviceDpi : 300; }
+int32_t DotsToTenths(int32_t dots, int32_t dpi) { return static_cast<int32_t>(std::lround(dots * 720.0 / dpi)); }
+int32_t TenthsToDots(int32_t tenths, int32_t dpi) {
+  return std::max<int32_t>(1, static_cast<int32_t>(std::lround(tenths * dpi / 720.0)));
+}
+
 }  // namespace
 
 TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, const TBarcodeData& data, [[maybe_unused]] int unit,
-                                           int preference)
-    : TDialog(parent, ResId), state_(new State{data}), preference_(preference) {
+                                           int preference, TBarFontDialogCallback fontDialog)
+    : TDialog(parent, ResId), state_(new State{data}), preference_(preference), fontDialog_(std::move(fontDialog)) {
   types_ = new TListBox(this, TypeId);
   module_ = new TEdit(this, ModuleId);
   height_ = new TEdit(this, HeightId);
@@ -36,6 +48,9 @@ TBarcodeDefineDialog::TBarcodeDefineDialog(TWindow* parent, const TBarcodeData& 
   textAbove_ = new TRadioButton(this, TextAboveId);
   rotation_ = new TListBox(this, RotationId);
   separate_ = new TCheckBox(this, SeparateTextId);
+  font_ = new TButton(this, FontId);
+  fontName_ = new TStatic(this, FontNameId);
+  sortByName_ = new TCheckBox(this, SortByNameId);
 }
 
 TBarcodeDefineDialog::~TBarcodeDefineDialog() { delete state_; }
@@ -53,12 +68,8 @@ TRadioButton* TBarcodeDefineDialog::TextRadio(int position) const {
 void TBarcodeDefineDialog::SetupWindow() {
   TDialog::SetupWindow();
   const TBarcodeData& d = state_->data;
-  types_->ClearList();
-  for (const bc::BarcodeType& t : bc::AllTypes()) {
-    const int at = types_->AddString(t.name);
-    types_->SetItemData(at, static_cast<uint32_t>(t.id));
-    if (t.id == d.Type) types_->SetSelIndex(at);
-  }
+  sortByName_->SetCheck((preference_ & PreferSortByName) ? BF_CHECKED : BF_UNCHECKED);
+  FillTypes();
   module_->SetText(std::to_string(d.ModuleWidth));
   height_->SetText(std::to_string(d.BarHeight));
   TextRadio(d.TextPosition)->Check();
@@ -66,6 +77,71 @@ void TBarcodeDefineDialog::SetupWindow() {
   for (const char* r : {"0", "90", "180", "270"}) rotation_->AddString(r);
   rotation_->SetSelIndex(d.Rotation % 4);
   separate_->SetCheck(d.SeparateText ? BF_CHECKED : BF_UNCHECKED);
+  font_->EnableWindow(static_cast<bool>(fontDialog_));
+  ShowFont();
+}
+
+// The engine's types, in its order or by name; the chosen one stays chosen.
+void TBarcodeDefineDialog::FillTypes() {
+  const int sel = types_->GetSelIndex();
+  const int32_t chosen = sel >= 0 ? static_cast<int32_t>(types_->GetItemData(sel)) : state_->data.Type;
+  std::vector<const bc::BarcodeType*> types;
+  for (const bc::BarcodeType& t : bc::AllTypes()) types.push_back(&t);
+  if (preference_ & PreferSortByName)
+    std::stable_sort(types.begin(), types.end(),
+                     [](const bc::BarcodeType* a, const bc::BarcodeType* b) { return std::string(a->name) < b->name; });
+  types_->ClearList();
+  for (const bc::BarcodeType* t : types) {
+    const int at = types_->AddString(t->name);
+    types_->SetItemData(at, static_cast<uint32_t>(t->id));
+    if (t->id == chosen) types_->SetSelIndex(at);
+  }
+}
+
+void TBarcodeDefineDialog::ShowFont() {
+  const TBarcodeData& d = state_->data;
+  const int32_t dots = d.TextFont.Height > 0 ? d.TextFont.Height : d.TextSizeY;
+  char text[160];
+  if (dots > 0)
+    std::snprintf(text, sizeof text, "%s %.1f pt", d.TextFont.Face.c_str(), DotsToTenths(dots, DefineDpi(d)) / 10.0);
+  else
+    std::snprintf(text, sizeof text, "%s", d.TextFont.Face.c_str());
+  fontName_->SetText(text);
+}
+
+void TBarcodeDefineDialog::FontClicked() {
+  if (!fontDialog_) return;
+  TBarcodeData& d = state_->data;
+  const int32_t dpi = DefineDpi(d);
+  TBarFontChoice choice;
+  choice.Face = d.TextFont.Face;
+  const int32_t dots = d.TextFont.Height > 0 ? d.TextFont.Height : d.TextSizeY;
+  if (dots > 0) choice.PointSize = DotsToTenths(dots, dpi);
+  choice.Weight = d.TextFont.Weight;
+  choice.Italic = d.TextFont.Italic;
+  if (!fontDialog_(this, choice) || choice.Face.empty() || choice.PointSize <= 0) return;
+  d.TextFont.Face = choice.Face;
+  d.TextFont.Weight = choice.Weight;
+  d.TextFont.Italic = choice.Italic;
+  d.TextFont.Height = TenthsToDots(choice.PointSize, dpi);
+  // The line is laid out, and printed as a text of its own, at the font's size.
+  d.TextSizeX = d.TextSizeY = d.TextFont.Height;
+  ShowFont();
+}
+
+void TBarcodeDefineDialog::EvCommand(UINT id, HWND control, UINT notifyCode) {
+  if (id == FontId) {
+    FontClicked();
+    return;
+  }
+  if (id == SortByNameId) {
+    TDialog::EvCommand(id, control, notifyCode);
+    preference_ = sortByName_->GetCheck() == BF_CHECKED ? (preference_ | PreferSortByName)
+                                                        : (preference_ & ~PreferSortByName);
+    FillTypes();
+    return;
+  }
+  TDialog::EvCommand(id, control, notifyCode);
 }
 
 bool TBarcodeDefineDialog::CanClose() {

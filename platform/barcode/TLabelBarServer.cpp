@@ -473,9 +473,10 @@ std::string TLabelBarServer::GetBarcodeProperty(const TBarcodeData& data, const 
 }
 
 int TLabelBarServer::DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit,
-                                   int preference) const {
-  TBarcodeDefineDialog dialog(static_cast<TWindow*>(parent), data, unit, preference);
+                                   int& preference) const {
+  TBarcodeDefineDialog dialog(static_cast<TWindow*>(parent), data, unit, preference, fontDialog_);
   if (dialog.Execute() != IDOK) return 1;
+  preference = dialog.Preference();
   data = dialog.Result();
   data.DeviceDpi = DeviceDpi(device, printer_);
   return 0;

@@ -102,10 +102,14 @@ class TLabelBarServer {
   // A named property of a barcode as text ("Type", "TypeName", "ModuleWidth", "BarHeight",
   // "Width", "Height", "Rotation", "QuietZone", "Format"); "" for an unknown name.
   std::string GetBarcodeProperty(const TBarcodeData& data, const std::string& name) const;
-  // The definition dialog (type, module width, bar height, human-readable line, rotation) over
-  // `parent` (a TWindow, or null): 0 when the data was changed, 1 when cancelled. The preference
-  // byte is the caller's and passes through unchanged.
-  int DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit, int preference) const;
+  // The definition dialog (type, module width, bar height, human-readable line and its font,
+  // rotation) over `parent` (a TWindow, or null): 0 when the data was changed, 1 when cancelled.
+  // The preference byte (bit 0x1: the types listed by name) is the caller's to keep: the dialog
+  // starts from it and, after OK, leaves the user's choice in it.
+  int DefineBarcode(const TXY& device, TBarcodeData& data, void* parent, int unit, int& preference) const;
+  // The program's font selection, offered by the definition dialog for the human-readable line;
+  // without one the dialog has no font choice.
+  void SetFontDialogCallback(TBarFontDialogCallback callback) { fontDialog_ = std::move(callback); }
 
   // The fixed part of a driver record before its data.
   static constexpr size_t DriverRecordHead = 25;
@@ -128,6 +132,7 @@ class TLabelBarServer {
   TBarServerBase* base_;
   TBarPrinter printer_;
   bool useDriverCommands_ = false;
+  TBarFontDialogCallback fontDialog_;
   int32_t defaultType_ = 4;  // Code 128
   int32_t defaultVariant_ = 0;
 };

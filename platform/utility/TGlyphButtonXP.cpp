@@ -17,10 +17,17 @@ void TGlyphButtonXP::Paint(TDC& dc, bool, const RECT&) {
   TModule* module = GetModule();
   const std::shared_ptr<const TBitmap> glyph = module ? module->LoadBitmap(glyphId_) : nullptr;
   if (!glyph) return;
+  // Glyphs are drawn on magenta: that colour is no ink, and the button's face shows through.
+  constexpr COLORREF kTransparent = RGB(255, 0, 255);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
   TBitmap copy(glyph->Width(), glyph->Height());
   for (int y = 0; y < glyph->Height(); ++y)
     for (int x = 0; x < glyph->Width(); ++x) {
       COLORREF c = glyph->GetPixel(x, y);
+      if (c == kTransparent) {
+        copy.SetPixel(x, y, face);
+        continue;
+      }
       if (!IsWindowEnabled()) {
         // Disabled: the glyph in grey, light pixels kept light.
         const int grey = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;

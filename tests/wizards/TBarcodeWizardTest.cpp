@@ -9,6 +9,7 @@
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/servers/RFIDDialogServer.h"
+#include "platform/resources/ResourceModule.h"
 
 #include "database/TSeekOperator.h"
 #include "functions/TAppID.h"
@@ -29,6 +30,7 @@
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/OutsideServers.h"
 #include "platform/utility/TExNumEdit.h"
+#include "platform/utility/TGlyphButtonXP.h"
 #include "platform/utility/TExactComboBox.h"
 #include "platform/framework/TControl.h"
 #include "designwin/TKadroEdit.h"
@@ -49,6 +51,9 @@
 #include "wizards/TTextWizardXfer.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
 #include <functional>
 #include <tuple>
 
@@ -201,6 +206,94 @@ class BarcodeWizardTest : public PrinterBench {
   std::unique_ptr<TApplication> app_;
   std::vector<ShownError> shown;
 };
+
+// One control on two pages (the printer-side box of the counter and the clock pages) is one
+// window: both pages must put it in the same place, or it lies over the other page's controls.
+TEST(BarcodeWizardPagesTest, AControlOfSeveralPagesStandsInOnePlace) {
+  const kadro::platform::ResourceModule module("ENG");
+  ASSERT_TRUE(module.IsLoaded());
+  std::map<int, std::pair<std::string, std::array<int, 4>>> seen;
+  for (const TWizzardCategory& page : TBarcodeWizard::Categories()) {
+    const kadro::platform::DialogResource* block = module.LoadNamedDialog(page.name);
+    ASSERT_NE(block, nullptr) << page.name;
+    for (const auto& c : block->controls) {
+      if (c.id == -1) continue;
+      const std::array<int, 4> place{c.x, c.y, c.cx, c.cy};
+      auto [at, fresh] = seen.emplace(c.id, std::make_pair(page.name, place));
+      if (!fresh) {
+        EXPECT_EQ(at->second.second, place) << c.id << " on " << at->second.first << " and " << page.name;
+      }
+    }
+  }
+  EXPECT_EQ(seen.count(textwiz::PrinterKeepsId), 1u);
+}
+
+// The type button's dialog offers the program's font selection for the readable line, and what
+// the dialog prefers (its types listed by name) is kept in the preferences for the next time.
+TEST_F(BarcodeWizardTest, TheDefinitionDialogChoosesTheReadableFontAndKeepsItsPreference) {
+  Bind("kadro-tl300r.model");
+  DeskTop.BarcodeDialogPreference = 0;
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  std::string face;
+  bool sortedBefore = true;
+  const int result = Run(*b, false, [&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      sortedBefore = define->SortByNameBox()->GetCheck() == BF_CHECKED;
+      EXPECT_TRUE(define->FontButton()->IsWindowEnabled());
+      define->FontButton()->Click();
+      define->SortByNameBox()->Click();
+      return IDOK;
+    }
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->DefineBarcode();
+      wizard->ContentsEdit()->SetContents(TKadroContents("ABC"));
+      return static_cast<int>(TWizzard::FinishId);
+    }
+    // The font selection: the last face it offers, at 12 points.
+    auto* faces = dynamic_cast<TComboBox*>(w.ChildWithId(1136));
+    EXPECT_NE(faces, nullptr);
+    if (faces == nullptr || faces->GetCount() == 0) return IDCANCEL;
+    faces->Pick(faces->GetCount() - 1);
+    face = faces->GetString(faces->GetCount() - 1);
+    dynamic_cast<TEdit*>(w.ChildWithId(1138))->SetText("12");
+    return IDOK;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_FALSE(sortedBefore);
+  ASSERT_FALSE(face.empty());
+  EXPECT_EQ(b->Description.TextFont.Face, face);
+  const int dpi = b->Description.DeviceDpi > 0 ? b->Description.DeviceDpi : 300;
+  EXPECT_EQ(b->Description.TextFont.Height, std::lround(120.0 * dpi / 720));
+  EXPECT_EQ(DeskTop.BarcodeDialogPreference, TBarcodeDefineDialog::PreferSortByName);
+
+  // The next definition starts listing by name.
+  bool sortedAgain = false;
+  Run(*b, false, [&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      sortedAgain = define->SortByNameBox()->GetCheck() == BF_CHECKED;
+      return IDCANCEL;
+    }
+    dynamic_cast<TBarcodeWizard&>(w).DefineBarcode();
+    return IDCANCEL;
+  });
+  EXPECT_TRUE(sortedAgain);
+  DeskTop.BarcodeDialogPreference = 0;
+}
+
+// The buttons that move a link show the arrows of the move, as the GS1-128 wizard's do.
+TEST_F(BarcodeWizardTest, TheLinkMoveButtonsShowUpAndDownArrows) {
+  auto owned = Drawn(bc::TypeCode128);
+  std::vector<unsigned> glyphs;
+  Run(*owned, true, [&](TWindow& w) {
+    for (int id : {textwiz::LinkUpId, textwiz::LinkDownId}) {
+      auto* button = dynamic_cast<TGlyphButtonXP*>(w.ChildWithId(id));
+      glyphs.push_back(button ? button->GetGlyphId() : 0u);
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(glyphs, (std::vector<unsigned>{605, 604}));
+}
 
 TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
   const struct {
@@ -1061,6 +1154,45 @@ TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   EXPECT_EQ(page, TBarcodeWizard::RfidPage);
   EXPECT_EQ(b->RfidRole, 100);
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
+}
+
+// A tag whose memory is one area has one unique id: the barcode's text becomes the label's (which
+// the label file keeps), and every other object bound to that id shows it.
+TEST_F(BarcodeWizardTest, TheUniqueIdOfAOneAreaTagBecomesTheLabelsAndTheirsWhoShowIt) {
+  Bind("kadro-tl300r.model");
+  constexpr int kOneAreaTag = 201, kUniqueId = 1;
+  label->GetRFIDTag().SetTagType(kOneAreaTag, false);
+  // An object already showing the id, with the text it had.
+  auto first = Drawn(bc::TypeCode128);
+  first->Description.FormatID = 0;
+  first->RfidRole = 450;
+  first->RfidSubType = first->RfidFieldType = kUniqueId;
+  first->Contents = TKadroContents("OLD");
+  first->Name = "Shown";
+  TBarcode* shownBefore = static_cast<TBarcode*>(label->AddObject(std::move(first), false));
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 7;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              auto* types = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagTypeId));
+              types->Pick(types->FindExactString("HF ISO 15693"));
+              auto* subtypes = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagSubtypeId));
+              for (int i = 0; i < subtypes->GetCount(); ++i)
+                if (subtypes->GetItemData(i) == kUniqueId) subtypes->Pick(i);
+              wizard.RfidTextEdit()->SetText("E0040100");
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(b->RfidRole, 450);
+  EXPECT_EQ(b->RfidSubType, kUniqueId);
+  EXPECT_EQ(label->GetRFIDTag().GetTagType(), kOneAreaTag);
+  EXPECT_TRUE(label->RfidHasUniqueRF);
+  EXPECT_EQ(label->RfidData.Narrow(), "E0040100");
+  EXPECT_EQ(shownBefore->Contents.Narrow(), "E0040100");
 }
 
 // The tag-settings button runs the view's tag dialog on the wizard's copy of the printer

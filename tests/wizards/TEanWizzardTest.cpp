@@ -9,9 +9,11 @@
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
 #include "platform/framework/TModule.h"
+#include "platform/gdi/TBitmap.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/servers/ErrorHandlerServer.h"
 #include "platform/servers/OutsideServers.h"
+#include "platform/utility/TGlyphButtonXP.h"
 #include "platform/utility/TIDListBox.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
@@ -22,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,6 +195,86 @@ class EanWizardTest : public kadro::test::KadroTest {
   std::vector<ShownError> shown;
   int answer = 1;
 };
+
+// The move buttons show where they move the row: the up button's arrow has its point at the top,
+// the down button's at the bottom.
+TEST_F(EanWizardTest, TheMoveButtonsShowArrowsThatPointTheirWay) {
+  std::vector<std::pair<int, unsigned>> glyphs;
+  Run([&](TEanWizzard& w) {
+    for (int id : {TEanWizzard::UpId, TEanWizzard::DownId})
+      glyphs.emplace_back(id, dynamic_cast<TGlyphButtonXP&>(*w.ChildWithId(id)).GetGlyphId());
+    return IDCANCEL;
+  });
+  ASSERT_EQ(glyphs.size(), 2u);
+  for (const auto& [id, glyph] : glyphs) {
+    const auto picture = module_->LoadBitmap(glyph);
+    ASSERT_TRUE(picture) << glyph;
+    // Ink per row, from the top: the point is the narrowest end of the arrow.
+    std::vector<int> ink;
+    for (int y = 0; y < picture->Height(); ++y) {
+      int n = 0;
+      for (int x = 0; x < picture->Width(); ++x) n += picture->GetPixel(x, y) == RGB(0, 0, 0);
+      if (n > 0) ink.push_back(n);
+    }
+    ASSERT_GE(ink.size(), 2u) << glyph;
+    if (id == TEanWizzard::UpId) {
+      EXPECT_LT(ink.front(), ink.back()) << "up";
+    } else {
+      EXPECT_GT(ink.front(), ink.back()) << "down";
+    }
+  }
+}
+
+// Shown as one dialog, a row is still composed page by page: while it is open Back and Next
+// lead through its pages and the category list waits; once it is in the list they go again.
+TEST_F(EanWizardTest, InDialogModeTheRowButtonsWalkTheRowsPagesWithBackAndNext) {
+  DeskTop.WizardUsage &= ~TEanWizzard::ShowModeBit;
+  struct Seen {
+    bool nextShown, nextEnabled, listEnabled;
+  };
+  std::vector<Seen> seen;
+  const int result = Run([&](TEanWizzard& w) {
+    auto look = [&] {
+      seen.push_back({w.NextButton()->IsWindowVisible(), w.NextButton()->IsWindowEnabled(),
+                      w.CategoryList()->IsWindowEnabled()});
+    };
+    EXPECT_TRUE(w.IsDialogMode());
+    // No row yet: the wizard opens on the identifiers with a new row.
+    EXPECT_EQ(w.GetCurrentPage(), TEanWizzard::AppIdPage);
+    look();
+    TListBox* list = w.AppIdsList();
+    for (int i = 0; i < list->GetCount(); ++i)
+      if (static_cast<int>(list->GetItemData(i)) == kBatch) list->Pick(i);
+    look();
+    w.NextButton()->Click();
+    w.Radio(TEanWizzard::FixedValueId)->Click();
+    w.NextButton()->Click();
+    w.ValueEdit()->SetText("LOT7");
+    w.NextButton()->Click();
+    EXPECT_EQ(w.GetCurrentPage(), TEanWizzard::RowsPage);
+    look();
+    // The row buttons open the next one.
+    dynamic_cast<TButton*>(w.ChildWithId(TEanWizzard::AddId))->Click();
+    EXPECT_EQ(w.GetCurrentPage(), TEanWizzard::AppIdPage);
+    look();
+    w.BackButton()->Click();
+    EXPECT_EQ(w.GetCurrentPage(), TEanWizzard::RowsPage);
+    look();
+    return static_cast<int>(TWizzard::FinishId);
+  });
+  EXPECT_EQ(result, TEanWizzard::FinishedResult);
+  EXPECT_EQ(RowIds(), std::vector<int>{kBatch});
+  ASSERT_EQ(seen.size(), 5u);
+  // A new row starts on the first identifier, so Next is open at once.
+  const Seen expected[] = {{true, true, false}, {true, true, false}, {false, false, true},
+                           {true, true, false}, {false, false, true}};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].nextShown, expected[i].nextShown);
+    EXPECT_EQ(seen[i].nextEnabled, expected[i].nextEnabled);
+    EXPECT_EQ(seen[i].listEnabled, expected[i].listEnabled);
+  }
+}
 
 TEST_F(EanWizardTest, FixedValuesMustHaveTheIdentifiersLength) {
   const struct {

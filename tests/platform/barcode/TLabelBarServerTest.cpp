@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bc = kadro::platform::barcode;
 using kadro::test::ReadWithDmtx;
@@ -607,6 +608,7 @@ TEST_F(BarcodeEngineTest, AnyDataGivesAResultForEveryType) {
 }  // namespace
 
 #include "platform/barcode/TBarcodeDefineDialog.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 
@@ -630,8 +632,10 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
     return IDOK;
   });
   TBarcodeData data = before;
-  EXPECT_EQ(server.DefineBarcode(MakeScale(300), data, nullptr, 0, 0x5A), 0);
+  int kept = 0x5A;
+  EXPECT_EQ(server.DefineBarcode(MakeScale(300), data, nullptr, 0, kept), 0);
   EXPECT_EQ(preference, 0x5A);
+  EXPECT_EQ(kept, 0x5A);
   EXPECT_EQ(data.Type, bc::TypeEan13);
   EXPECT_EQ(data.TypeName, ean->name);
   EXPECT_EQ(data.FormatID, ean->formatId);
@@ -652,10 +656,74 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogChangesTypeSizeTextAndRotation) {
       return *module ? IDOK : IDCANCEL;
     });
     TBarcodeData same = before;
-    EXPECT_EQ(server.DefineBarcode(MakeScale(300), same, nullptr, 0, 0), 1) << module;
+    int none = 0;
+    EXPECT_EQ(server.DefineBarcode(MakeScale(300), same, nullptr, 0, none), 1) << module;
     EXPECT_EQ(same.Rotation, before.Rotation);
     EXPECT_EQ(same.ModuleWidth, before.ModuleWidth);
   }
+  SetDialogResponder(nullptr);
+}
+
+// The readable line's font comes from the program's font selection, in points, and is kept in
+// printer dots; the list of types by name is the dialog's preference, answered to the caller.
+TEST_F(BarcodeEngineTest, TheDefinitionDialogTakesTheReadableFontAndKeepsItsPreference) {
+  const TBarcodeData before = Defaults(bc::TypeCode128, 300);
+  TBarFontChoice asked;
+  int calls = 0;
+  server.SetFontDialogCallback([&](TWindow*, TBarFontChoice& choice) {
+    ++calls;
+    asked = choice;
+    choice.Face = "DejaVu Serif";
+    choice.PointSize = 120;  // 12 pt: 50 dots at 300 dpi
+    choice.Weight = 700;
+    choice.Italic = true;
+    return true;
+  });
+  std::vector<std::string> listed;
+  bool fontEnabled = false;
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = dynamic_cast<TBarcodeDefineDialog&>(w);
+    fontEnabled = d.FontButton()->IsWindowEnabled();
+    d.FontButton()->Click();
+    d.SortByNameBox()->Click();
+    for (int i = 0; i < d.TypeList()->GetCount(); ++i) listed.push_back(d.TypeList()->GetString(i));
+    // The chosen type stays chosen in the new order.
+    EXPECT_EQ(d.TypeList()->GetItemData(d.TypeList()->GetSelIndex()), static_cast<uint32_t>(bc::TypeCode128));
+    return IDOK;
+  });
+  TBarcodeData data = before;
+  data.DeviceDpi = 300;
+  int preference = 0;
+  ASSERT_EQ(server.DefineBarcode(MakeScale(300), data, nullptr, 0, preference), 0);
+  EXPECT_TRUE(fontEnabled);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(asked.Face, before.TextFont.Face);
+  EXPECT_EQ(asked.PointSize, std::lround(before.TextFont.Height * 720.0 / 300));
+  EXPECT_EQ(data.TextFont.Face, "DejaVu Serif");
+  EXPECT_EQ(data.TextFont.Height, 50);
+  EXPECT_EQ(data.TextFont.Weight, 700);
+  EXPECT_TRUE(data.TextFont.Italic);
+  EXPECT_EQ(data.TextSizeY, 50);
+  EXPECT_EQ(preference, TBarcodeDefineDialog::PreferSortByName);
+  ASSERT_FALSE(listed.empty());
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+  // The changed definition still encodes.
+  EXPECT_EQ(Process(data, u"ABC123", 300), 0);
+
+  // Without a font selection the button is disabled; a dialog opened by name lists by name.
+  server.SetFontDialogCallback(nullptr);
+  listed.clear();
+  SetDialogResponder([&](TWindow& w) {
+    auto& d = dynamic_cast<TBarcodeDefineDialog&>(w);
+    fontEnabled = d.FontButton()->IsWindowEnabled();
+    EXPECT_EQ(d.SortByNameBox()->GetCheck(), BF_CHECKED);
+    for (int i = 0; i < d.TypeList()->GetCount(); ++i) listed.push_back(d.TypeList()->GetString(i));
+    return IDCANCEL;
+  });
+  TBarcodeData same = before;
+  EXPECT_EQ(server.DefineBarcode(MakeScale(300), same, nullptr, 0, preference), 1);
+  EXPECT_FALSE(fontEnabled);
+  EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
   SetDialogResponder(nullptr);
 }
 

@@ -137,9 +137,13 @@ TEST_F(WizardControlsModuleTest, AGlyphButtonDrawsItsGlyphInTheMiddleAndGreysItW
   button->Paint(dc, true, RECT{0, 0, 24, 24});
   EXPECT_EQ(surface.GetPixel(x0 + ax, y0 + ay), RGB(0, 0, 0));
   EXPECT_EQ(surface.GetPixel(0, 0), GetSysColor(COLOR_BTNFACE));
+  // The glyph's magenta ground is no ink: the face shows there, enabled or not.
+  ASSERT_EQ(glyph->GetPixel(0, 0), RGB(255, 0, 255));
+  EXPECT_EQ(surface.GetPixel(x0, y0), GetSysColor(COLOR_BTNFACE));
   button->EnableWindow(false);
   button->Paint(dc, true, RECT{0, 0, 24, 24});
   EXPECT_EQ(surface.GetPixel(x0 + ax, y0 + ay), RGB(128, 128, 128));
+  EXPECT_EQ(surface.GetPixel(x0, y0), GetSysColor(COLOR_BTNFACE));
   dc.RestoreBitmap();
 }
 
