@@ -56,8 +56,13 @@ TDeviceCaps PlainCaps(const DEVMODE& dm) {
   TDeviceCaps caps = TDeviceCaps::Printer(width, length, dpi, dpi, false);
   caps.paperWidthPt = widthPt;
   caps.paperHeightPt = lengthPt;
-  // A quarter inch of margin, as the escape channel reports it.
+  // A quarter inch of margin, as the escape channel reports it, on every edge: the printable
+  // area is the paper less both margins, as on any printer. Reported as the whole paper, it
+  // would reach a margin past the paper's far edges, and a label laid out on it would hang off
+  // the page.
   caps.offsetX = caps.offsetY = dpi / 4;
+  caps.width = std::max(1, width - 2 * caps.offsetX);
+  caps.height = std::max(1, length - 2 * caps.offsetY);
   return caps;
 }
 

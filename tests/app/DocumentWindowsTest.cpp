@@ -413,6 +413,85 @@ TEST_F(DocumentWindowsTest, NewStockMakesAStockInItsOwnWindowThatSavesAndReadsBa
   EXPECT_TRUE(ReadRecentFiles().empty());
 }
 
+// A new stock or label takes its printer's margins as its own and fits the printable area;
+// saved and opened again, its sheet lies as it was saved, the margins included, and so does a
+// sheet of several labels laid out by hand: on a sheet printer and on a label printer.
+TEST_F(DocumentWindowsTest, StocksAndLabelsOpenAgainWithTheWholeSheetLayoutTheyWereSavedWith) {
+  kadro::platform::PrinterInfo pdf;
+  pdf.Name = "Office";
+  pdf.Driver = kadro::platform::PdfFileDriverName;
+  pdf.Port = InHome("office.pdf");
+  ASSERT_EQ(kadro::platform::AddPrinter(pdf), ERROR_SUCCESS);
+  struct Layout {
+    long sizeX, sizeY, offsetX, offsetY, gapX, gapY, radiusX, radiusY;
+    int across, down;
+    bool operator==(const Layout&) const = default;
+  };
+  const auto layoutOf = [](const TLabel& label) {
+    const TLabelSettings& s = label.Settings;
+    return Layout{s.LabelSizeX, s.LabelSizeY, s.LabelOffsetX, s.LabelOffsetY, s.GapX, s.GapY, s.RadiusX, s.RadiusY, s.WebX, s.WebY};
+  };
+  const auto print = [](const Layout& l) {
+    return std::to_string(l.sizeX) + "x" + std::to_string(l.sizeY) + " at " + std::to_string(l.offsetX) + "," +
+           std::to_string(l.offsetY) + " gaps " + std::to_string(l.gapX) + "," + std::to_string(l.gapY) + " corners " +
+           std::to_string(l.radiusX) + "," + std::to_string(l.radiusY) + " " + std::to_string(l.across) + "x" +
+           std::to_string(l.down);
+  };
+  struct Case {
+    const char* printer;
+    long margin;    // the printer's unprintable edge
+    Layout byHand;  // a sheet that fits its page
+  } cases[] = {
+      {"Office", 635, {6350, 3810, 720, 1070, 250, 120, 300, 200, 3, 7}},
+      {"Dock 203", 0, {4000, 2500, 300, 200, 250, 0, 300, 200, 2, 1}},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+    for (const bool stockFile : {true, false})
+      for (const bool byHand : {false, true}) {
+        SCOPED_TRACE(std::string(c.printer) + (stockFile ? ", stock" : ", label") + (byHand ? ", laid out by hand" : ", as made"));
+        ASSERT_EQ(kadro::platform::SetDefaultPrinter(c.printer), ERROR_SUCCESS);
+        VerifyPrinters(nullptr, false);
+        kadro::platform::SetKeyState(VK_SHIFT, true);  // no set-up of a new label
+        Command(stockFile ? Cmd::FileNewStock : CM_FILENEW);
+        kadro::platform::SetKeyState(VK_SHIFT, false);
+        TDocument* doc = manager->GetCurrentDoc();
+        ASSERT_NE(doc, nullptr);
+        TLabel& label = stockFile ? *dynamic_cast<TStockDocument&>(*doc).GetLabel() : *dynamic_cast<kadroDocument&>(*doc).GetLabel();
+        ASSERT_EQ(label.Printer.GetDevice(), c.printer);
+        TLabelSettings& s = label.Settings;
+        EXPECT_EQ(s.LabelOffsetX, c.margin);
+        EXPECT_EQ(s.LabelOffsetY, c.margin);
+        EXPECT_LE(s.LabelOffsetX + s.LabelSizeX, s.PhysPageSizeX) << "the label hangs off the page";
+        EXPECT_LE(s.LabelOffsetY + s.LabelSizeY, s.PhysPageSizeY) << "the label hangs off the page";
+        if (byHand) {
+          const Layout& l = c.byHand;
+          s.LabelSizeX = l.sizeX, s.LabelSizeY = l.sizeY, s.LabelOffsetX = l.offsetX, s.LabelOffsetY = l.offsetY;
+          s.GapX = l.gapX, s.GapY = l.gapY, s.RadiusX = l.radiusX, s.RadiusY = l.radiusY, s.WebX = l.across, s.WebY = l.down;
+          s.SetupUnitValues(&label);
+        }
+        const Layout saved = layoutOf(label);
+        const short orientation = label.Orientation;
+        const std::string path = InHome("layout" + std::to_string(++n) + (stockFile ? ".stk" : ".lbl"));
+        doc->SetDocPath(path);
+        doc->SetDirty(true);
+        Command(CM_FILESAVE);
+        ASSERT_FALSE(doc->IsDirty());
+        Command(CM_FILECLOSE);
+        ASSERT_EQ(manager->FindDocument(path), nullptr);
+
+        TDocument* again = manager->OpenFile(path, 0);
+        ASSERT_NE(again, nullptr);
+        const TLabel& read = stockFile ? *dynamic_cast<TStockDocument&>(*again).GetLabel() : *dynamic_cast<kadroDocument&>(*again).GetLabel();
+        const Layout opened = layoutOf(read);
+        EXPECT_TRUE(opened == saved) << "saved " << print(saved) << ", opened " << print(opened);
+        EXPECT_EQ(read.Orientation, orientation);
+        EXPECT_FALSE(again->IsDirty());
+        Command(CM_FILECLOSE);
+        ASSERT_TRUE(manager->GetDocuments().empty());
+      }
+}
+
 // Dragging the width marker of a new stock by its square below the sheet: the dimensions panel
 // beside the sheet follows the drag, not only its end.
 TEST_F(DocumentWindowsTest, TheStockDimensionsPanelFollowsAWidthDrag) {

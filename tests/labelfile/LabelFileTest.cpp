@@ -785,6 +785,19 @@ TEST_F(LabelFileTest, AStockFileKeepsNoneOfTheLabelFileOnlyItems) {
   EXPECT_FALSE(read.BackgroundClipping);
   EXPECT_EQ(read.RfidData, stock.RfidData);
   EXPECT_EQ(read.BackgroundPictureData, stock.BackgroundPictureData);
+  // The whole sheet layout is the stock's substance.
+  const TLabelSettings& s = stock.GetSettings();
+  const TLabelSettings& t = read.GetSettings();
+  EXPECT_EQ(t.LabelSizeX, s.LabelSizeX);
+  EXPECT_EQ(t.LabelSizeY, s.LabelSizeY);
+  EXPECT_EQ(t.LabelOffsetX, s.LabelOffsetX);
+  EXPECT_EQ(t.LabelOffsetY, s.LabelOffsetY);
+  EXPECT_EQ(t.GapX, s.GapX);
+  EXPECT_EQ(t.GapY, s.GapY);
+  EXPECT_EQ(t.WebX, s.WebX);
+  EXPECT_EQ(t.WebY, s.WebY);
+  EXPECT_EQ(t.RadiusX, s.RadiusX);
+  EXPECT_EQ(t.RadiusY, s.RadiusY);
 }
 
 TEST_F(LabelFileTest, TextLabelsAreRecognisedByTheirMagicAfterFiveLineEnds) {

@@ -12,6 +12,7 @@
 #include "platform/core/Folders.h"
 #include "platform/gdi/TDib.h"
 #include "platform/ole/AutoServerRegistry.h"
+#include "platform/print/Printers.h"
 #include "platform/servers/StockManagerServer.h"
 #include "richobjects/TGraphics.h"
 #include "services/ErrorReport.h"
@@ -104,6 +105,53 @@ TEST_F(StockLinkTest, TheStocksDefinitionAndPictureAreAppliedWhenTheLabelIsRead)
   EXPECT_FALSE(std::filesystem::exists(read.StockPictureFile));
   EXPECT_FALSE(std::filesystem::exists(read.StockDevModeFile));
   EXPECT_TRUE(std::filesystem::exists(folder_ + "/Rolls/Shipping.bmp"));
+}
+
+// The stock's sheet decides the linked label's layout when it is opened: margins, gaps, corners
+// and labels across and down come as the definition gives them, on a sheet printer with margins
+// of its own and on a label printer alike.
+TEST_F(StockLinkTest, ALinkedLabelOpensWithTheWholeSheetLayoutOfItsStock) {
+  kadro::platform::PrinterInfo pdf;
+  pdf.Name = "Office";
+  pdf.Driver = kadro::platform::PdfFileDriverName;
+  pdf.Port = InHome("office.pdf");
+  ASSERT_EQ(kadro::platform::AddPrinter(pdf), ERROR_SUCCESS);
+  struct Case {
+    const char* printer;
+    const char* definition;
+    long sizeX, sizeY, offsetX, offsetY, gapX, gapY, radiusX, radiusY;  // a corner counts as its ellipse
+    int across, down;
+  } cases[] = {
+      {"Office",
+       "UnitType=3\r\nULabelSizeX=63.5\r\nULabelSizeY=38.1\r\nULabelOffsetX=7.2\r\nULabelOffsetY=10.7\r\nUGapX=2.5\r\n"
+       "UGapY=1.2\r\nURadiusX=3\r\nURadiusY=2\r\nWEBX=3\r\nWEBY=7\r\n",
+       6350, 3810, 720, 1070, 250, 120, 600, 400, 3, 7},
+      {"Dock 203",
+       "UnitType=3\r\nULabelSizeX=40\r\nULabelSizeY=25\r\nULabelOffsetX=3\r\nULabelOffsetY=2\r\nUGapX=2.5\r\n"
+       "UGapY=0\r\nURadiusX=3\r\nURadiusY=2\r\nWEBX=2\r\nWEBY=1\r\n",
+       4000, 2500, 300, 200, 250, 0, 600, 400, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter(c.printer), ERROR_SUCCESS);
+    VerifyPrinters(nullptr, false);
+    WriteStock("Sheet", c.definition);
+    auto doc = SaveAndOpen("Sheet");
+    ASSERT_NE(doc, nullptr);
+    const TLabel& read = *doc->GetLabel();
+    ASSERT_EQ(read.Printer.GetDevice(), c.printer);
+    const TLabelSettings& s = read.Settings;
+    EXPECT_EQ(s.LabelSizeX, c.sizeX);
+    EXPECT_EQ(s.LabelSizeY, c.sizeY);
+    EXPECT_EQ(s.LabelOffsetX, c.offsetX);
+    EXPECT_EQ(s.LabelOffsetY, c.offsetY);
+    EXPECT_EQ(s.GapX, c.gapX);
+    EXPECT_EQ(s.GapY, c.gapY);
+    EXPECT_EQ(s.RadiusX, c.radiusX);
+    EXPECT_EQ(s.RadiusY, c.radiusY);
+    EXPECT_EQ(s.WebX, c.across);
+    EXPECT_EQ(s.WebY, c.down);
+  }
 }
 
 TEST_F(StockLinkTest, FetchingHandsOverThePrinterSettingsAndRefreshingLeavesNoFileBehind) {
