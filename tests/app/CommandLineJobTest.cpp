@@ -434,6 +434,26 @@ TEST_F(CommandLineJobTest, AFailingJobSaysItsMessageOnStandardErrorWithTheProgra
   }
 }
 
+// Standard error piped to a reader that went away (a pager closed early): the program's messages
+// are lost, the program is not; it ends with its own status instead of dying of the broken pipe.
+TEST_F(CommandLineJobTest, AClosedStandardErrorPipeDoesNotEndTheProgram) {
+  const std::string job = WriteFile(InHome("jobs/missing.job"), "LABEL \"" + InHome("nowhere/none.lbl") +
+                                                                   "\"\nPRINT 1\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), std::string(), [&ends] {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(ends[1], 2);
+    ::close(ends[0]);
+    ::close(ends[1]);
+  });
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(kadro::test::ExitCodeOf(child, 60), 1);
+}
+
 // The print switch with a name that is there but no label, and a job switch with a folder for its
 // job file: each says what the name is and ends with 1, never as if it had printed.
 TEST_F(CommandLineJobTest, NamesThatAreNoLabelOrNoJobFileFailAndSaySo) {
