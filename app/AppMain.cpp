@@ -189,6 +189,10 @@ int AppMain(int argc, char** argv) {
   // full disk (the old file kept, no temporary left, whole pages only), instead of ending the
   // program in the middle of a save or a page.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A reader that went away (the pager standard error was piped to, a printer port that is a
+  // pipe, a client of a socket) makes a write fail with EPIPE, handled where it is written;
+  // by default the signal would end the program at once, its window gone without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   if (JobSwitchNamesAFolder(argc, argv)) return 1;
   if (!ChooseWindowBackend(argc, argv)) return 1;
   // A program without a display shows its messages on standard error and in the run log,

@@ -395,6 +395,8 @@ void kadroApp::StartServingAutomation() {
   TAutomationServerOptions options;
   options.StartedForAutomation = AutomationStart;
   options.SingleUse = SingleUse;
+  // A job run or a silent start works through its command line alone.
+  options.SayWhenNotServed = !DeskTop.UnattendedStart || DeskTop.AutomationLaunch;
   // Started only to serve: when it cannot, it says why and ends with a failure, instead of
   // waiting for a client that cannot come.
   if (!StartAutomationServer(*this, *this, options) && AutomationStart) {

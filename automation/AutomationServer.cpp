@@ -254,9 +254,11 @@ bool StartAutomationServer(TApplication& app, TAutoServed& appObject, const TAut
   std::string why;
   if (!server->Listen(why)) {
     WriteRunLog(".Automation not served: %s\r\n", why.c_str());
-    // Said whether or not the program was started to serve: a client would otherwise reach the
-    // other program, or start one of its own, without anybody knowing why this one is deaf.
-    std::fprintf(stderr, "kadro: automation is not served: %s\n", why.c_str());
+    // Said to whoever watches the program or started it to serve: a client would otherwise
+    // reach the other program, or start one of its own, without anybody knowing why this one is
+    // deaf. A run that needs no automation leaves it in the run log.
+    if (options.StartedForAutomation || options.SayWhenNotServed)
+      std::fprintf(stderr, "kadro: automation is not served: %s\n", why.c_str());
     return false;
   }
   if (options.StartedForAutomation) server->HoldUntilClientsGone(app, 30);

@@ -19,6 +19,10 @@ struct TAutomationServerOptions {
   bool StartedForAutomation = false;
   // One program per automation client: no listening after the first one came.
   bool SingleUse = false;
+  // Whether a socket this program cannot serve is also said on standard error (the run log
+  // always has it). A run that only works through its command line (a job run, a silent start)
+  // needs no automation: that another program serves the clients is nothing to tell it.
+  bool SayWhenNotServed = true;
 };
 
 // Starts serving `app` (which is also its application object). A user-started program serves

@@ -89,6 +89,22 @@ void UpdatePreviewThunk(GtkFileChooser* fc, gpointer data) {
   gtk_file_chooser_set_preview_widget_active(fc, pb != nullptr || !shown.text.empty());
 }
 
+// Return in the chooser's name or location field takes what was typed, as its button would. The
+// chooser turns its button on only once it has looked at the typing (for a path, a moment after
+// the last key); while it is off, the Return of a fast typist (or one right after a paste) fell
+// on a button that was off and did nothing. The button is turned on for that Return: the chooser
+// still decides what the name means (a folder opens, a missing file is refused). Runs before the
+// field gets the key.
+gboolean ReturnTakesTheTyping(GtkWidget* dialog, GdkEventKey* ev, gpointer) {
+  if (ev->keyval != GDK_KEY_Return && ev->keyval != GDK_KEY_KP_Enter && ev->keyval != GDK_KEY_ISO_Enter) return FALSE;
+  if (ev->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog));
+  if (focus == nullptr || !GTK_IS_ENTRY(focus) || gtk_entry_get_text_length(GTK_ENTRY(focus)) == 0) return FALSE;
+  if (GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT))
+    gtk_widget_set_sensitive(accept, TRUE);
+  return FALSE;
+}
+
 }  // namespace
 
 namespace {
@@ -114,6 +130,7 @@ int RunGtkFileChooser(TFileChooser& chooser, HWND owner) {
   GtkFileChooser* fc = GTK_FILE_CHOOSER(dialog);
   // Return in the name field (or on a file) opens or saves, as its button does.
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(ReturnTakesTheTyping), nullptr);
   GtkWidget* readOnly = nullptr;
   if (!save && chooser.ShowsReadOnlyBox()) {
     readOnly = gtk_check_button_new_with_label("Open as read-only");

@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -434,6 +437,26 @@ TEST_F(CommandLineJobTest, AFailingJobSaysItsMessageOnStandardErrorWithTheProgra
   }
 }
 
+// Standard error piped to a reader that went away (a pager closed early): the program's messages
+// are lost, the program is not; it ends with its own status instead of dying of the broken pipe.
+TEST_F(CommandLineJobTest, AClosedStandardErrorPipeDoesNotEndTheProgram) {
+  const std::string job = WriteFile(InHome("jobs/missing.job"), "LABEL \"" + InHome("nowhere/none.lbl") +
+                                                                   "\"\nPRINT 1\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), std::string(), [&ends] {
+    ::signal(SIGPIPE, SIG_DFL);
+    ::dup2(ends[1], 2);
+    ::close(ends[0]);
+    ::close(ends[1]);
+  });
+  ::close(ends[0]);
+  ::close(ends[1]);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(kadro::test::ExitCodeOf(child, 60), 1);
+}
+
 // The print switch with a name that is there but no label, and a job switch with a folder for its
 // job file: each says what the name is and ends with 1, never as if it had printed.
 TEST_F(CommandLineJobTest, NamesThatAreNoLabelOrNoJobFileFailAndSaySo) {
@@ -598,6 +621,33 @@ TEST_F(CommandLineJobTest, AnAutomationStartThatCannotServeSaysWhyAndFails) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(ReadFile(errors).find("open to other users"), std::string::npos) << ReadFile(errors);
+}
+
+// While another program (the user's design window) serves automation, a job run prints without
+// telling so on standard error: it needs no automation.
+TEST_F(CommandLineJobTest, AJobRunBesideAServingProgramKeepsItsStandardErrorClean) {
+  fs::create_directories(InHome("run"));
+  fs::permissions(InHome("run"), fs::perms::owner_all);
+  const int other = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(other, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = InHome("run/automation.sock");
+  ASSERT_LT(path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(other, 4), 0);
+
+  const std::string job =
+      WriteFile(InHome("jobs/beside.job"), "LABEL \"" + label + "\"\nPORT beside.prn\nPRINT 2\nQUIT\n");
+  const std::string binary = kadro::test::BuildDir() + "/bin/kadro";
+  const std::string errors = InHome("stderr.txt");
+  const pid_t child = kadro::test::StartChild({binary, "-x", job}, std::string(), errors);
+  ASSERT_GE(child, 0);
+  EXPECT_EQ(kadro::test::ExitCodeOf(child, 60), 0) << ReadFile(errors);
+  ::close(other);
+  EXPECT_TRUE(fs::exists(InHome("jobs/beside-0002.png"))) << ReadFile(errors);
+  EXPECT_EQ(ReadFile(errors).find("automation"), std::string::npos) << ReadFile(errors);
 }
 
 }  // namespace

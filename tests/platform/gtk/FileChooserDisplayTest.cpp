@@ -25,12 +25,15 @@ class FileChooserDisplayTest : public GtkTest {
     ::unsetenv("GSETTINGS_BACKEND");
   }
   // Types into the dialog of that title once it shows, in the background while the dialog runs
-  // here; Escape after a while, so that a Return that did nothing ends the dialog unanswered.
+  // here; Escape after a while, so that a Return that did nothing ends the dialog unanswered (the
+  // first one closes the location field a path typed opened).
   // The dialog's owner, as the window manager hears it, goes to owner.txt.
-  void TypeIntoDialog(const std::string& title, const std::string& typed) {
+  // pause: seconds between the last key typed and Return.
+  void TypeIntoDialog(const std::string& title, const std::string& typed, const char* pause = "0.5") {
     Run("(w=$(findwin 20 '^" + title + "$') && xprop -id $w WM_TRANSIENT_FOR >'" + InHome("owner.txt") +
-        "' && sleep 1 && xdotool windowfocus --sync $w type --delay 40 '" + typed +
-        "' && sleep 0.5 && xdotool key --window $w Return && sleep 4 && xdotool key --window $w Escape) >/dev/null 2>&1 &");
+        "' && sleep 1 && xdotool windowfocus --sync $w type --delay 40 '" + typed + "' && sleep " + pause +
+        " && xdotool key --window $w Return && sleep 4 && xdotool key --window $w Escape && sleep 0.5 &&"
+        " xdotool key --window $w Escape) >/dev/null 2>&1 &");
   }
   std::vector<uint8_t> Block(const std::string& folder, HWND owner = 0) {
     std::vector<uint8_t> block = fl::NewDialogBlock();
@@ -67,6 +70,27 @@ TEST_F(FileChooserDisplayTest, ReturnInTheNameFieldSavesAndOpens) {
   TypeIntoDialog("Open", "box.lbl");
   ASSERT_EQ(fl::KadroFileOpenDialog(open), 0) << "Return on a typed name opened nothing";
   EXPECT_EQ(fl::GetChosenList(open), std::vector<std::u16string>{kadro::platform::Utf8ToUtf16(folder + "/box.lbl")});
+}
+
+// A fast typist's Return comes before the chooser has looked at what was typed: while nothing was
+// chosen its button is still off, yet the Return opens (a path into another folder) or saves the
+// name at once, as a click a moment later would.
+TEST_F(FileChooserDisplayTest, ReturnRightAfterTheTypingIsNotLost) {
+  const std::string empty = InHome("empty");
+  const std::string labels = InHome("labels");
+  std::filesystem::create_directories(empty);
+  std::filesystem::create_directories(labels);
+  WriteFile(labels + "/crate.lbl", "x");
+
+  std::vector<uint8_t> open = Block(empty);
+  TypeIntoDialog("Open", labels + "/crate.lbl", "0");
+  ASSERT_EQ(fl::KadroFileOpenDialog(open), 0) << "Return right after the path opened nothing";
+  EXPECT_EQ(fl::GetChosenList(open), std::vector<std::u16string>{kadro::platform::Utf8ToUtf16(labels + "/crate.lbl")});
+
+  std::vector<uint8_t> save = Block(empty);
+  TypeIntoDialog("Save As", "pallet", "0");
+  ASSERT_EQ(fl::KadroFileSaveDialog(save), 0) << "Return right after the name saved nothing";
+  EXPECT_EQ(fl::GetChosenList(save), std::vector<std::u16string>{kadro::platform::Utf8ToUtf16(empty + "/pallet.lbl")});
 }
 
 }  // namespace
