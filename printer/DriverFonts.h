@@ -47,6 +47,6 @@ int EnumAllFonts(const LOGFONT& font, const TEXTMETRIC& metrics, int fontType, D
 bool AskDriverAboutFont(DriverFontInfo& result, const LOGFONT& font, const TEXTMETRIC& metrics);
 
 // The default printer-font face of a label's printer: the face its printer language names when
-// the printer DC lists it, else the first resident font the DC lists, else "Arial" (also without
-// a DC).
+// the printer DC lists fonts of its own (whether or not that face is among them), else "Arial"
+// (also without a DC).
 std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage);

@@ -304,8 +304,8 @@ TEST_F(TextTest, PrinterFontsComeFromTheDriversModel) {
 }
 
 // A new text starts on the face its printer's language names (203 names "Orvek 4", which the
-// shipped model carries), and a face nobody has falls back to it; a model without that face gives
-// its first resident font.
+// shipped model carries), and a face nobody has falls back to it; a model without that face still
+// names it, and binding settles the text on the face that stands in (a bitmap in "Arial").
 TEST_F(TextTest, ANewTextTakesTheFaceItsPrinterLanguageNames) {
   BindLabel("kadro-tl203.model");
   ASSERT_EQ(label->GetVisor().GetPrinterLanguage(), 203);
@@ -322,7 +322,10 @@ TEST_F(TextTest, ANewTextTakesTheFaceItsPrinterLanguageNames) {
   std::ofstream(path) << model;
   BindLabel(path);
   TText plain(label.get(), label->NewObjectId(), 1000, 1000);
-  EXPECT_STREQ(plain.Font.lfFaceName, "Swiss 721");
+  EXPECT_STREQ(plain.Font.lfFaceName, "Orvek 4");
+  TText* bound = Text(TKadroContents("AB"), "Orvek 4");
+  EXPECT_STREQ(bound->Font.lfFaceName, "Arial");
+  EXPECT_EQ(bound->FontKind, 3u);
 }
 
 TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
