@@ -178,11 +178,10 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   // itself must not turn them again.
   if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL && !seenOrder ? 0x0800 : 0x0400;
   if (utf16) flags |= 0x1000;
-  // A printer that fills the value itself lines it up by the printer alignment code; any other
-  // text keeps the side its anchor holds.
-  const int column = GetPrinterSideVariable() ? GetPrinterAlignment() : AnchorPoint % 3;
-  if (column == 1) flags |= 0x4000;
-  if (column == 2) flags |= 0x8000;
+  // The printer places the text from the column its anchor holds: a centre anchor (1, 4, 7)
+  // or a right one (2, 5, 8); a value the printer fills itself is placed the same way.
+  if (AnchorPoint == 1 || AnchorPoint == 4 || AnchorPoint == 7) flags |= 0x4000;
+  if (AnchorPoint == 2 || AnchorPoint == 5 || AnchorPoint == 8) flags |= 0x8000;
   // A printer that asks the value itself needs to know how many lines to take.
   uint16_t variableLines = 0;
   if (DeskTop.LabelExportMode && Variable != nullptr)

@@ -421,9 +421,9 @@ TEST_F(TextTest, RecordsSkipEmptyLinesAndCarryTheFlags) {
   EXPECT_EQ(empty->CountPrintPackets(nullptr), 0) << "this driver takes no empty objects";
 }
 
-// A text whose value the printer fills itself goes to the side of its printer alignment code
-// (or, never set, of its own alignment); any other text to the column of its anchor.
-TEST_F(TextTest, APrinterSideTextTakesItsPrinterAlignmentIntoTheRecord) {
+// The record's column flags follow the text's anchor alone: a value the printer fills itself is
+// placed like any other text, whatever its alignment or printer alignment code.
+TEST_F(TextTest, TheRecordsColumnFollowsTheAnchor) {
   BindLabel("kadro-tl203.model");
   auto* v = new TVar(label.get(), 4);
   label->Vars.Add(v);
@@ -434,8 +434,9 @@ TEST_F(TextTest, APrinterSideTextTakesItsPrinterAlignmentIntoTheRecord) {
     int32_t code;
     uint16_t side;
   } cases[] = {
-      {true, 0, 1, 2, 0x8000}, {true, 2, 1, 1, 0x4000}, {true, 2, 1, 0, 0},       {true, 0, 3, -1, 0x8000},
-      {true, 0, 2, -1, 0x4000}, {true, 1, 1, 5, 0x8000}, {false, 1, 1, 2, 0x4000}, {false, 5, 2, 0, 0x8000},
+      {true, 0, 1, 2, 0},      {true, 2, 1, 1, 0x8000}, {true, 4, 1, 0, 0x4000}, {true, 0, 3, -1, 0},
+      {true, 7, 2, -1, 0x4000}, {true, 5, 1, 5, 0x8000}, {false, 1, 1, 2, 0x4000}, {false, 8, 2, 0, 0x8000},
+      {false, 3, 3, 2, 0},     {false, 6, 1, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.printerSide << " " << c.anchor << " " << c.justification << " " << c.code);
