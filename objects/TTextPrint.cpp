@@ -166,8 +166,7 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   const bool seenOrder = utf16 && Kind == KindParagraph;
   if (seenOrder) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
   const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
-  const auto block6 = visor.GetInfoBlock6();
-  const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
+  const uint16_t styles = visor.GetFontStyleWord();
   uint16_t flags = 0;
   if ((styles & 0x2) && Font.lfWeight > 400) flags |= 0x0002;
   if ((styles & 0x4) && Font.lfItalic) flags |= 0x0004;

@@ -456,6 +456,30 @@ TEST_F(TextTest, TheRecordsColumnFollowsTheAnchor) {
   }
 }
 
+// Right-to-left reading needs both direction bits of the printer's font capability word (the
+// TL-300R has them, the TL-203 not); the record then tells the direction.
+TEST_F(TextTest, RightToLeftFollowsThePrintersDirectionBits) {
+  const struct {
+    const char* model;
+    bool supported;
+    uint16_t direction;
+  } cases[] = {{"kadro-tl300r.model", true, 0x0800}, {"kadro-tl203.model", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    BindLabel(c.model);
+    TText* t = Text(TKadroContents("AB"), "Swiss 721");
+    ASSERT_TRUE(t->PrinterFont);
+    EXPECT_EQ(t->SupportsRTL(), c.supported);
+    t->SetRTL(true);
+    EXPECT_EQ(t->bRTL, c.supported);
+    Announce(*t);
+    t->Print(*dc, PrinterRect(*t), 0);
+    const auto records = Taken(DF_PrinterFontText);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(kadro::platform::GetU16(records.back(), 42) & 0x0C00, c.direction);
+  }
+}
+
 // Exporting a label into the printer: a text whose value the printer asks itself (a prompted
 // value, directly or through concatenations of that one input) goes whole, in one record; any
 // other goes line by line as printed.
