@@ -554,10 +554,24 @@ void TSeekOperator::TakeQuantity() {
 // ---------------------------------------------------------------------------------------------
 // Record selection
 
+bool TSeekOperator::HasOpenSelection() const {
+  return SeekType == 2 && Cursor && Cursor->Open && Cursor->SeekType == 2 && Cursor->RecordCount > 0;
+}
+
+bool TSeekOperator::KeepsSelectionOnInputChange() {
+  if (!HasOpenSelection()) return false;
+  if (!bUseFilter) return true;
+  const TKadroContents key(InputKey());
+  const bool same = key == LastInputKey;
+  LastInputKey = key;
+  if (!same) KeepCursor = false;
+  return same;
+}
+
 int TSeekOperator::DoSelectRecords(long window) {
   if (SeekType != 2) return 0;
   bool same = false;
-  if (Cursor && Cursor->Open && Cursor->SeekType == 2 && Cursor->RecordCount > 0) {
+  if (HasOpenSelection()) {
     same = true;
     if (bUseFilter) {
       const TKadroContents key(InputKey());

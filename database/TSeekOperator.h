@@ -31,10 +31,7 @@ class TSeekOperator : public TOperator {
   void ReplaceVariable(TVar* oldVar, TVar* newVar) override;
   bool InputsReady() override;
   bool SelectsRecords() const override { return SeekType == 2; }
-  bool SelectsByConditions() const override { return SeekType == 2 && Parameters.GetItemsInContainer() > 0; }
-  bool CollectsRecords() const override { return bCollect; }
-  // The cursor is not kept: the next read opens it afresh on the new inputs.
-  void ClearCollected() override { KeepCursor = ReopenCursor = ReuseCursor = false; }
+  bool KeepsSelectionOnInputChange() override;
   void CopyFrom(const TOperator& other) override;
   // Before and after the variables of pasted functions are copied: links kept by name.
   void SaveLinksByName() override { StoreVariableNames(); }
@@ -94,6 +91,8 @@ class TSeekOperator : public TOperator {
   // Takes the cursor's record selection as the one the label keeps; a new one marks the label
   // changed.
   void KeepSelection();
+  // The cursor holds a selection of records (seek type 2, not empty).
+  bool HasOpenSelection() const;
   int NormalEvaluate();
   int CheckEvaluate();
   // Opens the result for this evaluation; the answer of OpenSQL/OpenTable, or 0 without a query.

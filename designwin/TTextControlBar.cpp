@@ -806,7 +806,7 @@ void TTextControlBar::CmStyle(UINT id) {
     SetRichSelection(*rich, format);
     return;
   }
-  const bool printerFontsStyled = (label->GetVisor().GetInfoBlock6()[0] & 0x2) != 0;
+  const bool printerFontsStyled = (label->GetVisor().GetFontStyleWord() & 0x2) != 0;
   if (!HasTextTargets(label)) {
     std::unique_ptr<TText> defaults(StoredDefaults(*label));
     if (defaults->PrinterFont) return;

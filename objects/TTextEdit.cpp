@@ -98,9 +98,7 @@ void TText::SetSpacingY(int32_t value) {
 
 bool TText::SupportsRTL() const {
   if (Label == nullptr) return false;
-  const auto block6 = Label->GetVisor().GetInfoBlock6();
-  const uint16_t first = static_cast<uint16_t>(block6[0] | block6[1] << 8);
-  return (first & 0xC00) == 0xC00;
+  return (Label->GetVisor().GetFontStyleWord() & 0xC00) == 0xC00;
 }
 
 void TText::SetRTL(bool flag) {

@@ -116,8 +116,7 @@ void TText::RecalcContents() {
     ScaleFactor = 100;
   }
   if (PrinterFont && Label != nullptr) {
-    const auto block6 = Label->GetVisor().GetInfoBlock6();
-    const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
+    const uint16_t styles = Label->GetVisor().GetFontStyleWord();
     if (!(styles & 0x40)) Font.lfUnderline = 0;
     if (!(styles & 0x8)) bInverse = false;
     if (!(styles & 0x100)) bMirror = false;

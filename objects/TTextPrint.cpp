@@ -166,8 +166,7 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   const bool seenOrder = utf16 && Kind == KindParagraph;
   if (seenOrder) text = VisualOrder(dc, Font, bRTL || Font.lfCharSet == 177 || Font.lfCharSet == 178, text);
   const std::vector<uint8_t> bytes = PrinterTextBytes(text, Font.lfCharSet, utf16, version);
-  const auto block6 = visor.GetInfoBlock6();
-  const uint16_t styles = static_cast<uint16_t>(block6[2] | block6[3] << 8);
+  const uint16_t styles = visor.GetFontStyleWord();
   uint16_t flags = 0;
   if ((styles & 0x2) && Font.lfWeight > 400) flags |= 0x0002;
   if ((styles & 0x4) && Font.lfItalic) flags |= 0x0004;
@@ -178,11 +177,10 @@ int TText::Print(TDC& dc, const RECT& rect, int packet) {
   // itself must not turn them again.
   if ((styles & 0x400) && (styles & 0x800)) flags |= bRTL && !seenOrder ? 0x0800 : 0x0400;
   if (utf16) flags |= 0x1000;
-  // A printer that fills the value itself lines it up by the printer alignment code; any other
-  // text keeps the side its anchor holds.
-  const int column = GetPrinterSideVariable() ? GetPrinterAlignment() : AnchorPoint % 3;
-  if (column == 1) flags |= 0x4000;
-  if (column == 2) flags |= 0x8000;
+  // The printer places the text from the column its anchor holds: a centre anchor (1, 4, 7)
+  // or a right one (2, 5, 8); a value the printer fills itself is placed the same way.
+  if (AnchorPoint == 1 || AnchorPoint == 4 || AnchorPoint == 7) flags |= 0x4000;
+  if (AnchorPoint == 2 || AnchorPoint == 5 || AnchorPoint == 8) flags |= 0x8000;
   // A printer that asks the value itself needs to know how many lines to take.
   uint16_t variableLines = 0;
   if (DeskTop.LabelExportMode && Variable != nullptr)

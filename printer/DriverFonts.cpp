@@ -304,20 +304,14 @@ bool TSVisor::FindDriverFont(TDC& dc, const char*, LOGFONT& font, int wantedKind
 
 std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage) {
   if (dc != nullptr && dc->IsValid()) {
-    // The printer language names the face its printers carry; a model that lacks it gives its
-    // first resident font instead, so a new text never starts on a face the printer cannot print.
-    const std::string named = GetDefaultPrinterFontNameForLanguage(printerLanguage);
-    std::string first;
-    bool hasNamed = false;
-    dc->EnumFontFamilies(nullptr, [&](const LOGFONT& lf, const TEXTMETRIC&, int type) {
-      if (!(type & DEVICE_FONTTYPE)) return true;
-      const std::string face(lf.lfFaceName, ::strnlen(lf.lfFaceName, LF_FACESIZE));
-      if (first.empty()) first = face;
-      hasNamed = hasNamed || kadro::platform::EqualsNoCase(face, named);
-      return !hasNamed;
+    // A printer with fonts of its own starts a new text on the face its language names, even
+    // when this model lacks it: binding the text then settles it on the face that stands in.
+    bool hasDeviceFonts = false;
+    dc->EnumFontFamilies(nullptr, [&](const LOGFONT&, const TEXTMETRIC&, int type) {
+      hasDeviceFonts = (type & DEVICE_FONTTYPE) != 0;
+      return !hasDeviceFonts;
     });
-    if (hasNamed) return named;
-    if (!first.empty()) return first;
+    if (hasDeviceFonts) return GetDefaultPrinterFontNameForLanguage(printerLanguage);
   }
   // A printer without fonts of its own (or none): a face every system has. A printer face name
   // that no font here carries would be drawn in whatever the font library picks for it.

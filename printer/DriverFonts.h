@@ -52,6 +52,6 @@ bool AskDriverAboutFont(DriverFontInfo& result, const LOGFONT& font, const TEXTM
 BYTE CharSetOfCodePageBits(DWORD codePageBits);
 
 // The default printer-font face of a label's printer: the face its printer language names when
-// the printer DC lists it, else the first resident font the DC lists, else "Arial" (also without
-// a DC).
+// the printer DC lists fonts of its own (whether or not that face is among them), else "Arial"
+// (also without a DC).
 std::string GetDefaultPrinterFontName(TKadroPrintDC* dc, int printerLanguage);

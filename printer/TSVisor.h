@@ -161,6 +161,9 @@ class TSVisor {
   bool HasDriverFlag(DriverFlag flag) const { return (GetDriverFlags() & flag) != 0; }
   std::array<uint8_t, 6> GetInfoBlock4() const { return block4_; }
   std::array<uint8_t, 6> GetInfoBlock6() const { return block6_; }
+  // The font capability word of block 6 (its first value, after the block's length word):
+  // 0x2 bold, 0x4 italic, 0x40 underline, 0x400 and 0x800 together right-to-left.
+  uint16_t GetFontStyleWord() const { return static_cast<uint16_t>(block6_[2] | block6_[3] << 8); }
   std::array<uint8_t, 6> GetToolCaps() const { return block13_; }
   // The two capability words of block 8 (variables, barcodes).
   std::pair<uint16_t, uint16_t> GetVariableCapabilities() const;

@@ -54,7 +54,6 @@ std::set<const TVarFunction*>& FunctionsOnUpdate() {
 }
 
 int RecalcOutputs(TVar* var, TVarFunction& f);
-std::u16string JoinedInputTexts(TVarFunction& f);
 
 // RecalcConsumers without the final report.
 int RecalcWalk(TVar* var) {
@@ -64,14 +63,7 @@ int RecalcWalk(TVar* var) {
       TVarFunction* f;
       ~Leave() { FunctionsOnWalk().erase(f); }
     } leave{f};
-    if (f->SelectsByConditions()) {
-      if (!f->CollectsRecords()) continue;
-      const std::u16string inputs = JoinedInputTexts(*f);
-      const bool same = inputs == f->CollectedInputs;
-      f->CollectedInputs = inputs;
-      if (same) continue;
-      f->ClearCollected();
-    }
+    if (f->KeepsSelectionOnInputChange()) continue;
     f->EndRun();
     // A look-up of a record selection is read again only when a label needs it.
     if (f->SelectsRecords()) {
@@ -103,17 +95,6 @@ int RecalcOutputs(TVar* var, TVarFunction& f) {
     if (out != var)
       if (int outId = RecalcWalk(out)) return outId;
   return 0;
-}
-
-std::u16string JoinedInputTexts(TVarFunction& f) {
-  std::u16string joined;
-  for (TVar* input : f.InVars) {
-    TKadroContents text;
-    input->GetPrintText(text, nullptr);
-    joined += text.Wide();
-    joined += u';';
-  }
-  return joined;
 }
 
 }  // namespace

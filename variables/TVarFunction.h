@@ -63,12 +63,11 @@ class TVarFunction : public TAutoServed {
   // Database look-ups that read a selection of records rather than one record: true for such a
   // look-up. It is not evaluated again when an input changes while designing.
   virtual bool SelectsRecords() const { return false; }
-  // Such a look-up with conditions on its inputs: it reads anew only when they change, and only
-  // when it joins several records into one label (collect mode).
-  virtual bool SelectsByConditions() const { return false; }
-  virtual bool CollectsRecords() const { return false; }
-  // Forgets the records joined so far, so the next read starts afresh.
-  virtual void ClearCollected() {}
+  // Asked when an input changed while designing: true when the look-up keeps the records it has
+  // selected (open and not empty) because its filter does not use the inputs or their printed
+  // texts are the ones it selected by. A changed key is taken as the new one, and the selection
+  // is let go with the function's run.
+  virtual bool KeepsSelectionOnInputChange() { return false; }
 
   int32_t ID = 0;
   int32_t OperatorKind = 0;
@@ -78,8 +77,6 @@ class TVarFunction : public TAutoServed {
   TVars OutVars;
   // The function's place in the evaluation order (-1 not placed).
   int32_t Level = -1;
-  // The printed texts of the inputs, each followed by ";", when a collecting look-up last read.
-  std::u16string CollectedInputs;
   bool BasedOnQuantity = false;
   bool bCollect = false;
 };

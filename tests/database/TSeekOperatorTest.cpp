@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "functions/FunctionRun.h"
+#include "platform/dbengine/TRecordSelectDialog.h"
+#include "platform/framework/ModalResponder.h"
 #include "platform/framework/TXOwl.h"
 #include "tests/database/DatabaseTestSupport.h"
 
@@ -220,53 +222,53 @@ TEST_F(SeekTest, CollectsRecordsWithADecodedSeparator) {
   EXPECT_EQ(Run(2), "A, B, C,B, C, D");
 }
 
-// A change of an input while designing: a record selection that joins records with conditions
-// on its inputs is released (its cursor closed, read afresh later) only when the printed inputs
-// differ from those of its last release; without joining it is left alone. A selection is never
-// evaluated there, while a plain lookup is.
-TEST_F(SeekTest, AnInputChangeReleasesACollectingSelectionOnlyWhenTheInputsDiffer) {
+// A change of an input while designing: a lookup holding a selection of records keeps it while
+// its filter's key (the printed inputs) stays the same, or when it has no filter; a new key is
+// taken, and the selection let go, to be read afresh on the new key. A selection is never
+// evaluated there, joining records or not, while a lookup of single records is.
+TEST_F(SeekTest, AnInputChangeReleasesASelectionOnlyWhenItsKeyChanges) {
   Configure(2, true, 1);
-  f_->bCollect = true;
-  auto open = [&] {
-    label_->Recalculating = true;
-    ASSERT_EQ(f_->StartLifetime(1, false), 0);
-    ASSERT_EQ(f_->Evaluate(), 0) << Details();
-    label_->Recalculating = false;
+  // The user takes every record the selection offers.
+  SetDialogResponder([](TWindow& w) {
+    auto* d = dynamic_cast<kadro::platform::dbengine::TRecordSelectDialog*>(&w);
+    if (d == nullptr) return w.GetDefaultAnswer();
+    d->CheckAll(true);
+    return IDOK;
+  });
+  struct Forget {
+    ~Forget() { SetDialogResponder(nullptr); }
+  } forget;
+  auto select = [&](int records) {
+    ASSERT_EQ(f_->DoSelectRecords(0), records) << Details();
     ASSERT_TRUE(f_->Cursor);
   };
-  open();
-  out_->SetValue(TKadroContents(std::string("kept")));
-  EXPECT_EQ(min_->RecalcConsumers(), 0);
-  EXPECT_FALSE(f_->Cursor) << "new inputs: released";
-  EXPECT_EQ(f_->CollectedInputs, u"2;");
-  EXPECT_EQ(out_->Value.Narrow(), "kept") << "a selection is not evaluated";
+  for (bool collect : {false, true}) {
+    SCOPED_TRACE(collect ? "joining records" : "one record a label");
+    f_->bCollect = collect;
+    SetValue(min_, "2");
+    select(4);
+    EXPECT_EQ(f_->LastInputKey.Narrow(), "2;");
+    out_->SetValue(TKadroContents(std::string("kept")));
+    EXPECT_EQ(min_->RecalcConsumers(), 0);
+    EXPECT_TRUE(f_->Cursor) << "the same key: kept";
 
-  open();
-  EXPECT_EQ(min_->RecalcConsumers(), 0);
-  EXPECT_TRUE(f_->Cursor) << "the same inputs: skipped";
+    SetValue(min_, "3");
+    EXPECT_EQ(min_->RecalcConsumers(), 0);
+    EXPECT_FALSE(f_->Cursor) << "a new key: let go";
+    EXPECT_EQ(f_->LastInputKey.Narrow(), "3;");
+    EXPECT_EQ(out_->Value.Narrow(), "kept") << "a selection is not evaluated";
+    select(3);
+    f_->EndLifetime();
+  }
 
-  SetValue(min_, "3");
-  EXPECT_EQ(min_->RecalcConsumers(), 0);
-  EXPECT_FALSE(f_->Cursor);
-  EXPECT_EQ(f_->CollectedInputs, u"3;");
-
-  f_->bCollect = false;
-  open();
-  SetValue(min_, "4");
-  EXPECT_EQ(min_->RecalcConsumers(), 0);
-  EXPECT_TRUE(f_->Cursor) << "not joining: skipped";
-  EXPECT_EQ(f_->CollectedInputs, u"3;");
-  f_->EndLifetime();
-
-  // Without conditions a selection is released each time, still without an evaluation.
-  f_->Parameters.Flush();
+  // Without the filter the inputs do not choose the records: the selection stays.
   f_->bUseFilter = false;
   f_->BuildSQL();
-  open();
-  out_->SetValue(TKadroContents(std::string("kept")));
+  select(5);
+  SetValue(min_, "4");
   EXPECT_EQ(min_->RecalcConsumers(), 0);
-  EXPECT_FALSE(f_->Cursor);
-  EXPECT_EQ(out_->Value.Narrow(), "kept");
+  EXPECT_TRUE(f_->Cursor);
+  f_->EndLifetime();
 
   // A lookup of single records is started and evaluated again.
   f_->SeekType = 1;

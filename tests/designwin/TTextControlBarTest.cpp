@@ -22,6 +22,7 @@
 #include "platform/print/Printers.h"
 #include "platform/toolbars/TKBarWindow.h"
 #include "platform/print/labeldriver/LabelDriver.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "platform/registry/International.h"
 #include "platform/registry/Registry.h"
 #include "printer/TKadroPrintDC.h"
@@ -31,6 +32,8 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -562,6 +565,38 @@ TEST_F(TextBarTest, StyleButtonsToggleTheSelectedTexts) {
   EXPECT_EQ(t->Justification, 3);
   EXPECT_EQ(bar->Alignment, 3);
   EXPECT_TRUE(doc->IsDirty());
+}
+
+// A text in a printer font takes a style only from a printer whose font capability word offers
+// styles; a text in a system font takes it on any printer.
+TEST_F(TextBarTest, StylesReachAPrinterFontOnlyWhenThePrinterOffersThem) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl300r.model"));
+  std::string plain((std::istreambuf_iterator<char>(in)), {});
+  const std::string flags = "Flags = 0x0C46";
+  ASSERT_NE(plain.find(flags), std::string::npos);
+  plain.replace(plain.find(flags), flags.size(), "Flags = 0x0000");
+  const std::string path = InHome("no-styles.model");
+  std::ofstream(path) << plain;
+  const struct {
+    std::string model;
+    bool styled;
+  } cases[] = {{"kadro-tl300r.model", true}, {path, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    kadroChild* child = Open(c.model);
+    TText* device = Text("Swiss 721", 100);
+    ASSERT_TRUE(device->PrinterFont);
+    TText* system = Text("DejaVu Sans", 100);
+    ASSERT_FALSE(system->PrinterFont);
+    Refresh();
+    bar->SendMessage(WM_COMMAND, 301, 0);
+    bar->SendMessage(WM_COMMAND, 302, 0);
+    EXPECT_EQ(device->Font.lfWeight > 400, c.styled);
+    EXPECT_EQ(device->Font.lfItalic != 0, c.styled);
+    EXPECT_EQ(system->Font.lfWeight, 700);
+    EXPECT_NE(system->Font.lfItalic, 0);
+    child->Destroy();
+  }
 }
 
 // Aligning also tells a printer that fills a value itself where to put it: the selected text

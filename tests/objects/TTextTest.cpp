@@ -304,8 +304,8 @@ TEST_F(TextTest, PrinterFontsComeFromTheDriversModel) {
 }
 
 // A new text starts on the face its printer's language names (203 names "Orvek 4", which the
-// shipped model carries), and a face nobody has falls back to it; a model without that face gives
-// its first resident font.
+// shipped model carries), and a face nobody has falls back to it; a model without that face still
+// names it, and binding settles the text on the face that stands in (a bitmap in "Arial").
 TEST_F(TextTest, ANewTextTakesTheFaceItsPrinterLanguageNames) {
   BindLabel("kadro-tl203.model");
   ASSERT_EQ(label->GetVisor().GetPrinterLanguage(), 203);
@@ -322,7 +322,10 @@ TEST_F(TextTest, ANewTextTakesTheFaceItsPrinterLanguageNames) {
   std::ofstream(path) << model;
   BindLabel(path);
   TText plain(label.get(), label->NewObjectId(), 1000, 1000);
-  EXPECT_STREQ(plain.Font.lfFaceName, "Swiss 721");
+  EXPECT_STREQ(plain.Font.lfFaceName, "Orvek 4");
+  TText* bound = Text(TKadroContents("AB"), "Orvek 4");
+  EXPECT_STREQ(bound->Font.lfFaceName, "Arial");
+  EXPECT_EQ(bound->FontKind, 3u);
 }
 
 TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
@@ -462,9 +465,9 @@ TEST_F(TextTest, RecordsSkipEmptyLinesAndCarryTheFlags) {
   EXPECT_EQ(empty->CountPrintPackets(nullptr), 0) << "this driver takes no empty objects";
 }
 
-// A text whose value the printer fills itself goes to the side of its printer alignment code
-// (or, never set, of its own alignment); any other text to the column of its anchor.
-TEST_F(TextTest, APrinterSideTextTakesItsPrinterAlignmentIntoTheRecord) {
+// The record's column flags follow the text's anchor alone: a value the printer fills itself is
+// placed like any other text, whatever its alignment or printer alignment code.
+TEST_F(TextTest, TheRecordsColumnFollowsTheAnchor) {
   BindLabel("kadro-tl203.model");
   auto* v = new TVar(label.get(), 4);
   label->Vars.Add(v);
@@ -475,8 +478,9 @@ TEST_F(TextTest, APrinterSideTextTakesItsPrinterAlignmentIntoTheRecord) {
     int32_t code;
     uint16_t side;
   } cases[] = {
-      {true, 0, 1, 2, 0x8000}, {true, 2, 1, 1, 0x4000}, {true, 2, 1, 0, 0},       {true, 0, 3, -1, 0x8000},
-      {true, 0, 2, -1, 0x4000}, {true, 1, 1, 5, 0x8000}, {false, 1, 1, 2, 0x4000}, {false, 5, 2, 0, 0x8000},
+      {true, 0, 1, 2, 0},      {true, 2, 1, 1, 0x8000}, {true, 4, 1, 0, 0x4000}, {true, 0, 3, -1, 0},
+      {true, 7, 2, -1, 0x4000}, {true, 5, 1, 5, 0x8000}, {false, 1, 1, 2, 0x4000}, {false, 8, 2, 0, 0x8000},
+      {false, 3, 3, 2, 0},     {false, 6, 1, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.printerSide << " " << c.anchor << " " << c.justification << " " << c.code);
@@ -493,6 +497,30 @@ TEST_F(TextTest, APrinterSideTextTakesItsPrinterAlignmentIntoTheRecord) {
     const auto records = Taken(DF_PrinterFontText);
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(kadro::platform::GetU16(records.back(), 42) & 0xC000, c.side);
+  }
+}
+
+// Right-to-left reading needs both direction bits of the printer's font capability word (the
+// TL-300R has them, the TL-203 not); the record then tells the direction.
+TEST_F(TextTest, RightToLeftFollowsThePrintersDirectionBits) {
+  const struct {
+    const char* model;
+    bool supported;
+    uint16_t direction;
+  } cases[] = {{"kadro-tl300r.model", true, 0x0800}, {"kadro-tl203.model", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    BindLabel(c.model);
+    TText* t = Text(TKadroContents("AB"), "Swiss 721");
+    ASSERT_TRUE(t->PrinterFont);
+    EXPECT_EQ(t->SupportsRTL(), c.supported);
+    t->SetRTL(true);
+    EXPECT_EQ(t->bRTL, c.supported);
+    Announce(*t);
+    t->Print(*dc, PrinterRect(*t), 0);
+    const auto records = Taken(DF_PrinterFontText);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(kadro::platform::GetU16(records.back(), 42) & 0x0C00, c.direction);
   }
 }
 
