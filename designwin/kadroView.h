@@ -314,6 +314,9 @@ class kadroView : public TOleView, public TCommonViewData {
   int StickyTool = 0;
   int HitCode = 0;
   int LayoutMode = 0;
+  // The sheet-layout marker a press in layout mode took, 0 while no layout drag runs: only a
+  // press on a marker starts a drag, and its release ends it.
+  int LayoutDrag = 0;
   POINT LastMousePoint{0, 0};
   bool MoveLockH = false;
   bool MoveLockV = false;
