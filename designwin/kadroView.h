@@ -254,6 +254,8 @@ class kadroView : public TOleView, public TCommonViewData {
   // The rulers' scrollers take these ranges and positions; SyncRulers hands them the view's.
   void SetRulerScroll(long xRange, long yRange, long xPos, long yPos);
   void SyncRulers();
+  // The rulers paint their scales again (the label's corner moved on the page).
+  void RepaintRulers();
   // The view took the focus: its label window owns the status bar and shows its texts.
   void TookFocus();
   // The rich-edit control over a paragraph: opened by a double click (a new

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TObject.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
@@ -157,8 +158,12 @@ void TLabel::UpdateViewExtent(int centreMode) {
   scroll.YPos = y / scroll.YUnit;
   StoreViewScroll(scroll);
 
-  // The design view's rulers follow the scroll state when it repaints.
-  if (Window != nullptr) Window->Invalidate(true);
+  // The design view's rulers follow the scroll state and the label's corner, then the view
+  // repaints.
+  if (Window != nullptr) {
+    if (const auto& changed = LabelEditorHooks().ViewExtentChanged) changed(*this);
+    Window->Invalidate(true);
+  }
   for (TObject* o : Objects)
     if (o->Kind == KindBarcode) o->NeedsLayout = true;
 }

@@ -1,8 +1,11 @@
 // The label window: its layout, status-bar ownership as windows are switched and closed, the
 // toolbar library's messages, and server mode.
 #include "designwin/TDimensionsDialog.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/TStockView.h"
+#include "label/TLabelEditorHooks.h"
 #include "labelfile/TStockDocument.h"
+#include "platform/gdi/TBitmap.h"
 #include "platform/utility/TBitmapButton.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/designwin/ShellFixture.h"
@@ -371,6 +374,49 @@ TEST_F(LabelWindowTest, EveryLayoutMarkerLiesOutsideTheDimensionsPanel) {
   // Out of the layout mode the label view has the whole window again.
   view->HandleMessage(WM_COMMAND, 105, 0);
   EXPECT_EQ(label->CoveredViewLeft, 0);
+}
+
+// A drag of the label's left offset moves the label's corner on the page: the rulers, whose zero
+// sits on that corner, show it at its new place as soon as the drag ends.
+TEST_F(LabelWindowTest, TheRulersFollowTheEndOfALayoutDrag) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  InstallLabelSetupBarsHook();
+  kadroChild* child = OpenLabelWindow("corner");
+  kadroDocument& doc = *docs.back();
+  TLabel* label = doc.GetLabel();
+  TLabelSettings& s = label->Settings;
+  s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 10000;
+  s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 6000;
+  s.LabelOffsetX = s.LabelOffsetY = 1000;
+  s.LabelSizeX = 4000;
+  s.LabelSizeY = 3000;
+  s.SheetPaper = true;
+  s.SetupUnitValues(label);
+  auto* view = new kadroView(doc, child);
+  view->Create();
+  child->AttachLabelView(*view);
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  // The view as shown, its rulers in step with it.
+  view->UpdateWindow();
+  TRuler& ruler = *child->HorizontalRuler;
+  ruler.UpdateWindow();
+
+  // The left-offset marker stands above the label's left edge, outside the paper.
+  const POINT device = ToDevicePoint(label->ScreenScale, 0, -1000 - s.LabelOffsetY);
+  const POINT o = view->GetScrollOffset();
+  const POINT marker{device.x - o.x, device.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, marker);
+  view->EvMouseMove(MK_LBUTTON, POINT{marker.x + 30, marker.y});
+  view->EvLButtonUp(0, POINT{marker.x + 30, marker.y});
+  ASSERT_GT(s.LabelOffsetX, 1000);
+  ruler.UpdateWindow();
+  const std::vector<uint8_t> shown = ruler.GetBacking().GetBitmapBits();
+  ruler.Invalidate(true);
+  ruler.UpdateWindow();
+  EXPECT_EQ(ruler.GetBacking().GetBitmapBits(), shown) << "the ruler still showed the old corner";
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  SetLabelEditorHooks(saved);
 }
 
 // A stock's window shows its printer and page in the status bar when it takes the focus, as a
