@@ -91,7 +91,10 @@ void kadroApp::CmNewFromTemplate() {
   if (fromTemplates) label->SetDirectory(DeskTop.TemplatesDir);
   // A template is only read: one that is open in a window serves as well.
   const bool keptCopies = std::exchange(manager->OpenCopiesOfOpenFiles, true);
+  // Templates are labels: stock files are not offered here.
+  const bool keptStocks = std::exchange(manager->OpenOffersStocks, false);
   manager->CmFileOpen();
+  manager->OpenOffersStocks = keptStocks;
   manager->OpenCopiesOfOpenFiles = keptCopies;
   if (fromTemplates) label->SetDirectory(DeskTop.LabelsDir);
   manager->ShowTextLabelTemplate();

@@ -2,6 +2,7 @@
 
 #include "app/JobLabelDocuments.h"
 #include "app/TImporter.h"
+#include "label/TExportDef.h"
 #include "label/TLabel.h"
 #include "labelfile/TCommonDocData.h"
 #include "labelfile/kadroDocManager.h"
@@ -641,6 +642,14 @@ bool TJobFileRunner::CountsInRange(const JobCommand& cmd) {
   return false;
 }
 
+namespace {
+
+// The print run a job's print makes. The runs that print at once (the menu's "printing at once",
+// modes 2 and 3) print as a normal job does; only their sessions differ.
+int PrintRunModeOfJob(int mode) { return mode == 2 || mode == 3 ? RunPrint : mode; }
+
+}  // namespace
+
 bool TJobFileRunner::Print(int mode, const JobCommand& cmd, bool) {
   if (!SessionCheck()) return false;
   AdoptActiveLabel();
@@ -654,8 +663,8 @@ bool TJobFileRunner::Print(int mode, const JobCommand& cmd, bool) {
   printer.SetUnattended(true);
   bool failed = false;
   try {
-    TPrintRunner::Program().PrintWithOptions(quantity, skip, copies, sets, JobPort.empty() ? nullptr : JobPort.c_str(), mode,
-                             JobDocument, std::string());
+    TPrintRunner::Program().PrintWithOptions(quantity, skip, copies, sets, JobPort.empty() ? nullptr : JobPort.c_str(),
+                                             PrintRunModeOfJob(mode), JobDocument, std::string());
   } catch (const TXOwl& e) {
     failed = true;
     if (!JobIgnoreErrors && e.ResId() != 0) {
@@ -703,7 +712,9 @@ bool TJobFileRunner::SessionPrint(int mode, const JobCommand& cmd, bool direct) 
   const int quantity = cmd.Quantity, skip = cmd.Skip;
   if (TPrintRunner::QuantityVariableMissing(*JobDocument->GetLabel(), quantity)) return false;
   try {
-    if (direct) TPrintRunner::Program().PrintWithOptions(quantity, skip, 1, 1, nullptr, mode, JobDocument, std::string());
+    if (direct)
+      TPrintRunner::Program().PrintWithOptions(quantity, skip, 1, 1, nullptr, PrintRunModeOfJob(mode), JobDocument,
+                                               std::string());
     else TPrintRunner::Program().SessionPrint(quantity, skip);
   } catch (const TXOwl& e) {
     if (!JobIgnoreErrors && e.ResId() != 0) {
@@ -794,8 +805,9 @@ bool TJobFileRunner::ExportLabel(const std::string& file, int storeNumber, bool 
   std::string exportPath;
   int id = label->CheckExportSupport(3);
   if (id == 0) {
-    // Every store place the printer's driver offers; a printer that names none keeps its one.
-    const int places = std::max(1, label->GetVisor().GetStoreLocationCount());
+    // The store places the label's export definition allows: those the printer's driver offers
+    // where the definition leaves the limits to the printer, else the one place.
+    const int places = std::max(1, label->GetExportDef().GetPrinterStoreValue(TExportDef::LimitPrinter));
     if (storeNumber < 0 || storeNumber >= places) {
       id = kJobStoreNumber;
     } else if (!file.empty() && !CheckWritablePath(file, &exportPath)) {

@@ -11,7 +11,7 @@
 #include "platform/framework/TApplication.h"
 #include "platform/ole/TAutoConnection.h"
 #include "platform/framework/TXOwl.h"
-#include "platform/imaging/ImageLibrary.h"
+#include "services/PictureHelpers.h"
 #include "services/ErrorReport.h"
 #include "printrun/JobCommand.h"
 #include "printrun/PrintCounts.h"
@@ -340,35 +340,21 @@ bool kadroDocumentAutomation::GetLabelPreview(kadroDocument& doc, const std::str
   if (width < 1 || height < 1 || width > 10000 || height > 10000) return false;
   TLabel* label = doc.GetLabel();
   if (!label) return false;
-  const TLabelSettings& s = label->GetSettings();
-  const double lw = static_cast<double>(std::max(1L, s.LabelSizeX));
-  const double lh = static_cast<double>(std::max(1L, s.LabelSizeY));
-  const double longer = std::max(lw, lh);
-  // The square the label is fitted into, so that the fitted label fits the picture.
-  const int side = static_cast<int>(std::min(width * longer / lw, height * longer / lh));
-  const bool wasRendering = LabelPreviewRendering;
-  LabelPreviewRendering = true;
+  // The picture the window's previews show: the label fitted and centred in the asked size, its
+  // variables showing their sample values.
+  const bool wasRendering = label->RenderingPreview;
   label->RenderingPreview = true;
-  std::optional<TDib> square = label->RenderPreview(std::max(1, side));
-  label->RenderingPreview = false;
-  LabelPreviewRendering = wasRendering;
-  // The preview computed the variables with their sample values: where the design view shows
-  // live values, the objects get them back.
+  std::optional<TDib> picture;
+  try {
+    picture = label->MakePreviewDib(width, height, true, true);
+  } catch (...) {
+    picture.reset();
+  }
+  label->RenderingPreview = wasRendering;
+  // Where the design view shows live values, the objects get them back.
   if (DeskTop.VariableViewMode == 1) label->PropagateVariable(nullptr, false, true);
-  if (!square) return false;
-  TDib picture(width, height, 24);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) picture.SetPixel(x, y, RGB(255, 255, 255));
-  const int ox = (width - square->Width()) / 2, oy = (height - square->Height()) / 2;
-  const int fx = std::max(0, (square->Width() - width) / 2), fy = std::max(0, (square->Height() - height) / 2);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const int sx = x - ox, sy = y - oy;
-      if (sx < fx || sy < fy || sx >= square->Width() || sy >= square->Height()) continue;
-      picture.SetPixel(x, y, square->GetPixel(sx, sy));
-    }
-  namespace img = kadro::platform::imaging;
-  return img::WriteImageFile(picture, file, img::FormatOfPath(file));
+  if (!picture) return false;
+  return SaveDib(*picture, file, false, 0, 0);
 }
 
 // --- command classes ------------------------------------------------------------------------

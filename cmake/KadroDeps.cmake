@@ -9,8 +9,9 @@ pkg_check_modules(KADRO_PKG REQUIRED IMPORTED_TARGET
   libgsf-1
   libpng libdeflate libjpeg libtiff-4
   sqlite3 odbc)
-# The display back end of the class framework (platform/framework/gtk only).
-pkg_check_modules(KADRO_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+# The display back end of the class framework (platform/framework/gtk only); X11 tells it the
+# keyboard layout in use.
+pkg_check_modules(KADRO_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 x11)
 find_library(KADRO_GIF_LIB gif REQUIRED)
 find_library(KADRO_ZINT_LIB zint REQUIRED)
 find_library(KADRO_CUPS_LIB cups REQUIRED)

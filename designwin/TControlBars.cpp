@@ -203,7 +203,11 @@ void TDBControlBar::CeRefresh(TCommandEnabler& ce) {
   RefreshRequested = false;
 }
 
-void TDBControlBar::CeRemoveConnection(TCommandEnabler& ce) { ce.Enable(CurrentView != nullptr && ShownDatabase != nullptr); }
+void TDBControlBar::CeRemoveConnection(TCommandEnabler& ce) {
+  // A window that refuses editing (an edit-locked label, layout mode, a print run) keeps its
+  // connection, whether or not the bar has looked at it since.
+  ce.Enable(CurrentView != nullptr && ShownDatabase != nullptr && CurrentViewEditable(false));
+}
 
 void TDBControlBar::CmRemoveConnection() {
   TLabel* label = CurrentLabel();

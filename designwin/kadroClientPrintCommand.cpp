@@ -181,7 +181,9 @@ void kadroClient::CePrinterSetup(TCommandEnabler& ce) {
 
 void kadroClient::CePrinterProperties(TCommandEnabler& ce) {
   TLabel* label = ActiveLabel();
-  ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError());
+  // The printer's settings are the label's page set-up: an edit-locked label shows it unchanged.
+  ce.Enable(label != nullptr && TPrintRunner::PrintRuns == 0 && !label->GetPrinter().SetupError() &&
+            !label->GetSettings().Locked);
 }
 
 namespace {
@@ -268,7 +270,7 @@ void kadroClient::ShowLabelState(TLabel& label) {
 
 void kadroClient::CmPrinterProperties() {
   TLabel* found = ActiveLabel();
-  if (found == nullptr) return;
+  if (found == nullptr || found->GetSettings().Locked) return;
   TLabel& label = *found;
   TKadroPrinter& printer = label.GetPrinter();
   TZoomKeeper zoom(label);

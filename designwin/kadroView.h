@@ -281,6 +281,9 @@ class kadroView : public TOleView, public TCommonViewData {
   // A rich text just drawn takes its first text once its size is dragged out: 1 in the rich-text
   // editor, 2 (Ctrl held when it was drawn) in the text wizard; 0 none pending.
   int NewRichTextPending = 0;
+  // Whether the label was changed before the new shape was drawn: one that goes again without
+  // text leaves the label as changed as it was.
+  bool ModifiedBeforeShape = false;
   // Runs that first edit; a rich text left without text goes again.
   void FillNewRichText(TObject* placed, bool wizard);
   // Ends the in-place editing (committing its text) and returns to a selection tool.

@@ -419,6 +419,7 @@ void kadroView::PlaceShape(UINT modKeys, POINT point, const RECT& oldArea) {
     default: break;
   }
   const int before = label->LastId;
+  ModifiedBeforeShape = Doc().IsDirty();
   label->CtrlHeld = (modKeys & MK_CONTROL) != 0;
   const int result = label->InsertNewObject(kind, device, Tool == ToolDataParagraph ? InsertFromSource : 0, 0);
   label->CtrlHeld = false;

@@ -116,6 +116,7 @@ void kadroView::CloseRichEditor() {
     // A paragraph drawn and given no words would be an invisible box: it goes as if never drawn.
     InvalidateObject(text);
     label->RemoveObject(text, true);
+    if (!ModifiedBeforeShape) KeepUnmodified();
     label->ShowSelectionStatus(true);
     return;
   }
@@ -176,6 +177,8 @@ void kadroView::FillNewRichText(TObject* placed, bool wizard) {
     } else {
       label->DeleteSelection();
     }
+    // The label is as it was before the rich text was drawn.
+    if (!ModifiedBeforeShape) KeepUnmodified();
     return;
   }
   rich->RecalcLayout();

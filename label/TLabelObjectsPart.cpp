@@ -145,6 +145,8 @@ bool TLabel::ReadObjects(TOwnedObjects& list, TIO& io, bool clipboard) {
           } catch (const TXGraphLoad& failed) {
             // The record is read whole before the exception: the next one starts where it should.
             if (failed.Code() == kPictureMissingBrowse && !clipboard) lookFor.push_back(object->Rect);
+            // The label opened lacks a picture its file holds: saved, it would differ.
+            if (!clipboard) DocumentModified = true;
             if (failed.Code() != kPictureMissingDrop && failed.Code() != kPictureMissingBrowse) {
               // One unusable picture costs the label that picture, not the whole label.
               // An embedded picture keeps no file name: the file it came from names it.

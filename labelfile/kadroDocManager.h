@@ -83,6 +83,8 @@ class kadroDocManager : public TDocManager {
   // While set, the open command reads a file that is open already once more instead of refusing
   // it: a template is only read, and what it gives becomes a new label of its own.
   bool OpenCopiesOfOpenFiles = false;
+  // Whether the open dialog offers stock files; the road that opens label templates does not.
+  bool OpenOffersStocks = true;
   // Files chosen in the last open dialog; 0 outside an open.
   int SelectedFileCount = 0;
   // The counter of the titles of documents without a path.
@@ -91,8 +93,9 @@ class kadroDocManager : public TDocManager {
   // --- the file dialogs and the open road -------------------------------------------------------
   // The mark a position of an open dialog carries when the document is to open read-only.
   static constexpr int ReadOnlyMark = 0xFF00;
-  // The templates the open dialog offers (not hidden), and those a document may be saved with:
-  // the visible ones and the stock template; with same-class-only, those of the document's kind.
+  // The templates the open dialog offers (those not hidden, then the stock template: stock files
+  // open there as they do from the command line), and those a document may be saved with: the
+  // same; with same-class-only, those of the document's kind.
   std::vector<TDocTemplate*> GetNewTemplates() const;
   std::vector<TDocTemplate*> GetSaveTemplates(TDocument& doc, bool sameClassOnly) const;
   // "description (filter)|filter|" for each template.
@@ -158,6 +161,9 @@ class kadroDocManager : public TDocManager {
   // The read-only decision of the open road for one file (the run log says why).
   void DecideReadOnly(const std::string& fullPath, const std::string& listed, bool libraryReadOnly);
   TDocTemplate* StockTemplate() const;
+  // The template a file chosen in the open dialog is read with (the filter chosen, or the kind
+  // its name says).
+  TDocTemplate* TemplateForChosenFile(TDocTemplate* chosen, const std::string& path) const;
   TDocTemplate* LabelTemplate() const;
   // Save As steps: the document of the chosen template that is to be written.
   TDocument* ConvertForSaveAs(TDocument& doc, TDocTemplate* chosen, const std::string& previousPath,

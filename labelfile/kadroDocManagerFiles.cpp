@@ -42,6 +42,15 @@ std::string ResolveForDialog(const std::string& path) {
   return Utf16ToUtf8(local);
 }
 
+// The extension of a path's file name, without its dot; empty when the name has none.
+std::string ExtensionOfPath(const std::string& path) {
+  const auto slash = path.find_last_of("/\\");
+  const auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  if (dot == (slash == std::string::npos ? 0 : slash + 1)) return std::string();
+  return path.substr(dot + 1);
+}
+
 bool IsStockKind(const TDocTemplate* t) { return t != nullptr && t->GetRegList().Get("extension") == "stk"; }
 
 // Whether a save may write the chosen local file: an existing one must open for update, a
@@ -92,6 +101,9 @@ std::vector<TDocTemplate*> kadroDocManager::GetNewTemplates() const {
   std::vector<TDocTemplate*> list;
   for (TDocTemplate* t : GetTemplates())
     if (t->IsVisible()) list.push_back(t);
+  // The stock template stays out of path matching, but stock files are opened here too.
+  if (TDocTemplate* stock = StockTemplate(); OpenOffersStocks && stock != nullptr && !stock->IsVisible())
+    list.push_back(stock);
   return list;
 }
 
@@ -283,9 +295,31 @@ TDocTemplate* kadroDocManager::SelectSaveTemplate(TDocument& doc, bool sameClass
   if (templates.empty()) return nullptr;
   TPathList local(261), chosen(261);
   const int position = SelectDocPaths(templates, local, chosen, 0, true, &doc);
-  if (position <= 0 || !doc.SetDocPath(local.First())) return nullptr;
-  if (auto* label = dynamic_cast<kadroDocument*>(&doc)) label->SetOpenedFilePath(Utf8ToUtf16(chosen.First()));
-  return templates[static_cast<size_t>(position - 1)];
+  if (position <= 0) return nullptr;
+  TDocTemplate* picked = templates[static_cast<size_t>(position - 1)];
+  std::string localPath = local.First(), chosenPath = chosen.First();
+  // The file's form and its name agree: a name of a kind offered here is saved in that kind
+  // whichever filter was shown; a name of a kind not offered now takes the chosen kind's
+  // extension (a label is never written as binary under a text label's name).
+  const std::string named = ExtensionOfPath(localPath);
+  const std::string& pickedExtension = picked->GetRegList().Get("extension");
+  if (!named.empty() && !kadro::platform::EqualsNoCase(named, pickedExtension)) {
+    TDocTemplate* sameKind = nullptr;
+    for (TDocTemplate* t : templates)
+      if (kadro::platform::EqualsNoCase(t->GetRegList().Get("extension"), named)) sameKind = t;
+    bool knownKind = false;
+    for (const TDocTemplate* t : GetTemplates())
+      if (kadro::platform::EqualsNoCase(t->GetRegList().Get("extension"), named)) knownKind = true;
+    if (sameKind != nullptr) {
+      picked = sameKind;
+    } else if (knownKind && !pickedExtension.empty()) {
+      localPath = localPath.substr(0, localPath.size() - named.size()) + pickedExtension;
+      if (ExtensionOfPath(chosenPath) == named) chosenPath = chosenPath.substr(0, chosenPath.size() - named.size()) + pickedExtension;
+    }
+  }
+  if (!doc.SetDocPath(localPath)) return nullptr;
+  if (auto* label = dynamic_cast<kadroDocument*>(&doc)) label->SetOpenedFilePath(Utf8ToUtf16(chosenPath));
+  return picked;
 }
 
 void kadroDocManager::AddRecent(TDocument& doc) {
@@ -320,6 +354,19 @@ void kadroDocManager::DecideReadOnly(const std::string& fullPath, const std::str
     WriteRunLog("....EXCEPTION - while checking file security information\r\n");
     WriteRunLog(bReadOnlyOpen ? "....bReadOnly = true\r\n" : "....bReadOnly = false\r\n");
   }
+}
+
+TDocTemplate* kadroDocManager::TemplateForChosenFile(TDocTemplate* chosen, const std::string& path) const {
+  // The file's kind decides, whichever filter showed it: a stock file is read as a stock, and a
+  // label is never read through the stock template.
+  const auto dot = path.find_last_of('.');
+  const bool stockFile = dot != std::string::npos && kadro::platform::EqualsNoCase(path.substr(dot), ".stk");
+  if (stockFile) return StockTemplate() != nullptr ? StockTemplate() : chosen;
+  if (IsStockKind(chosen)) {
+    TDocTemplate* matched = FindTemplateForPath(path);
+    return matched != nullptr ? matched : LabelTemplate() != nullptr ? LabelTemplate() : chosen;
+  }
+  return chosen;
 }
 
 TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
@@ -384,7 +431,7 @@ TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
     OpeningLabelPath = chosenPaths.First();
     TDocument* doc = nullptr;
     try {
-      doc = CreateDoc(tpl, fullPath, nullptr, flags);
+      doc = CreateDoc(TemplateForChosenFile(tpl, fullPath), fullPath, nullptr, flags);
     } catch (const TXOwl& e) {
       ReportError(nullptr, e.ResId() != 0 ? static_cast<int>(e.ResId()) : -2);
       doc = nullptr;

@@ -11,6 +11,7 @@
 #include "printer/TSVisor.h"
 #include "services/StringResources.h"
 #include "services/TDeskTop.h"
+#include "platform/core/Locale.h"
 #include "platform/core/TextConv.h"
 
 using kadro::platform::GetI16;
@@ -40,6 +41,20 @@ void ResetResult(DriverFontInfo& r, const TEXTMETRIC& tm) {
 }
 
 }  // namespace
+
+BYTE CharSetOfCodePageBits(DWORD codePageBits) {
+  switch (codePageBits & 0xFF) {
+    case 0x01: return 0;
+    case 0x02: return 238;
+    case 0x04: return 204;
+    case 0x08: return 161;
+    case 0x10: return 162;
+    case 0x20: return 177;
+    case 0x40: return 178;
+    case 0x80: return 186;
+    default: return 1;
+  }
+}
 
 bool AskDriverAboutFont(DriverFontInfo& r, const LOGFONT& lf, const TEXTMETRIC&) {
   if (r.Visor == nullptr || !r.Visor->HasDriverData() || r.Channel == nullptr) {
@@ -201,7 +216,9 @@ void TSVisor::CreateDriverFont(TDC& dc, LOGFONT& font, DriverFontInfo& r, const 
     font.lfClipPrecision = 0x20;
     font.lfQuality = 1;
     font.lfPitchAndFamily = 2;
-    font.lfCharSet = 1;
+    // The stand-in writes in the script the user types: a Cyrillic keyboard gets a Cyrillic set.
+    font.lfCharSet =
+        CharSetOfCodePageBits(kadro::platform::LocaleDefaultCodePageBits(kadro::platform::KeyboardLayoutLocaleName()));
     const std::string fallback = GetDefaultPrinterFontName(LabelPrintDC(), GetPrinterLanguage());
     if (attempt == 0 && fallback != "Arial" && fallback != before.lfFaceName) {
       SetFace(font.lfFaceName, fallback.c_str(), LF_FACESIZE);

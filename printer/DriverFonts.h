@@ -46,6 +46,11 @@ int EnumAllFonts(const LOGFONT& font, const TEXTMETRIC& metrics, int fontType, D
 // 128-byte layout can).
 bool AskDriverAboutFont(DriverFontInfo& result, const LOGFONT& font, const TEXTMETRIC& metrics);
 
+// The character set a stand-in font takes from the code-page bits of the user's keyboard locale
+// (the low byte of its default code-page bits): 1 -> 0 (ANSI), 2 -> 238, 4 -> 204, 8 -> 161,
+// 16 -> 162, 32 -> 177, 64 -> 178, 128 -> 186; any other value -> 1 (the system's own set).
+BYTE CharSetOfCodePageBits(DWORD codePageBits);
+
 // The default printer-font face of a label's printer: the face its printer language names when
 // the printer DC lists it, else the first resident font the DC lists, else "Arial" (also without
 // a DC).

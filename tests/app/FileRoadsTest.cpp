@@ -279,6 +279,43 @@ TEST_F(FileRoadsTest, AStockSavesAsTheWritersStreamAndReadsBackTheSameSettings) 
   EXPECT_EQ(again->PropertyCount(), 5);
 }
 
+// File > Open offers stock files and opens them as stocks, as the command line does; the file's
+// kind decides whichever filter showed it.
+TEST_F(FileRoadsTest, FileOpenOffersStockFilesAndOpensThemAsStocks) {
+  const std::string stock = WriteStock("sheet.stk", 6200);
+  const std::string label = WriteLabel("plain.lbl", "Plain");
+  const std::string otherStock = WriteStock("roll.stk", 5000);
+  // The dialog shows a stock filter; it is chosen.
+  int stockFilter = 0;
+  SetDialogResponder([&](TWindow& w) {
+    auto* chooser = dynamic_cast<fl::TFileChooser*>(&w);
+    if (chooser == nullptr) return IDCANCEL;
+    shownFilters = chooser->Filters();
+    for (size_t i = 0; i < shownFilters.size(); ++i)
+      if (shownFilters[i].pattern == "*.stk") stockFilter = static_cast<int>(i) + 1;
+    chooser->Choose(stock);
+    chooser->SelectFilter(stockFilter);
+    return IDOK;
+  });
+  Command(CM_FILEOPEN);
+  ASSERT_NE(stockFilter, 0);
+  auto* opened = dynamic_cast<TStockDocument*>(manager->FindDocument(stock));
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetLabel()->GetSettings().LabelSizeX, 6200);
+
+  // A stock chosen under the label filter, and a label under the stock filter, open as what
+  // they are.
+  ScriptDialog({otherStock}, 1);
+  Command(CM_FILEOPEN);
+  EXPECT_NE(dynamic_cast<TStockDocument*>(manager->FindDocument(otherStock)), nullptr);
+  ScriptDialog({label}, stockFilter);
+  Command(CM_FILEOPEN);
+  auto* plain = dynamic_cast<kadroDocument*>(manager->FindDocument(label));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(TitleOf(plain), "Plain");
+  EXPECT_FALSE(Shown(180123));
+}
+
 TEST_F(FileRoadsTest, AFailedStockSaveKeepsTheOldFileAndTheChanges) {
   const std::string path = WriteStock("sheet.stk", 6200);
   const std::string before = ReadAll(path);
@@ -411,6 +448,35 @@ TEST_F(FileRoadsTest, SaveAsAsTextLabelNeedsALabelATextLabelCanHoldAndLbtBecomes
   Command(CM_FILESAVEAS);
   EXPECT_EQ(shownName, InHome("a.lbl"));
   EXPECT_EQ(shownFilters.size(), 2u);
+}
+
+// Save As writes a file whose form its name says, whichever filter the dialog showed: a text
+// label's name under the label filter gives a text label, a label's name under the text filter a
+// label; without the text option a text label's name becomes a label's.
+TEST_F(FileRoadsTest, SaveAsWritesTheFormTheNameSays) {
+  DeskTop.EnableLBTFiles = true;
+  TDocument* doc = manager->OpenDocument(WriteLabel("a.lbl", "A"));
+  ASSERT_NE(doc, nullptr);
+  ScriptDialog({InHome("typed.lbt")}, 1);
+  Command(CM_FILESAVEAS);
+  EXPECT_TRUE(kadroDocument::IsTextLabelFile(InHome("typed.lbt")));
+  EXPECT_EQ(doc->GetTemplate(), GetAltLabelTemplate());
+
+  ScriptDialog({InHome("back.lbl")}, 3);
+  Command(CM_FILESAVEAS);
+  TDocument* label = manager->FindDocument(InHome("back.lbl"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetTemplate(), GetLabelTemplate());
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(InHome("back.lbl")));
+
+  DeskTop.EnableLBTFiles = false;
+  ScriptDialog({InHome("plain.lbt")}, 1);
+  Command(CM_FILESAVEAS);
+  EXPECT_FALSE(std::filesystem::exists(InHome("plain.lbt")));
+  EXPECT_EQ(label->GetDocPath(), InHome("plain.lbl"));
+  EXPECT_FALSE(kadroDocument::IsTextLabelFile(InHome("plain.lbl")));
+  EXPECT_TRUE(std::filesystem::exists(InHome("plain.lbl")));
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FileRoadsTest, TheSaveChangesCheckDropsChangesUnaskedForAutomationAndCopiesAReadOnlyDocument) {

@@ -926,7 +926,9 @@ int ExportedStoreNumber(const std::string& prn) {
 }
 
 // EXPORTLABEL takes every store place the printer's driver offers (the TL-203 keeps labels in
-// two, the TL-300R in three) and refuses a number beyond them without writing anything.
+// two, the TL-300R in three) where the export definition leaves the limits to the printer, as the
+// one the program ships does; under any other definition there is the one place. A number beyond
+// them is refused without writing anything.
 TEST_F(JobFileRunnerTest, ExportLabelTakesEveryStorePlaceOfThePrinter) {
   kadro::platform::PrinterInfo big;
   big.Name = "Big";
@@ -935,20 +937,27 @@ TEST_F(JobFileRunnerTest, ExportLabelTakesEveryStorePlaceOfThePrinter) {
   big.Port = InHome("big-port.prn");
   ASSERT_EQ(kadro::platform::AddPrinter(big), ERROR_SUCCESS);
   VerifyPrinters(nullptr, false);
+  const std::string savedSystem = DeskTop.SystemDir;
+  DeskTop.SystemDir = InHome("system");
+  fs::create_directories(DeskTop.SystemDir);
   const struct {
+    const char* limitation;
     const char* printer;
     int place;
     bool taken;
   } cases[] = {
-      {"Shelf", 0, true}, {"Shelf", 1, true}, {"Shelf", 2, false},
-      {"Big", 0, true},   {"Big", 2, true},   {"Big", 3, false},  {"Big", -1, false},
+      {"Printer", "Shelf", 0, true}, {"Printer", "Shelf", 1, true}, {"Printer", "Shelf", 2, false},
+      {"Printer", "Big", 0, true},   {"Printer", "Big", 2, true},   {"Printer", "Big", 3, false},
+      {"Printer", "Big", -1, false}, {"File", "Big", 0, true},      {"File", "Big", 1, false},
+      {"None", "Big", 2, false},
   };
   for (const auto& c : cases) {
-    const std::string name = std::string(c.printer) + std::to_string(c.place) + ".prn";
+    const std::string name = std::string(c.limitation) + c.printer + std::to_string(c.place) + ".prn";
     SCOPED_TRACE(name);
+    WriteFile(DeskTop.SystemDir + "/export.def", std::string("[Export0]\r\nLimitation=") + c.limitation + "\r\n");
     boxes.clear();
     JobRunFailed = false;
-    EXPECT_EQ(Run(LabelLine(c.printer) + "EXPORTLABEL " + name + ", " + std::to_string(c.place) + "\n"), c.taken)
+    EXPECT_EQ(Run(LabelLine(c.printer) + "EXPORTLABEL " + name + ", " + std::to_string(c.place) + "\nFILECLOSE\n"), c.taken)
         << Boxes();
     EXPECT_EQ(JobRunFailed, !c.taken);
     if (c.taken) {
@@ -958,6 +967,7 @@ TEST_F(JobFileRunnerTest, ExportLabelTakesEveryStorePlaceOfThePrinter) {
       EXPECT_NE(Boxes().find("The printer has no store location of that number."), std::string::npos) << Boxes();
     }
   }
+  DeskTop.SystemDir = savedSystem;
 }
 
 // A barcode the printer is asked to count but cannot as it is set up (its counter justified)
@@ -1002,13 +1012,13 @@ TEST_F(JobFileRunnerTest, ExportLabelWritesTheVariableOnlyFileBesideTheExportFil
 namespace {
 
 TEST_F(JobFileRunnerTest, InDirectModeSessionsPrintAtOnceAndQuitIsRefused) {
-  // Mode 3 (a job tried out from a user's command): PORT is ignored, SESSIONPRINT needs no session
-  // and runs at once, as a simulation that prints nothing.
+  // Mode 3 (the user's "Run job file, printing at once"): PORT is ignored, SESSIONPRINT needs no
+  // session and prints at once to the printer's own port.
   const std::string job = WriteFile(jobs + "/direct.job", LabelLine("Shelf") +
                                                              "PORT ignored.prn\nSESSIONPRINT 2\nSESSIONEND\nQUIT\n");
   EXPECT_FALSE(runner->RunJobFile(job, 3));
   EXPECT_FALSE(fs::exists(jobs + "/ignored.prn"));
-  EXPECT_FALSE(fs::exists(InHome("shelf-port.prn")));
+  EXPECT_EQ(CountPictures(InHome("shelf-port.prn")), 2);
   EXPECT_EQ(Boxes().find("No print session"), std::string::npos) << Boxes();
   // QUIT while a user works with the program is refused and ends the file as failed.
   EXPECT_NE(Boxes().find("QUIT is not allowed"), std::string::npos) << Boxes();
@@ -1138,6 +1148,31 @@ TEST_F(JobFileRunnerTest, ASessionLeftOpenEndsWhenItsLabelGoes) {
   EXPECT_FALSE(fs::exists(prn + ".part"));
   ASSERT_EQ(CountPictures(prn), 2);
   EXPECT_EQ(BarcodeOn(Picture(prn, 1)), "000100");
+}
+
+// A job run to print at once (the menu's "Run job file, printing at once") prints its labels to
+// the label's printer: PORT is ignored, and a SESSIONPRINT prints at once without a session.
+TEST_F(JobFileRunnerTest, AJobRunToPrintAtOncePrintsToThePrinter) {
+  const std::string port = InHome("office-port.pdf");
+  const struct {
+    std::string lines;
+    int pages;
+  } cases[] = {
+      {"PORT elsewhere.pdf\nPRINT 2\n", 2},
+      {"SESSIONSTART\nSESSIONPRINT 3\nSESSIONEND\n", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    fs::remove(port);
+    runner.reset();
+    manager = std::make_unique<kadroDocManager>(dmMDI, nullptr, DocumentTemplates());
+    runner = std::make_unique<TJobFileRunner>(manager.get());
+    ASSERT_TRUE(runner->RunJobFile(WriteFile(jobs + "/now.job", LabelLine("Office") + c.lines), 3)) << Boxes();
+    EXPECT_FALSE(JobRunFailed);
+    ASSERT_TRUE(fs::exists(port)) << Boxes();
+    EXPECT_EQ(CountPageObjects(ReadFile(port)), c.pages);
+    EXPECT_FALSE(fs::exists(jobs + "/elsewhere.pdf"));
+  }
 }
 
 // A session over sheets of several labels: the labels still waiting for a full sheet print

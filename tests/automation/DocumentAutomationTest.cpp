@@ -4,6 +4,8 @@
 #include "designwin/kadroClient.h"
 #include "printrun/TPrintRunner.h"
 #include "label/TLabel.h"
+#include "objects/TText.h"
+#include "variables/TVar.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/core/TextConv.h"
@@ -271,6 +273,53 @@ TEST_F(DocumentAutomationTest, PreviewPicturesHaveTheAskedSizeWithinLimits) {
     EXPECT_EQ(picture->Width(), c.width);
     EXPECT_EQ(picture->Height(), c.height);
   }
+}
+
+
+// The document's preview is the picture the window's previews show: a text fed by a variable
+// without a value shows the variable's sample there, and it is the label member's picture of
+// the same size; the text shows its own value again afterwards.
+TEST_F(DocumentAutomationTest, ThePreviewShowsTheSampleValuesOfTheWindowsPreviews) {
+  docHandle = Create(u"Test.Document");
+  TLabel& label = *doc->GetLabel();
+  auto* v = new TVar(&label, 1);
+  v->InputType = VarPrompted;
+  v->LongName = "Item";
+  std::snprintf(v->Name, sizeof v->Name, "Item");
+  v->Length = 8;
+  v->DefaultValue = TKadroContents("WWWWWWWW");
+  label.Vars.Add(v);
+  auto* text = new TText(&label, label.NewObjectId(), 500, 500);
+  label.AddObject(std::unique_ptr<TObject>(text), false);
+  ASSERT_TRUE(text->LinkVariable(v, false));
+  label.PropagateVariable(nullptr, true, true);
+  const std::string shown = text->Contents.Narrow();
+  ASSERT_EQ(shown.find("WWWW"), std::string::npos);
+
+  const auto picture = [&](const char* member, std::vector<TAutoVal> more) {
+    const std::string file = InHome(std::string(member) + ".png");
+    std::vector<TAutoVal> args = {TAutoVal(kadro::platform::Utf8ToUtf16(file)), TAutoVal(int32_t{160}), TAutoVal(int32_t{80})};
+    args.insert(args.end(), more.begin(), more.end());
+    EXPECT_TRUE(Call(docHandle, member, args) == TAutoVal(true)) << member;
+    return kadro::platform::imaging::ReadImageFile(file);
+  };
+  const auto preview = picture("GetLabelPreview", {});
+  ASSERT_TRUE(preview.has_value());
+  ASSERT_EQ(preview->Width(), 160);
+  ASSERT_EQ(preview->Height(), 80);
+  // Ink in the upper left quarter of the label, where the text stands.
+  int ink = 0;
+  for (int y = 2; y < 40; ++y)
+    for (int x = 2; x < 80; ++x)
+      if (preview->GetPixel(x, y) != RGB(255, 255, 255)) ++ink;
+  EXPECT_GT(ink, 20);
+  const auto fromLabel = picture("GetLabelPreviewEx", {TAutoVal(int32_t{1}), TAutoVal(int32_t{0}), TAutoVal(true)});
+  ASSERT_TRUE(fromLabel.has_value());
+  bool same = fromLabel->Width() == 160 && fromLabel->Height() == 80;
+  for (int y = 0; same && y < 80; ++y)
+    for (int x = 0; same && x < 160; ++x) same = preview->GetPixel(x, y) == fromLabel->GetPixel(x, y);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(text->Contents.Narrow(), shown);
 }
 
 }  // namespace

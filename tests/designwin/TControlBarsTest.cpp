@@ -148,11 +148,13 @@ TEST_F(ControlBarTest, AlignButtonsNeedASelection) {
 
 // A label window that refuses editing (layout mode, an edit-locked label) gets nothing from the
 // bars: the Align bar neither offers nor runs its commands, the Database bar offers no new
-// connection and runs none, and the Text bar offers and lists no fonts for it.
+// connection and runs none, nor removes the label's, and the Text bar offers and lists no fonts
+// for it.
 TEST_F(ControlBarTest, TheBarsLeaveAWindowThatRefusesEditingAlone) {
   kadroChild* child = Open();
   TLabel& label = *child->Label;
   const std::vector<TObject*> objects = SelectTwoRectangles(label);
+  AddConnection(label, "Customers", false);
   struct Case {
     const char* name;
     std::function<void(bool)> refuse;
@@ -166,7 +168,13 @@ TEST_F(ControlBarTest, TheBarsLeaveAWindowThatRefusesEditingAlone) {
     ASSERT_TRUE(Query(frame->TextBar, 301).Enabled);
     ASSERT_EQ(frame->TextBar->CurrentView, child);
     tb::KBarsTextBarAddFont("Stand-in face", 0);
+    ASSERT_TRUE(Query(frame->DBBar, 506).Enabled);
+    ASSERT_TRUE(Query(frame->DBBar, 503).Enabled);
     c.refuse(true);
+    // Asked first, before the bar has looked at the window again: nothing is removed.
+    EXPECT_FALSE(Query(frame->DBBar, 503).Enabled);
+    frame->DBBar->SendMessage(WM_COMMAND, 503, 0);
+    EXPECT_EQ(label.Functions.Size(), 1u) << "the connection was removed";
     EXPECT_FALSE(Query(frame->AlignBar, 170).Enabled);
     EXPECT_FALSE(Query(frame->AlignBar, 173).Enabled);
     const RECT before = objects[1]->Rect;
@@ -174,7 +182,7 @@ TEST_F(ControlBarTest, TheBarsLeaveAWindowThatRefusesEditingAlone) {
     EXPECT_EQ(objects[1]->Rect, before) << "Align moved an object";
     EXPECT_FALSE(Query(frame->DBBar, 506).Enabled);
     frame->DBBar->SendMessage(WM_COMMAND, 506, 0);
-    EXPECT_EQ(label.Functions.Size(), 0u) << "a connection was made";
+    EXPECT_EQ(label.Functions.Size(), 1u) << "a connection was made";
     EXPECT_FALSE(Query(frame->TextBar, 301).Enabled);
     EXPECT_EQ(frame->TextBar->CurrentView, nullptr);
     EXPECT_TRUE(tb::KBarsState().fonts.empty()) << "the text bar kept its fonts";

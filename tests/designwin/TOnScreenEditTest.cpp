@@ -440,17 +440,21 @@ TEST_F(EditTest, ANewParagraphLeftEmptyGoesAndATypedOneIsOneInsertion) {
 }
 
 // A rich text drawn and given nothing leaves no undo step behind it (undo would bring back an
-// empty box); one given its text is a single insertion.
+// empty box) and the label unchanged; one given its text is a single insertion.
 TEST_F(EditTest, ANewRichTextLeftEmptyLeavesNoUndoStepAndAFilledOneIsOneInsertion) {
   using kadro::platform::RichTextEditorServer;
   kadro::platform::RegisterOutsideServers();
   const auto draw = [&](std::u16string typed) { DrawRichText(0, typed); };
   const bool couldUndo = label->CanUndo();
+  // Nor does it leave the label marked changed.
+  doc->SetDirty(false);
   draw(u"");
   EXPECT_TRUE(label->GetObjects().Empty());
   EXPECT_EQ(label->CanUndo(), couldUndo);
+  EXPECT_FALSE(doc->IsDirty());
   draw(u"{\\rtf1 words}");
   ASSERT_EQ(label->GetObjects().Size(), 1u);
+  EXPECT_TRUE(doc->IsDirty());
   ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
   EXPECT_TRUE(label->GetObjects().Empty());
   EXPECT_EQ(label->CanUndo(), couldUndo);

@@ -430,7 +430,8 @@ TEST_F(PrintCommandTest, PrintToFileAsksForTheFileFirst) {
 }
 
 // The printer's properties: the label takes the DEVMODE confirmed and the driver's cutter
-// settings, and its document counts as changed whether or not anything changed.
+// settings, and its document counts as changed whether or not anything changed; an edit-locked
+// label is not offered them.
 TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument) {
   Open();
   ASSERT_GT(VerifyPrinters(nullptr, false), 0);
@@ -447,6 +448,15 @@ TEST_F(PrintCommandTest, PrinterPropertiesTakeTheDriversCutterAndMarkTheDocument
   // the end of a job, so the label's cutter is off.
   EXPECT_FALSE(label->GetSettings().CutterMode);
   EXPECT_EQ(label->GetSettings().DriverValue1, 0);
+
+  // An edit-locked label shows its set-up unchanged: no properties are offered or taken.
+  label->GetSettings().Locked = true;
+  doc->SetDirty(false);
+  TCommandEnabler locked(24342);
+  mdi->CePrinterProperties(locked);
+  EXPECT_FALSE(locked.Enabled);
+  mdi->CmPrinterProperties();
+  EXPECT_FALSE(doc->IsDirty());
 }
 
 TEST_F(PrintCommandTest, ACancelledPrinterSetupKeepsThePrinter) {

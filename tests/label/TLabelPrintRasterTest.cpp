@@ -381,7 +381,7 @@ TEST_F(PrintRasterTest, AnObjectBoundToTheTagIsAnnouncedWithItsBinding) {
 // A label exported into the printer names, for each object the printer draws itself, the
 // prompted value the printer will ask (also through a concatenation of that one value), the
 // object's own variable otherwise, 0 for a fixed value; an object it does not draw gets -1.
-TEST_F(PrintRasterTest, AnExportNamesThePromptedValueThePrinterAsks) {
+TEST_F(PrintRasterTest, AnExportOrARecallNamesThePromptedValueThePrinterAsks) {
   Bind("kadro-tl300r.model");
   Compose();
   ASSERT_TRUE(barcode->IsNative());
@@ -408,21 +408,33 @@ TEST_F(PrintRasterTest, AnExportNamesThePromptedValueThePrinterAsks) {
     ADD_FAILURE() << "no announcement of kind " << kind;
     return -2;
   };
+  // A label stored in the printer for recall names the same numbers as an export; outside both,
+  // only an object whose value the printer computes names its own variable.
+  enum Mode { Plain, Export, Recall };
   struct Case {
     TVar* shown;
-    bool exporting;
+    Mode mode;
+    bool printerSide;
     int barcodeNumber, boxNumber;
-  } cases[] = {{joined, true, 4, -1}, {asked, true, 4, -1}, {fixed, true, 0, -1},
-               {plain, true, 6, -1},  {joined, false, 0, 0}};
+  } cases[] = {{joined, Export, false, 4, -1}, {asked, Export, false, 4, -1}, {fixed, Export, false, 0, -1},
+               {plain, Export, false, 6, -1},  {joined, Recall, false, 4, -1}, {fixed, Recall, false, 0, -1},
+               {plain, Recall, false, 6, -1},  {joined, Plain, false, 0, 0},   {plain, Plain, true, 6, 0},
+               {plain, Export, true, 6, -1}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown->ID);
-    DeskTop.LabelExportMode = c.exporting;
+    SCOPED_TRACE(testing::Message() << c.shown->ID << " mode " << c.mode << " printer side " << c.printerSide);
+    DeskTop.LabelExportMode = c.mode == Export;
+    label->CurrentStoreMode = c.mode == Recall ? 1 : 0;
+    label->SetStoreRecallMode(c.mode == Recall ? 2 : 0);
     barcode->Variable = box->Variable = c.shown;
+    barcode->PrinterSideState[0] = c.printerSide ? 1 : 0;
     ASSERT_EQ(Print(Kinds()), 0);
     EXPECT_EQ(numberOf(304), c.barcodeNumber);
     EXPECT_EQ(numberOf(302), c.boxNumber);
   }
   DeskTop.LabelExportMode = false;
+  label->CurrentStoreMode = 0;
+  label->SetStoreRecallMode(0);
+  barcode->PrinterSideState[0] = 0;
   barcode->Variable = box->Variable = nullptr;
 }
 

@@ -423,7 +423,8 @@ TEST_F(MissingPictureTest, TheAnswerToAMissingPictureFileDecidesWhatTheLabelKeep
     int32_t reply;
     size_t pictures;
     int dialogs;
-  } cases[] = {{4, 2, 0}, {8, 1, 0}, {2, 1, 1}};
+    bool changed;  // the label opened differs from its file
+  } cases[] = {{4, 2, 0, false}, {8, 1, 0, true}, {2, 1, 1, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     dialogs = 0;
@@ -432,6 +433,7 @@ TEST_F(MissingPictureTest, TheAnswerToAMissingPictureFileDecidesWhatTheLabelKeep
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(dialogs, c.dialogs);
+    EXPECT_EQ(doc->IsDirty(), c.changed);
     const TLabel& label = *doc->GetLabel();
     ASSERT_EQ(label.GetObjects().Size(), c.pictures);
     const auto* last = dynamic_cast<const TGraphics*>(label.GetObjects()[c.pictures - 1]);

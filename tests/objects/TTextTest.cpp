@@ -360,6 +360,50 @@ TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
   EXPECT_EQ(g.lfUnderline, 1);
 }
 
+// A text whose face the printer lacks prints in the stand-in face with the character set of the
+// user's keyboard, so its 8-bit record carries the letters in that script's code page.
+TEST_F(TextTest, AStandInFaceWritesTheTextInTheScriptOfTheKeyboard) {
+  std::string model = ReadShipped("kadro-tl203.model");
+  const std::string utf16Face = "Face = Orvek 4\nDriverName = 4\nCode = 52\nScalable = 1\nValue = 0x1000";
+  const size_t at = model.find(utf16Face);
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, utf16Face.size(), "Face = Orvek 4\nDriverName = 4\nCode = 52\nScalable = 1\nValue = 0");
+  const std::string path = InHome("eight-bit-face.model");
+  std::ofstream(path) << model;
+  const struct {
+    const char* locale;
+    std::u16string text;
+    BYTE charSet;
+    Bytes bytes;
+  } cases[] = {
+      {"ru_RU.UTF-8", u"\u0416\u0438\u0442\u044C", 204, {0xC6, 0xE8, 0xF2, 0xFC}},
+      {"cs_CZ.UTF-8", u"\u0158\u00ED\u010D", 238, {0xD8, 0xED, 0xE8}},
+      {"el_GR.UTF-8", u"\u0391\u03C9", 161, {0xC1, 0xF9}},
+      {"en_US.UTF-8", u"Caf\u00E9", 0, {0x43, 0x61, 0x66, 0xE9}},
+  };
+  const char* before = std::getenv("LC_ALL");
+  const std::string kept = before ? before : "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ::setenv("LC_ALL", c.locale, 1);
+    BindLabel(path);
+    TText* t = Text(TKadroContents(c.text), "No Such Face");
+    EXPECT_STREQ(t->Font.lfFaceName, "Orvek 4");
+    EXPECT_EQ(t->Font.lfCharSet, c.charSet);
+    ASSERT_TRUE(t->PrinterFont);
+    Announce(*t);
+    ASSERT_EQ(t->Print(*dc, PrinterRect(*t), 0), 0);
+    const auto records = Taken(DF_PrinterFontText);
+    ASSERT_EQ(records.size(), 1u);
+    const Bytes& r = records[0];
+    ASSERT_EQ(r.size(), 112 + c.bytes.size());
+    EXPECT_EQ(r[110] | r[111] << 8, static_cast<int>(c.bytes.size()));
+    EXPECT_EQ(Bytes(r.begin() + 112, r.end()), c.bytes);
+  }
+  if (before) ::setenv("LC_ALL", kept.c_str(), 1);
+  else ::unsetenv("LC_ALL");
+}
+
 TEST_F(TextTest, PrinterFontTextGoesAsTheDriversRecordByteForByte) {
   BindLabel("kadro-tl203.model");
   TText* t = Text(TKadroContents("AB\r\nCD"), "Font A");

@@ -18,6 +18,7 @@
 #include "platform/framework/SysColors.h"
 #include "platform/framework/TRichEdit.h"
 #include "platform/framework/TScroller.h"
+#include "platform/framework/gtk/KeyboardLayoutQuery.h"
 #include "platform/gdi/TBitmap.h"
 
 #include <gtk/gtk.h>
@@ -1585,7 +1586,10 @@ std::unique_ptr<TGtkBackend> TGtkBackend::Open() {
     // GTK takes the user's locale for everything; numbers in files, driver records and logs
     // must keep the '.' decimal point whatever the user's language.
     std::setlocale(LC_NUMERIC, "C");
-    if (ok) QuietSettings();
+    if (ok) {
+      QuietSettings();
+      kadro::platform::InstallKeyboardLayoutQuery();
+    }
   }
   if (!ok) return nullptr;
   return std::unique_ptr<TGtkBackend>(new TGtkBackend());
