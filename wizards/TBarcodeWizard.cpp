@@ -263,7 +263,9 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TBarcodeWizard::~TBarcodeWizard() = default;
+TBarcodeWizard::~TBarcodeWizard() {
+  if (TLabel* label = barcode_ != nullptr ? Label() : nullptr) DropUnlinkedFixedValues(*label, madeFixed_);
+}
 
 TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
@@ -748,7 +750,7 @@ void TBarcodeWizard::FillLinkable() {
   FillLinkCandidates(*Label(), *barcode_, xfer_, [](TObject&, TVar* candidate) {
     TVarFunction* computing = nullptr;
     return candidate->CanPrinterCompute(computing);
-  });
+  }, &madeFixed_);
 }
 
 void TBarcodeWizard::UpdateLinkButtons() { linkPage_.UpdateListButtons(); }
