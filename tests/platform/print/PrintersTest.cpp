@@ -87,12 +87,12 @@ TEST_F(PrintersTest, RemovingTheDefaultPrinterMovesTheDefaultToARemainingOne) {
   ASSERT_EQ(AddPrinter(label), ERROR_SUCCESS);
   EXPECT_EQ(GetDefaultPrinter(), "Office") << "the removed printer's name stayed the default";
 
-  ASSERT_EQ(DeletePrinter("Office", true), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter("Office", false), ERROR_SUCCESS);
   EXPECT_EQ(GetDefaultPrinter(), "Shipping");
   ASSERT_EQ(AddPrinter(office), ERROR_SUCCESS);
   EXPECT_EQ(GetDefaultPrinter(), "Shipping");
 
-  ASSERT_EQ(DeletePrinter("Office", true), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter("Office", false), ERROR_SUCCESS);
   ASSERT_EQ(DeletePrinter("Shipping", true), ERROR_SUCCESS);
   EXPECT_EQ(GetDefaultPrinter(), "");
 }
