@@ -8,6 +8,7 @@
 #include "designwin/TSideBarWindow.h"
 #include "designwin/kadroChild.h"
 #include "designwin/kadroClient.h"
+#include "designwin/kadroView.h"
 #include "label/TLabel.h"
 #include "label/TLabelEditorHooks.h"
 #include "labelfile/TCommonDocData.h"
@@ -469,6 +470,12 @@ void InstallLabelSetupBarsHook() {
     // A label view or a stock view: its label window's dimensions panel.
     if (auto* child = dynamic_cast<kadroChild*>(label.Window != nullptr ? label.Window->GetParent() : nullptr))
       child->UpdateDimensions();
+  };
+  hooks.ViewExtentChanged = [](TLabel& label) {
+    if (auto* view = dynamic_cast<kadroView*>(label.Window)) {
+      view->SyncRulers();
+      view->RepaintRulers();
+    }
   };
   hooks.LabelSetupFinished = [](TLabel& label) {
     TApplication* app = TApplication::Current();

@@ -1,5 +1,7 @@
 #include "designwin/kadroChild.h"
 
+#include <algorithm>
+
 #include "designwin/TDimensionsDialog.h"
 #include "designwin/TKadroFrame.h"
 #include "designwin/TKadroStatusBar.h"
@@ -148,6 +150,14 @@ void kadroChild::SetDimensionsLabel(TLabel* label) {
   DimensionsPanel->ShowWindow(SW_SHOW);
   PanelAwayWhileInactive = false;
   Layout(false);
+  // The panel lies over the view's top-left corner: a fitted sheet moves right of it, where
+  // its markers can be pressed.
+  if (label != nullptr) {
+    const TWindow* view = GetClientWindow();
+    const int viewLeft = view != nullptr ? view->Attr.X : 0;
+    label->CoveredViewLeft = std::max(DimensionsPanel->Attr.X + DimensionsPanel->Attr.W - viewLeft, 0);
+    RefitSheet(*label);
+  }
 }
 
 void kadroChild::HideDimensions() {
@@ -155,6 +165,16 @@ void kadroChild::HideDimensions() {
   PanelAwayWhileInactive = false;
   DimensionsPanel->ShowWindow(SW_HIDE);
   DimensionsPanel->EnableWindow(false);
+  if (Label != nullptr) Label->CoveredViewLeft = 0;
+}
+
+void kadroChild::RefitSheet(TLabel& label) {
+  // Only a sheet fitted to the window moves; a zoom the user chose stays where it is.
+  if (label.ZoomMode != 1 && label.ZoomMode != 2) return;
+  if (!label.IsStock && !label.PageView) return;
+  if (label.GetSettings().PhysPageSizeX <= 0 || label.GetSettings().PhysPageSizeY <= 0) return;
+  label.SetZoomMode(label.ZoomMode);
+  label.RecalcViewExtent(label.ZoomMode);
 }
 
 void kadroChild::UpdateDimensions() {

@@ -84,5 +84,7 @@ class kadroChild : public TMDIChild {
  private:
   // Tells the toolbar library the printer of the active label window and shows its name.
   void ReportPrinter();
+  // A page view or stock fitted to the window is fitted again (the panel came or went).
+  static void RefitSheet(TLabel& label);
   void CmSwapOrientationCommand() { CmSwapOrientation(); }
 };

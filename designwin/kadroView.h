@@ -254,6 +254,8 @@ class kadroView : public TOleView, public TCommonViewData {
   // The rulers' scrollers take these ranges and positions; SyncRulers hands them the view's.
   void SetRulerScroll(long xRange, long yRange, long xPos, long yPos);
   void SyncRulers();
+  // The rulers paint their scales again (the label's corner moved on the page).
+  void RepaintRulers();
   // The view took the focus: its label window owns the status bar and shows its texts.
   void TookFocus();
   // The rich-edit control over a paragraph: opened by a double click (a new
@@ -317,6 +319,9 @@ class kadroView : public TOleView, public TCommonViewData {
   int StickyTool = 0;
   int HitCode = 0;
   int LayoutMode = 0;
+  // The sheet-layout marker a press in layout mode took, 0 while no layout drag runs: only a
+  // press on a marker starts a drag, and its release ends it.
+  int LayoutDrag = 0;
   POINT LastMousePoint{0, 0};
   bool MoveLockH = false;
   bool MoveLockV = false;

@@ -708,6 +708,15 @@ void kadroView::CeLockToggle(TCommandEnabler& ce) {
 void kadroView::CmLayoutMode() {
   if (ContextHelp(105)) return;
   TLabel* label = Label();
+  // A marker drag under way when the mode changes ends where the pointer left it; what the
+  // pointer was over in the other mode means nothing in this one.
+  if (LayoutDrag != 0) {
+    label->ApplyPaperSize();
+    DropDragDC();
+    TWindow::ReleaseCapture();
+    LayoutDrag = 0;
+  }
+  HitCode = 0;
   LayoutMode = LayoutMode == 1 ? 0 : 1;
   label->SetPageView(LayoutMode == 1);
   // The sheet layout is edited in the window's dimensions panel, shown only meanwhile.

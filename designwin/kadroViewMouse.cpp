@@ -178,17 +178,17 @@ void kadroView::EvLButtonDown(UINT modKeys, POINT point) {
   const bool shift = (modKeys & MK_SHIFT) != 0, ctrl = (modKeys & MK_CONTROL) != 0;
   // Sheet-layout markers.
   if (LayoutMode == 1) {
-    HitCode = label->HitTestHandles(device);
-    if (HitCode != 0) {
+    HitCode = LayoutDrag = label->HitTestHandles(device);
+    if (LayoutDrag != 0) {
       EnsureDragDC();
       SavedRop = DragDC->SetROP2(R2_NOT);
       DragDC->SelectStockObject(NULL_BRUSH);
       DragPoint = DragStart = point;
-      label->BeginLayoutDrag(HitCode);
       label->QueryPaperExtents();
+      label->BeginLayoutDrag(LayoutDrag);
       Invalidate(true);
       UpdateWindow();
-      label->DrawLayoutMarker(*DragDC, HitCode);
+      label->DrawLayoutMarker(*DragDC, LayoutDrag);
       SetCapture();
     }
     return;
@@ -504,14 +504,20 @@ void kadroView::EvMouseMove(UINT modKeys, POINT point) {
     }
   }
   const POINT o = GetScrollOffset();
-  // A layout marker under drag.
-  if (LayoutMode == 1 && HitCode != 0) {
-    EnsureDragDC();
-    label->DrawLayoutMarker(*DragDC, HitCode);
-    label->DragLayoutMarker(HitCode, POINT{point.x - DragStart.x, point.y - DragStart.y});
-    label->DrawLayoutMarker(*DragDC, HitCode);
-    // The panel follows the marker.
-    if (Child != nullptr) Child->UpdateDimensions();
+  // A layout marker under drag; without a press the pointer only says which marker it is over
+  // (the label's object tools do not act on the sheet layout).
+  if (LayoutMode == 1) {
+    if (LayoutDrag != 0) {
+      EnsureDragDC();
+      label->DrawLayoutMarker(*DragDC, LayoutDrag);
+      label->DragLayoutMarker(LayoutDrag, POINT{point.x - DragStart.x, point.y - DragStart.y});
+      label->DrawLayoutMarker(*DragDC, LayoutDrag);
+      // The panel follows the marker.
+      if (Child != nullptr) Child->UpdateDimensions();
+    } else {
+      HitCode = label->HitTestHandles(POINT{point.x + o.x, point.y + o.y});
+      RulerMarksAt(*this, point);
+    }
   } else {
     if (Tool == ToolSizing) {
       SnapPoint(point, modKeys);
@@ -605,10 +611,11 @@ void kadroView::EvLButtonUp(UINT modKeys, POINT point) {
     point = ScreenToClient(kadro::platform::GetCursorPos());
   // Sheet-layout markers.
   if (LayoutMode == 1) {
-    if (HitCode == 0) return;
+    const int marker = std::exchange(LayoutDrag, 0);
+    if (marker == 0) return;
     EnsureDragDC();
-    label->DrawLayoutMarker(*DragDC, HitCode);
-    label->DragLayoutMarker(HitCode, POINT{point.x - DragStart.x, point.y - DragStart.y});
+    label->DrawLayoutMarker(*DragDC, marker);
+    label->DragLayoutMarker(marker, POINT{point.x - DragStart.x, point.y - DragStart.y});
     label->ApplyPaperSize();
     label->PageDragActive = false;
     DropDragDC();

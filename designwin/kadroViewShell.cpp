@@ -104,6 +104,12 @@ void kadroView::SyncRulers() {
   if (s != nullptr) SetRulerScroll(s->XRange, s->YRange, s->XPos, s->YPos);
 }
 
+void kadroView::RepaintRulers() {
+  if (Child == nullptr) return;
+  for (TRuler* ruler : {Child->HorizontalRuler, Child->VerticalRuler})
+    if (ruler != nullptr) ruler->Invalidate(true);
+}
+
 void kadroView::TookFocus() {
   // Only the active label window speaks in the status bar: a view in a window behind it (the
   // focus coming back to it as a dialog closes) must not take the bar over.

@@ -259,6 +259,8 @@ class TLabel : public TLabelCore {
 
  private:
   SIZE ViewClientSize() const;
+  // The pixels of CoveredViewLeft that a fit of the sheet (page view, stock) leaves free.
+  long SheetCoveredLeft() const;
   void StoreViewScroll(const TViewScroll& scroll);
   RECT GetAllObjectsBounds() const;
   void ClearAnchorsTo(TObject* target);
@@ -676,6 +678,10 @@ class TLabel : public TLabelCore {
   int ZoomMode = 0;
   TZoomHistory ZoomHistory;
   POINT ViewCentre{0, 0};
+  // Pixels at the left of the view that its window's dimensions panel covers while it shows: the
+  // fitted sheet of the page view and of a stock lies right of them, so that every layout marker
+  // can be seen and pressed. 0 while no panel shows.
+  int CoveredViewLeft = 0;
   bool ZoomInitialised = false;
   TIO IO;
   TVars* PastedVars = nullptr;

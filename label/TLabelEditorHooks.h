@@ -43,6 +43,9 @@ struct TLabelEditorHooks {
   // The label's size or layout changed (a layout drag, a paint of the page): its window's
   // dimensions panel reads it again.
   std::function<void(TLabel&)> LayoutChanged;
+  // The label's canvas was laid out again (zoom, scroll range, the label's place on the page):
+  // its window's rulers take the new scroll state and paint their scales afresh.
+  std::function<void(TLabel&)> ViewExtentChanged;
   // The status text of the label's selection, for the message pane of its window's status bar.
   std::function<void(TLabel&, const std::string&)> SelectionStatusShown;
   // The label file to insert, chosen in the label open dialog; empty when cancelled.

@@ -129,8 +129,8 @@ void TLabel::DrawLayoutMarker(TDC& dc, int kind) {
     dc.Rectangle(b.x, b.y - kSquare / 2, b.x + kSquare, b.y + kSquare / 2);
   }
   NotifyLayoutChanged();
-  // Every label position of the sheet.
-  const SIZE radius = ToDeviceSize(ScreenScale, static_cast<int32_t>(s.RadiusX / 2), static_cast<int32_t>(s.RadiusY / 2));
+  // Every label position of the sheet, its corners rounded as the painted labels are.
+  const SIZE radius = ToDeviceSize(ScreenScale, static_cast<int32_t>(s.RadiusX), static_cast<int32_t>(s.RadiusY));
   for (int row = 0; row < std::max(1, s.WebY); ++row)
     for (int col = 0; col < std::max(1, s.WebX); ++col) {
       const long x = s.LabelOffsetX + col * (s.LabelSizeX + s.GapX), y = s.LabelOffsetY + row * (s.LabelSizeY + s.GapY);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "label/TLabel.h"
+#include "label/TLabelEditorHooks.h"
 #include "objects/TObject.h"
 #include "platform/framework/TScroller.h"
 #include "platform/framework/TWindow.h"
@@ -69,12 +70,14 @@ RECT TLabel::GetAllObjectsBounds() const {
   return bounds;
 }
 
+long TLabel::SheetCoveredLeft() const { return (IsStock || PageView) ? std::max(CoveredViewLeft, 0) : 0; }
+
 void TLabel::SetZoomMode(int mode) {
   ZoomMode = mode;
   if (mode == 0) return;
   const TViewScroll scroll = ViewScroll();
   const SIZE client = ViewClientSize();
-  const long areaX = client.cx - scroll.XUnit;
+  const long areaXWhole = client.cx - scroll.XUnit;
   const long areaY = client.cy - scroll.YUnit;
   long ex = 0, ey = 0;
   if (mode == 3) {
@@ -93,6 +96,7 @@ void TLabel::SetZoomMode(int mode) {
     ex += kFitMargin;
     ey += kFitMargin;
   }
+  const long areaX = std::max(areaXWhole - SheetCoveredLeft(), 1L);
   ScreenScale.zoom = 100;
   const SIZE d = ToDeviceSize(ScreenScale, static_cast<int32_t>(ex), static_cast<int32_t>(ey));
   const long zx = FitFactor(areaX, d.cx);
@@ -140,6 +144,9 @@ void TLabel::UpdateViewExtent(int centreMode) {
     ViewCentre = POINT{static_cast<LONG>(pageX + Settings.LabelOffsetX + b.left + (b.right - b.left) / 2),
                        static_cast<LONG>(pageY + Settings.LabelOffsetY + b.top + (b.bottom - b.top) / 2)};
   }
+  // A fitted sheet sits in the middle of the part of the window the panel leaves free.
+  if ((centreMode == 1 || centreMode == 2) && SheetCoveredLeft() > 0)
+    ViewCentre.x -= ToLogical(ScreenScale, static_cast<int32_t>(SheetCoveredLeft() / 2), true);
 
   const long ex = kCanvasPages * p.cx, ey = kCanvasPages * p.cy;
   scroll.XRange = std::max((ex - cw) / scroll.XUnit, 0L);
@@ -151,8 +158,12 @@ void TLabel::UpdateViewExtent(int centreMode) {
   scroll.YPos = y / scroll.YUnit;
   StoreViewScroll(scroll);
 
-  // The design view's rulers follow the scroll state when it repaints.
-  if (Window != nullptr) Window->Invalidate(true);
+  // The design view's rulers follow the scroll state and the label's corner, then the view
+  // repaints.
+  if (Window != nullptr) {
+    if (const auto& changed = LabelEditorHooks().ViewExtentChanged) changed(*this);
+    Window->Invalidate(true);
+  }
   for (TObject* o : Objects)
     if (o->Kind == KindBarcode) o->NeedsLayout = true;
 }

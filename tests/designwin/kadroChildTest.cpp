@@ -1,8 +1,11 @@
 // The label window: its layout, status-bar ownership as windows are switched and closed, the
 // toolbar library's messages, and server mode.
 #include "designwin/TDimensionsDialog.h"
+#include "designwin/TKadroFrame.h"
 #include "designwin/TStockView.h"
+#include "label/TLabelEditorHooks.h"
 #include "labelfile/TStockDocument.h"
+#include "platform/gdi/TBitmap.h"
 #include "platform/utility/TBitmapButton.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/designwin/ShellFixture.h"
@@ -309,6 +312,111 @@ TEST_F(LabelWindowTest, TheLayoutModeFitsThePageAndItsPanelFollowsTheMarkers) {
   label->SetZoom(400);
   view->HandleMessage(WM_COMMAND, 105, 0);
   EXPECT_EQ(label->Zoom, layoutZoom);
+}
+
+// The dimensions panel lies over the view's top-left corner: the fitted page of the layout mode
+// lies right of it, so that each marker, the top-left ones too, is in sight and takes a press.
+TEST_F(LabelWindowTest, EveryLayoutMarkerLiesOutsideTheDimensionsPanel) {
+  kadroChild* child = OpenLabelWindow("markers");
+  // The panel as large as its dialog template makes it in the program.
+  child->DimensionsPanel->MoveWindow(20, 20, 255, 180, true);
+  child->MoveWindow(RECT{0, 0, 760, 520}, true);
+  kadroDocument& doc = *docs.back();
+  TLabel* label = doc.GetLabel();
+  TLabelSettings& s = label->Settings;
+  s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 10000;
+  s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 6000;
+  s.LabelOffsetX = s.LabelOffsetY = 1000;
+  s.LabelSizeX = 4000;
+  s.LabelSizeY = 2500;
+  s.GapX = s.GapY = 500;
+  s.RadiusX = s.RadiusY = 600;
+  s.SheetPaper = true;
+  s.WebX = 2;
+  s.SetupUnitValues(label);
+  auto* view = new kadroView(doc, child);
+  view->Create();
+  child->AttachLabelView(*view);
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  const TWindow& panel = *child->DimensionsPanel;
+  ASSERT_TRUE(panel.IsWindowVisible());
+  // The panel in the view's client coordinates.
+  const RECT covered{panel.Attr.X - view->Attr.X, panel.Attr.Y - view->Attr.Y,
+                     panel.Attr.X + panel.Attr.W - view->Attr.X, panel.Attr.Y + panel.Attr.H - view->Attr.Y};
+  const RECT client = view->GetClientRect();
+  // Paper points of a marker of each kind: above or left of the paper, or on the label's corner.
+  const long lx = s.LabelOffsetX, ly = s.LabelOffsetY;
+  const struct {
+    int kind;
+    long x, y;
+  } cases[] = {
+      {1, lx, -1000},
+      {2, -1000, ly},
+      {3, lx + s.LabelSizeX, -1000},
+      {4, -1000, ly + s.LabelSizeY},
+      {5, lx + s.LabelSizeX + s.GapX, -1000},
+      {6, -1000, ly + s.LabelSizeY + s.GapY},
+      {7, lx + s.RadiusX / 2, ly},
+      {8, lx, ly + s.RadiusY / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const POINT d = ToDevicePoint(label->ScreenScale, static_cast<int32_t>(c.x - lx), static_cast<int32_t>(c.y - ly));
+    const POINT o = view->GetScrollOffset();
+    const POINT at{d.x - o.x, d.y - o.y};
+    EXPECT_TRUE(at.x >= client.left && at.x < client.right && at.y >= client.top && at.y < client.bottom);
+    EXPECT_FALSE(at.x >= covered.left - 5 && at.x < covered.right + 5 && at.y >= covered.top - 5 &&
+                 at.y < covered.bottom + 5)
+        << "under the panel at " << at.x << "," << at.y;
+    EXPECT_EQ(label->HitTestHandles(POINT{at.x + o.x, at.y + o.y}), c.kind);
+  }
+  // Out of the layout mode the label view has the whole window again.
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  EXPECT_EQ(label->CoveredViewLeft, 0);
+}
+
+// A drag of the label's left offset moves the label's corner on the page: the rulers, whose zero
+// sits on that corner, show it at its new place as soon as the drag ends.
+TEST_F(LabelWindowTest, TheRulersFollowTheEndOfALayoutDrag) {
+  const TLabelEditorHooks saved = LabelEditorHooks();
+  InstallLabelSetupBarsHook();
+  kadroChild* child = OpenLabelWindow("corner");
+  kadroDocument& doc = *docs.back();
+  TLabel* label = doc.GetLabel();
+  TLabelSettings& s = label->Settings;
+  s.PhysPageSizeX = s.PageSizeX = s.PaperSizeX = 10000;
+  s.PhysPageSizeY = s.PageSizeY = s.PaperSizeY = 6000;
+  s.LabelOffsetX = s.LabelOffsetY = 1000;
+  s.LabelSizeX = 4000;
+  s.LabelSizeY = 3000;
+  s.SheetPaper = true;
+  s.SetupUnitValues(label);
+  auto* view = new kadroView(doc, child);
+  view->Create();
+  child->AttachLabelView(*view);
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  // The view as shown, its rulers in step with it.
+  view->UpdateWindow();
+  TRuler& ruler = *child->HorizontalRuler;
+  ruler.UpdateWindow();
+
+  // The left-offset marker stands above the label's left edge, outside the paper.
+  const POINT device = ToDevicePoint(label->ScreenScale, 0, -1000 - s.LabelOffsetY);
+  const POINT o = view->GetScrollOffset();
+  const POINT marker{device.x - o.x, device.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, marker);
+  view->EvMouseMove(MK_LBUTTON, POINT{marker.x + 30, marker.y});
+  view->EvLButtonUp(0, POINT{marker.x + 30, marker.y});
+  ASSERT_GT(s.LabelOffsetX, 1000);
+  ruler.UpdateWindow();
+  const std::vector<uint8_t> shown = ruler.GetBacking().GetBitmapBits();
+  ruler.Invalidate(true);
+  ruler.UpdateWindow();
+  EXPECT_EQ(ruler.GetBacking().GetBitmapBits(), shown) << "the ruler still showed the old corner";
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  SetLabelEditorHooks(saved);
 }
 
 // A stock's window shows its printer and page in the status bar when it takes the focus, as a

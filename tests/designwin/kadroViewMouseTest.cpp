@@ -695,6 +695,47 @@ TEST_F(MouseTest, LayoutMarkersDragTheLabelWidthWithFeedbackThatErasesItself) {
   EXPECT_TRUE(doc->IsDirty());
 }
 
+// Only a press on a marker drags the sheet layout: a pointer that rested on a selected object
+// before the mode was switched on moves over the page without changing anything, and a drag
+// changes the layout once, between its press and its release.
+TEST_F(MouseTest, TheSheetLayoutChangesOnlyBetweenAPressOnAMarkerAndItsRelease) {
+  Select(box);
+  view->EvMouseMove(0, inside);
+  ASSERT_EQ(view->HitCode, 1) << "the pointer rests on the selected object";
+  const TLabelSettings& s = label->Settings;
+  const auto layout = [&] {
+    return std::vector<long>{s.LabelOffsetX, s.LabelOffsetY, s.LabelSizeX, s.LabelSizeY, s.GapX, s.GapY,
+                             s.RadiusX,      s.RadiusY,      s.WebX,      s.WebY,      s.PhysPageSizeX, s.PhysPageSizeY};
+  };
+  const std::vector<long> before = layout();
+  const bool dirty = doc->IsDirty();
+  view->HandleMessage(WM_COMMAND, 105, 0);
+  ASSERT_EQ(view->LayoutMode, 1);
+  for (const POINT p : {Plus(inside, 40, 0), Plus(inside, 40, 60), Plus(inside, -30, 90)}) view->EvMouseMove(0, p);
+  view->EvLButtonUp(0, Plus(inside, -30, 90));
+  EXPECT_EQ(layout(), before);
+  EXPECT_FALSE(label->PageDragActive);
+  EXPECT_FALSE(view->DragDC);
+  EXPECT_EQ(doc->IsDirty(), dirty);
+
+  // The width marker: 10 mm above the paper at the label's right edge.
+  const POINT d = ToDevicePoint(label->ScreenScale, static_cast<int32_t>(s.LabelSizeX),
+                                static_cast<int32_t>(-1000 - s.LabelOffsetY));
+  const POINT o = view->GetScrollOffset();
+  const POINT marker{d.x - o.x, d.y - o.y};
+  view->EvLButtonDown(MK_LBUTTON, marker);
+  EXPECT_TRUE(label->PageDragActive);
+  view->EvMouseMove(MK_LBUTTON, Plus(marker, 38, 0));
+  view->EvLButtonUp(0, Plus(marker, 38, 0));
+  const std::vector<long> dragged = layout();
+  EXPECT_NE(dragged, before);
+  EXPECT_FALSE(label->PageDragActive);
+  // After the release the pointer only hovers again.
+  view->EvMouseMove(0, Plus(marker, 90, 0));
+  EXPECT_EQ(layout(), dragged);
+  view->HandleMessage(WM_COMMAND, 105, 0);
+}
+
 TEST_F(MouseTest, RefusedEditsKeepSelectionToolsIdle) {
   label->Settings.Locked = true;
   Select(box);

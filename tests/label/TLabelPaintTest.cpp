@@ -649,6 +649,37 @@ TEST_F(PaintTest, PageViewShowsTheSheetLayoutWithoutObjects) {
   EXPECT_EQ(box->Paints, 0);
 }
 
+// The drag feedback outlines every label of the sheet with the corners the painted labels have
+// (not rounder, not flatter), so that the outline lies on the label it stands for.
+TEST_F(PaintTest, LayoutFeedbackOutlinesHaveThePaintedLabelsCorners) {
+  TLabelSettings& s = label->Settings;
+  s.RadiusX = 1200;
+  s.RadiusY = 800;
+  // The corners of the RoundRect calls drawn with the pen (any pen when none is named).
+  const auto corners = [](const TRecordingDC& dc, const std::string& pen) {
+    std::vector<std::string> got;
+    for (const TDCCall& c : Named(dc.Calls(), "RoundRect")) {
+      if (!pen.empty() && c.pen != pen) continue;
+      // The last two arguments: the corner ellipse's width and height.
+      const size_t second = c.args.rfind(',', c.args.rfind(',') - 1);
+      got.push_back(c.args.substr(second + 1));
+    }
+    return got;
+  };
+  label->Painter.PlainRendering = true;
+  TRecordingDC painted;
+  label->Painter.Paint(painted, ViewClip());
+  const std::vector<std::string> shapes = corners(painted, "solid 1 #000000");
+  ASSERT_FALSE(shapes.empty());
+  label->PageView = true;
+  label->BeginLayoutDrag(7);
+  TRecordingDC feedback;
+  label->DrawLayoutMarker(feedback, 7);
+  const std::vector<std::string> outlines = corners(feedback, "");
+  ASSERT_EQ(outlines.size(), static_cast<size_t>(std::max(1, s.WebX) * std::max(1, s.WebY)));
+  for (const std::string& o : outlines) EXPECT_EQ(o, shapes.front());
+}
+
 // The window's dimensions panel follows the layout: every paint of the page, with or without a
 // drag under way, and every drag feedback tells the window; a label without one tells nobody.
 TEST_F(PaintTest, PageLayoutPaintsAndDragFeedbackTellTheWindow) {
