@@ -1072,6 +1072,14 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
     step->SetText("5");
     wizard.StartValueEdit()->SetFocus();  // the step edit is left
     after = preview->GetText();
+    // Ticking the limit before its value is typed leaves nothing to preview; unticking it
+    // brings the values back.
+    auto* limit = dynamic_cast<TCheckBox*>(wizard.ChildWithId(textwiz::RollOverId));
+    limit->Click();
+    EXPECT_EQ(preview->GetText(), "");
+    EXPECT_EQ(dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::CounterPreview2Id))->GetText(), "");
+    limit->Click();
+    EXPECT_EQ(preview->GetText(), after);
     return IDCANCEL;
   });
   EXPECT_NE(before, after);
@@ -1276,6 +1284,9 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_EQ(b->Variable, nullptr);
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
   EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
+  // Without the text, the engine's own line is back.
+  EXPECT_EQ(b->Description.TextPosition, bc::FindType(bc::TypeCode128)->textPosition);
+  EXPECT_NE(b->Description.TextPosition, BarTextNone);
   // The batch input and both outputs left; the fixed value of the barcode came.
   EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
 }
@@ -1297,9 +1308,25 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   // The readable text is as tall as the engine's own line (printer dots at 720 dots per inch).
   for (TObject* o : label->GetObjects())
     if (auto* t = dynamic_cast<TText*>(o)) {
-      ASSERT_GT(b->Description.TextSizeY, 0);
-      EXPECT_EQ(t->PtSizeY, b->Description.TextSizeY * 720 / label->GetResY());
+      TBarcodeData withLine = b->Description;
+      withLine.TextPosition = BarTextBelow;
+      TAxisData ax(true), ay(false);
+      SIZE size{};
+      const std::u16string value = TKadroContents("12345").Wide();
+      TBarcodeData plain = withLine;
+      plain.Type = bc::TypeCode128;
+      ASSERT_EQ(label->BarServer->ProcessBarcode(label->PrinterScale, plain, value.data(), 5, ax, ay, size), 0);
+      ASSERT_GT(plain.TextSizeY, 0);
+      EXPECT_EQ(t->PtSizeY, plain.TextSizeY * 720 / label->GetResY());
+      // Its characters keep the face's own proportions, in the face of the engine's line (a
+      // width equal to the height made the text twice as wide as that line).
+      EXPECT_EQ(plain.TextSizeX, 0);
+      EXPECT_EQ(t->PtSizeX, 0);
+      EXPECT_EQ(std::string(t->Font.lfFaceName), b->Description.TextFont.Face);
+      EXPECT_LE(t->Width(), b->Width());
     }
+  // The text object is the readable line: the engine draws none of its own under the bars.
+  EXPECT_EQ(b->Description.TextPosition, BarTextNone);
   TXY scale;
   InitDeviceScale(scale, 300, 300);
   const RECT r = ToDeviceRect(scale, b->Rect);
@@ -1624,6 +1651,38 @@ TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
       << shown[0].entries[0].second;
   EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
   EXPECT_EQ(sample.size(), 8u) << sample;
+}
+
+// The picture lists take a typed picture as well as a chosen one, and what was typed is checked
+// as the list is left, not when the wizard finishes.
+TEST_F(BarcodeWizardTest, ATypedPictureIsCheckedWhenTheListIsLeft) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 1;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string kept;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    for (int id : {textwiz::ClockPictureId, textwiz::PrinterClockPictureId})
+      EXPECT_EQ(wizard.ChildWithId(id)->GetStyle() & 0x3, CBS_DROPDOWN) << id;
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    pictures->SetFocus();
+    pictures->SetSelIndex(-1);
+    pictures->SetCaption("DD.MMM.YYYY");
+    wizard.StartValueEdit()->SetFocus();
+    // Refused: the list has the focus back, its text selected for typing over.
+    EXPECT_EQ(TWindow::GetFocus(), pictures);
+    int from = -1, to = -1;
+    pictures->GetEditSelection(from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_NE(to, 0);
+    pictures->SetCaption("DDMMYYYY");
+    wizard.StartValueEdit()->SetFocus();
+    EXPECT_EQ(TWindow::GetFocus(), wizard.StartValueEdit());
+    kept = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(ShownIds(), std::vector<int>{15011});
+  EXPECT_EQ(kept.size(), 8u) << kept;
 }
 
 // A variable whose value the label's tag writes hands its blocks to the variable that replaces
