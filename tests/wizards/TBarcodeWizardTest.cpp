@@ -1059,6 +1059,58 @@ TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
   SetLabelEditorHooks({});
 }
 
+// A GS1-128 barcode changed to another type through the properties command loses its readable
+// text; one Undo brings back the barcode and its text together, Redo takes both changes again.
+TEST_F(BarcodeWizardTest, UndoOfATypeChangeBringsTheReadableTextBack) {
+  InstallBarcodeWizardHook();
+  TBarcode* b = Gs1Barcode();
+  const auto readableText = [&]() -> TText* {
+    for (TObject* o : label->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o)) return t;
+    return nullptr;
+  };
+  ASSERT_NE(readableText(), nullptr);
+  const size_t objects = label->GetObjects().Size();
+  for (TObject* o : label->GetObjects()) o->SetSelected(o == b);
+  const bc::BarcodeType* plain = bc::FindType(bc::TypeCode128);
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      define->TypeList()->Pick(define->TypeList()->FindExactString(plain->name));
+      return IDOK;
+    }
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->DefineBarcode();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(readableText(), nullptr) << b->Description.Type << " " << (shown.empty() ? 0 : shown.back().id) << " "
+                                     << label->Selection.Size();
+  ASSERT_EQ(label->GetObjects().Size(), objects - 1);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(label->GetObjects().Size(), objects);
+  TBarcode* back = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (auto* bar = dynamic_cast<TBarcode*>(o)) back = bar;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Description.Type, bc::TypeGs1_128);
+  TText* text = readableText();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  EXPECT_EQ(text->Variable, ean->TextOutput);
+
+  ASSERT_TRUE(label->Redo(nullptr));
+  EXPECT_EQ(readableText(), nullptr);
+  EXPECT_EQ(label->GetObjects().Size(), objects - 1);
+  SetLabelEditorHooks({});
+}
+
 TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   auto b = Drawn(bc::TypeCode128);
   TBarcodeWizard::PresetSource() = 2;
