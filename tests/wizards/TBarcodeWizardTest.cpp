@@ -1098,6 +1098,10 @@ TEST_F(BarcodeWizardTest, UndoOfATypeChangeBringsTheReadableTextBack) {
     if (auto* bar = dynamic_cast<TBarcode*>(o)) back = bar;
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->Description.Type, bc::TypeGs1_128);
+  // The status line names a warning with its reason, never an empty one.
+  std::string status;
+  back->GetStatusText(status);
+  EXPECT_FALSE(status.size() >= 2 && status.compare(status.size() - 2, 2, ": ") == 0) << status;
   TText* text = readableText();
   ASSERT_NE(text, nullptr);
   ASSERT_EQ(label->Functions.Size(), 1u);
