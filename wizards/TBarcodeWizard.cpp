@@ -965,6 +965,8 @@ void TBarcodeWizard::ChangeProperty() {
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(date && offsets ? SW_SHOW : SW_HIDE);
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time && offsets ? SW_SHOW : SW_HIDE);
+    // The samples follow the clock kind and picture chosen since the page was last shown.
+    UpdateClockPreview();
   }
   UpdatePrinterSideCheck();
   ShowScriptPage(page == ScriptPage, Label(), barcode_);
