@@ -970,6 +970,12 @@ void TBarcodeWizard::ChangeProperty() {
   }
   UpdatePrinterSideCheck();
   ShowScriptPage(page == ScriptPage, Label(), barcode_);
+  if (page == RfidPage && rfidAvailable_) {
+    // A label whose tag is set up for the whole label fixes the tag type. The lists are filled
+    // once: filling them again would put a placeholder over the text the user typed.
+    tagType_->EnableWindow(!Label()->RfidUseTag);
+    if (firstFill_) TagTypeChanged();
+  }
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);

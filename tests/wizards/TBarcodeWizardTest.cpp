@@ -1182,6 +1182,35 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   EXPECT_EQ(sample[5], '.');
 }
 
+// Each visit of the RFID page shows whether the label fixes the tag type, and keeps the text
+// typed there on an earlier visit.
+TEST_F(BarcodeWizardTest, TheRfidPageFollowsTheLabelsTagOnEveryVisit) {
+  Bind("kadro-tl300r.model");
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 7;
+  std::vector<bool> enabled;
+  std::vector<std::string> texts;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TWindow* types = wizard.ChildWithId(textwiz::TagTypeId);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+    wizard.RfidTextEdit()->SetText("30140000");
+    for (bool fixedTag : {true, false}) {
+      wizard.PrevClicked();
+      label->RfidUseTag = fixedTag;
+      for (int i = 0; i < 3 && wizard.GetCurrentPage() != TBarcodeWizard::RfidPage; ++i) wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+      enabled.push_back(types->IsWindowEnabled());
+      texts.push_back(wizard.RfidTextEdit()->GetText());
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"30140000", "30140000"}));
+  label->RfidUseTag = false;
+}
+
 TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   Bind("kadro-tl300r.model");
   // Being edited, the barcode is outside the label's list (as the tool and the properties keep it).
