@@ -792,6 +792,14 @@ bool TBarcodeWizard::MakeDateTimePictures(const std::string& picture, bool date)
 }
 
 void TBarcodeWizard::FormatKillFocus() {
+  // The message below takes the focus from the list, which tells of that again: it is answered
+  // once.
+  static bool answering = false;
+  if (answering) return;
+  struct Answering {
+    Answering() { answering = true; }
+    ~Answering() { answering = false; }
+  } guard;
   const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;
   TExactComboBox* list = keeps ? printerClockPicture_ : clockPicture_;
   const bool date = date_->GetCheck() == BF_CHECKED;
@@ -800,6 +808,7 @@ void TBarcodeWizard::FormatKillFocus() {
   const std::string text = sel >= 0 ? list->GetString(sel) : list->GetCaption();
   if (text.empty()) {
     if (keeps && list->GetCount() > 0) list->SetSelIndex(0);
+    else list->SetEditSelection(0, -1);
     UpdateClockPreview();
     return;
   }
@@ -808,6 +817,7 @@ void TBarcodeWizard::FormatKillFocus() {
                                                    "\r\nContents=" + text));
     ReportError(this, Msg::BarcodeContentsDoNotSuit);
     list->SetFocus();
+    list->SetEditSelection(0, -1);
     UpdateClockPreview();
     return;
   }
@@ -886,7 +896,11 @@ void TBarcodeWizard::UpdateCounterPreview() {
   ShowCounterPreview(Label(), xfer_);
 }
 
-void TBarcodeWizard::CBLimitClicked() { RollOverChosen(); }
+void TBarcodeWizard::CBLimitClicked() {
+  RollOverChosen();
+  // A limit without its value yet shows no preview rather than values it would not print.
+  UpdateCounterPreview();
+}
 
 void TBarcodeWizard::UpdateContentsValidator() {
   // Code 128 data may name its code sets: the glyph menu offers them for that type only.
@@ -1350,6 +1364,9 @@ bool TBarcodeWizard::CanClose() {
   if (!gs1 && gs1Flag_ && gs1Text_) {
     label->RemoveObject(gs1Text_, true);
     gs1Text_ = nullptr;
+    // The engine's own line, off while the text stood for it, comes back as the new type has it.
+    if (data_.TextPosition == BarTextNone)
+      if (const bc::BarcodeType* type = bc::FindType(data_.Type)) data_.TextPosition = type->textPosition;
   }
   barcode_->Description = data_;
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
@@ -1399,6 +1416,21 @@ bool TBarcodeWizard::CanClose() {
   barcode_->PrinterSideVariable =
       b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && (VariableCaps() & 1) && !gs1;
   barcode_->Name = b.ObjectName;
+  // The value a source computes (a database field, a prompted default) reaches the engine only
+  // now: a value the barcode cannot encode is refused as typed contents are. (GS1-128 data was
+  // checked above; a value still to come is checked when it is set.)
+  if (source.shown && !gs1 && !script && !barcode_->Contents.IsEmpty())
+    if (TLabelBarServer* engine = barcode_->Engine()) {
+      const std::u16string text = barcode_->Contents.Wide();
+      TBarcodeData copy = data_;
+      TAxisData ax(true), ay(false);
+      SIZE size{};
+      if (engine->ProcessBarcode(label->PrinterScale, copy, text.data(), static_cast<int>(text.size()), ax, ay,
+                                 size) != 0) {
+        ReportError(this, Msg::BarcodeCannotEncodeContents);
+        return false;
+      }
+    }
   barcode_->Status = b.Is(b.Status) ? StatusHidden : StatusNormal;
 
   // The readable text of a GS1-128 barcode (the EAN-14 types carry their own, and so does a
@@ -1412,6 +1444,18 @@ bool TBarcodeWizard::CanClose() {
   if (gs1Function_ && gs1 && !ownReadableText && data_.Type != bc::TypeEan14 &&
       data_.Type != bc::TypeGs1_128Unchecked) {
     TVar* human = gs1Function_->TextOutput;
+    // The text object is the barcode's readable line: the engine's own would print it twice. The
+    // text takes the sizes the engine gave its line.
+    const int32_t lineSizeX = data_.TextSizeX, lineSizeY = data_.TextSizeY;
+    if (data_.TextPosition != BarTextNone) {
+      data_.TextPosition = BarTextNone;
+      barcode_->Description.TextPosition = BarTextNone;
+      try {
+        barcode_->RecalcContents();
+      } catch (const xmsg&) {
+        // Checked before: the engine took this data.
+      }
+    }
     if (gs1Text_) {
       gs1Text_->LinkVariable(human, false);
       gs1Text_->SetContents(human->Value, -1, -1);
@@ -1426,7 +1470,16 @@ bool TBarcodeWizard::CanClose() {
       const auto& preferred = DeskTop.DefaultPrinterFont;
       const bool printerClock = std::any_of(gs1Function_->InVars.begin(), gs1Function_->InVars.end(),
                                             [](const TVar* in) { return in && in->InputType == VarPrinterClock; });
-      if (printerClock && !preferred.Face.empty() && preferred.Data != 0) {
+      const bool printerFont = printerClock && !preferred.Face.empty() && preferred.Data != 0;
+      if (!printerFont && !data_.TextFont.Face.empty()) {
+        // Otherwise the text is set in the face of the engine's own readable line.
+        const std::string face = data_.TextFont.Face.substr(0, sizeof text->Font.lfFaceName - 1);
+        for (char* target : {text->Font.lfFaceName, text->ChosenFont.lfFaceName}) {
+          std::memset(target, 0, sizeof text->Font.lfFaceName);
+          std::memcpy(target, face.data(), face.size());
+        }
+      }
+      if (printerFont) {
         const std::size_t packedLength = (preferred.Data >> 8) & 0xFF;
         std::string face = preferred.Face.substr(0, packedLength ? packedLength : std::string::npos);
         face = face.substr(0, std::min<std::size_t>(51, sizeof text->Font.lfFaceName - 1));
@@ -1443,9 +1496,10 @@ bool TBarcodeWizard::CanClose() {
       // The text is as large as the engine's own readable line: its sizes in printer dots, at
       // 720 dots per inch as text fonts are kept.
       const int dpiX = label->GetResX(), dpiY = label->GetResY();
-      if (dpiX > 0 && dpiY > 0 && data_.TextSizeY != 0) {
-        text->SetPtSizeY(std::abs(data_.TextSizeY) * 720 / dpiY);
-        text->SetPtSizeX(std::abs(data_.TextSizeX) * 720 / dpiX);
+      if (dpiX > 0 && dpiY > 0 && lineSizeY != 0) {
+        text->SetPtSizeY(std::abs(lineSizeY) * 720 / dpiY);
+        // A width of 0 keeps the face's own proportions, as the engine draws its line.
+        text->SetPtSizeX(std::abs(lineSizeX) * 720 / dpiX);
         text->RecalcContents();
       }
       text->LinkVariable(human, false);

@@ -446,7 +446,7 @@ void TTextWizard::FontClicked() {
       data.PrinterDC != nullptr) {
     LOGFONT lf = font_;
     DriverFontInfo info;
-    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_ / 10);
+    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_);
     const int dpi = std::max(1, data.PrinterDC->GetDeviceCaps(LOGPIXELSY));
     std::vector<int> sizes;
     for (int32_t dots : info.Heights) sizes.push_back(static_cast<int>(std::lround(dots * 720.0 / dpi)));

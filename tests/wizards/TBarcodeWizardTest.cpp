@@ -1140,6 +1140,62 @@ TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
   SetLabelEditorHooks({});
 }
 
+// A GS1-128 barcode changed to another type through the properties command loses its readable
+// text; one Undo brings back the barcode and its text together, Redo takes both changes again.
+TEST_F(BarcodeWizardTest, UndoOfATypeChangeBringsTheReadableTextBack) {
+  InstallBarcodeWizardHook();
+  TBarcode* b = Gs1Barcode();
+  const auto readableText = [&]() -> TText* {
+    for (TObject* o : label->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o)) return t;
+    return nullptr;
+  };
+  ASSERT_NE(readableText(), nullptr);
+  const size_t objects = label->GetObjects().Size();
+  for (TObject* o : label->GetObjects()) o->SetSelected(o == b);
+  const bc::BarcodeType* plain = bc::FindType(bc::TypeCode128);
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      define->TypeList()->Pick(define->TypeList()->FindExactString(plain->name));
+      return IDOK;
+    }
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->DefineBarcode();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(readableText(), nullptr) << b->Description.Type << " " << (shown.empty() ? 0 : shown.back().id) << " "
+                                     << label->Selection.Size();
+  ASSERT_EQ(label->GetObjects().Size(), objects - 1);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(label->GetObjects().Size(), objects);
+  TBarcode* back = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (auto* bar = dynamic_cast<TBarcode*>(o)) back = bar;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Description.Type, bc::TypeGs1_128);
+  // The status line names a warning with its reason, never an empty one.
+  std::string status;
+  back->GetStatusText(status);
+  EXPECT_FALSE(status.size() >= 2 && status.compare(status.size() - 2, 2, ": ") == 0) << status;
+  TText* text = readableText();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  EXPECT_EQ(text->Variable, ean->TextOutput);
+
+  ASSERT_TRUE(label->Redo(nullptr));
+  EXPECT_EQ(readableText(), nullptr);
+  EXPECT_EQ(label->GetObjects().Size(), objects - 1);
+  SetLabelEditorHooks({});
+}
+
 TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   auto b = Drawn(bc::TypeCode128);
   TBarcodeWizard::PresetSource() = 2;
@@ -1153,6 +1209,14 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
     step->SetText("5");
     wizard.StartValueEdit()->SetFocus();  // the step edit is left
     after = preview->GetText();
+    // Ticking the limit before its value is typed leaves nothing to preview; unticking it
+    // brings the values back.
+    auto* limit = dynamic_cast<TCheckBox*>(wizard.ChildWithId(textwiz::RollOverId));
+    limit->Click();
+    EXPECT_EQ(preview->GetText(), "");
+    EXPECT_EQ(dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::CounterPreview2Id))->GetText(), "");
+    limit->Click();
+    EXPECT_EQ(preview->GetText(), after);
     return IDCANCEL;
   });
   EXPECT_NE(before, after);
@@ -1386,6 +1450,9 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_EQ(b->Variable, nullptr);
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
   EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
+  // Without the text, the engine's own line is back.
+  EXPECT_EQ(b->Description.TextPosition, bc::FindType(bc::TypeCode128)->textPosition);
+  EXPECT_NE(b->Description.TextPosition, BarTextNone);
   // The batch input and both outputs left; the fixed value of the barcode came.
   EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
 }
@@ -1407,9 +1474,25 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   // The readable text is as tall as the engine's own line (printer dots at 720 dots per inch).
   for (TObject* o : label->GetObjects())
     if (auto* t = dynamic_cast<TText*>(o)) {
-      ASSERT_GT(b->Description.TextSizeY, 0);
-      EXPECT_EQ(t->PtSizeY, b->Description.TextSizeY * 720 / label->GetResY());
+      TBarcodeData withLine = b->Description;
+      withLine.TextPosition = BarTextBelow;
+      TAxisData ax(true), ay(false);
+      SIZE size{};
+      const std::u16string value = TKadroContents("12345").Wide();
+      TBarcodeData plain = withLine;
+      plain.Type = bc::TypeCode128;
+      ASSERT_EQ(label->BarServer->ProcessBarcode(label->PrinterScale, plain, value.data(), 5, ax, ay, size), 0);
+      ASSERT_GT(plain.TextSizeY, 0);
+      EXPECT_EQ(t->PtSizeY, plain.TextSizeY * 720 / label->GetResY());
+      // Its characters keep the face's own proportions, in the face of the engine's line (a
+      // width equal to the height made the text twice as wide as that line).
+      EXPECT_EQ(plain.TextSizeX, 0);
+      EXPECT_EQ(t->PtSizeX, 0);
+      EXPECT_EQ(std::string(t->Font.lfFaceName), b->Description.TextFont.Face);
+      EXPECT_LE(t->Width(), b->Width());
     }
+  // The text object is the readable line: the engine draws none of its own under the bars.
+  EXPECT_EQ(b->Description.TextPosition, BarTextNone);
   TXY scale;
   InitDeviceScale(scale, 300, 300);
   const RECT r = ToDeviceRect(scale, b->Rect);
@@ -1735,6 +1818,38 @@ TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
       << shown[0].entries[0].second;
   EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
   EXPECT_EQ(sample.size(), 8u) << sample;
+}
+
+// The picture lists take a typed picture as well as a chosen one, and what was typed is checked
+// as the list is left, not when the wizard finishes.
+TEST_F(BarcodeWizardTest, ATypedPictureIsCheckedWhenTheListIsLeft) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 1;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string kept;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    for (int id : {textwiz::ClockPictureId, textwiz::PrinterClockPictureId})
+      EXPECT_EQ(wizard.ChildWithId(id)->GetStyle() & 0x3, CBS_DROPDOWN) << id;
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    pictures->SetFocus();
+    pictures->SetSelIndex(-1);
+    pictures->SetCaption("DD.MMM.YYYY");
+    wizard.StartValueEdit()->SetFocus();
+    // Refused: the list has the focus back, its text selected for typing over.
+    EXPECT_EQ(TWindow::GetFocus(), pictures);
+    int from = -1, to = -1;
+    pictures->GetEditSelection(from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_NE(to, 0);
+    pictures->SetCaption("DDMMYYYY");
+    wizard.StartValueEdit()->SetFocus();
+    EXPECT_EQ(TWindow::GetFocus(), wizard.StartValueEdit());
+    kept = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(ShownIds(), std::vector<int>{15011});
+  EXPECT_EQ(kept.size(), 8u) << kept;
 }
 
 // A variable whose value the label's tag writes hands its blocks to the variable that replaces

@@ -735,6 +735,7 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogTakesTheReadableFontAndKeepsItsPref
   EXPECT_EQ(data.TextFont.Weight, 700);
   EXPECT_TRUE(data.TextFont.Italic);
   EXPECT_EQ(data.TextSizeY, 50);
+  EXPECT_EQ(data.TextSizeX, 0);  // the face's natural width, as the line is drawn
   EXPECT_EQ(preference, TBarcodeDefineDialog::PreferSortByName);
   ASSERT_FALSE(listed.empty());
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
