@@ -981,9 +981,17 @@ void TBarcodeWizard::ChangeProperty() {
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(date && offsets ? SW_SHOW : SW_HIDE);
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time && offsets ? SW_SHOW : SW_HIDE);
+    // The samples follow the clock kind and picture chosen since the page was last shown.
+    UpdateClockPreview();
   }
   UpdatePrinterSideCheck();
   ShowScriptPage(page == ScriptPage, Label(), barcode_);
+  if (page == RfidPage && rfidAvailable_) {
+    // A label whose tag is set up for the whole label fixes the tag type. The lists are filled
+    // once: filling them again would put a placeholder over the text the user typed.
+    tagType_->EnableWindow(!Label()->RfidUseTag);
+    if (firstFill_) TagTypeChanged();
+  }
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);

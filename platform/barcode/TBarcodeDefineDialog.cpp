@@ -158,6 +158,9 @@ bool TBarcodeDefineDialog::CanClose() {
     d.Type = type->id;
     d.TypeName = type->name;
     d.FormatID = type->formatId;
+    const bc::TypeLength length = bc::LengthOf(*type);
+    d.Length = length.length;
+    d.FixedLength = length.fixed;
     d.MultiLine = type->multiLine;
     d.PrinterValueAllowed = type->printerValue;
   }

@@ -186,6 +186,9 @@ void TLabelBarServer::SetDefaults(const TXY& device, TBarcodeData& data) const {
   data.Type = type->id;
   data.TypeName = type->name;
   data.FormatID = type->formatId;
+  const bc::TypeLength length = bc::LengthOf(*type);
+  data.Length = length.length;
+  data.FixedLength = length.fixed;
   data.MultiLine = type->multiLine;
   data.TextPosition = type->textPosition;
   data.QuietZone = base_ ? base_->QuietZonesByDefault() : true;

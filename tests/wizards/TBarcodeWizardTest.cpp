@@ -340,6 +340,84 @@ TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
   });
 }
 
+// The engine's type table reaches the pages through the definition dialog: a fixed-length
+// digits-only type fixes the length edits and offers digits only; a free type frees them again.
+TEST_F(BarcodeWizardTest, TheTypeChosenInTheEnginesDialogSetsTheLimitsOfThePages) {
+  const struct {
+    int32_t type;
+    int limit;
+    bool lengthsEnabled;
+    bool digitsOnly;
+  } cases[] = {
+      {bc::TypeEan13, 12, false, true},
+      {bc::TypeUpcA, 11, false, true},
+      {bc::TypeCode39, 85, true, false},
+      {bc::TypeInterleaved2of5, 80, true, true},
+      {bc::TypeGs1DataMatrix, 255, true, false},  // GS1 element strings: their own rules
+  };
+  for (const auto& c : cases) {
+    const bc::BarcodeType* t = bc::FindType(c.type);
+    SCOPED_TRACE(t->name);
+    auto b = Drawn(bc::TypeCode128);
+    int limit = 0;
+    bool enabled = false, format0 = true, format2 = true;
+    double promptLength = 0, counterLength = 0;
+    uint16_t digits = BF_UNCHECKED;
+    Run(*b, true, [&](TWindow& w) {
+      if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+        define->TypeList()->Pick(define->TypeList()->FindExactString(t->name));
+        return IDOK;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.DefineBarcode();
+      limit = wizard.ContentsEdit()->GetTextLimit();
+      enabled = wizard.PromptLengthEdit()->IsWindowEnabled() && wizard.CounterLengthEdit()->IsWindowEnabled();
+      promptLength = wizard.PromptLengthEdit()->GetValue();
+      counterLength = wizard.CounterLengthEdit()->GetValue();
+      digits = wizard.Format1()->GetCheck();
+      format0 = wizard.Format0()->IsWindowEnabled();
+      format2 = wizard.Format2()->IsWindowEnabled();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(enabled, c.lengthsEnabled);
+    if (!c.lengthsEnabled) {
+      EXPECT_EQ(promptLength, c.limit);
+      EXPECT_EQ(counterLength, c.limit);
+    }
+    EXPECT_EQ(digits == BF_CHECKED, c.digitsOnly);
+    EXPECT_EQ(format0, !c.digitsOnly);
+    EXPECT_EQ(format2, !c.digitsOnly);
+  }
+}
+
+// Opened straight into the engine's dialog (the design view's barcode properties), a definition
+// the finish accepts closes the wizard at once: the engine's dialog is shown once, the pages never.
+TEST_F(BarcodeWizardTest, ADirectDefinitionThatFinishesShowsTheEnginesDialogOnce) {
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  b->Contents = TKadroContents("ABC");
+  label->AddObject(std::move(owned), false);
+  int definitions = 0, wizardShown = 0;
+  const int result = Run(
+      *b, false,
+      [&](TWindow& w) {
+        if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+          ++definitions;
+          define->TypeList()->Pick(define->TypeList()->FindExactString("Code 39"));
+          return IDOK;
+        }
+        ++wizardShown;
+        return IDCANCEL;
+      },
+      true);
+  EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(definitions, 1);
+  EXPECT_EQ(wizardShown, 0);
+  EXPECT_EQ(b->Description.Type, bc::TypeCode39);
+  EXPECT_EQ(b->Contents.Narrow(), "ABC");
+}
+
 TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
   // A new barcode without a preset starts on the source page; with a preset counter on the
   // counter page, Back leading to the general page. The design window's data tools preset it.
@@ -369,10 +447,10 @@ TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
 
 TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
   auto b = Drawn(bc::TypeEan13);
-  // Too many digits for the type: the engine's code names the contents only.
+  // Too few digits for the type: the engine's code names the contents only.
   int result = Run(*b, false, [&](TWindow& w) {
     auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
-    wizard.ContentsEdit()->SetContents(TKadroContents("12345678901234567"));
+    wizard.ContentsEdit()->SetContents(TKadroContents("12345678901"));
     wizard.ObjectNameEdit()->SetText("Code");
     return TWizzard::FinishId;
   });
@@ -380,7 +458,7 @@ TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
   ASSERT_EQ(ShownIds(), std::vector<int>{1150});
   ASSERT_FALSE(shown[0].entries.empty());
   EXPECT_EQ(shown[0].entries.back().first, 15016);
-  EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901234567");
+  EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901");
   // A length the type refuses needs no explanation of the engine's.
   EXPECT_EQ(shown[0].entries.size(), 1u);
 
@@ -508,6 +586,9 @@ TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
     auto b = Drawn(type);
     // The label knows the plain formats: all characters, and digits only.
     b->Description.FormatID = type == bc::TypeEan13 ? 1 : 0;
+    // The characters alone choose here: no date picture has an EAN-13's fixed length.
+    b->Description.FixedLength = false;
+    b->Description.Length = 0;
     TBarcodeWizard::PresetSource() = 3;
     std::vector<std::string> offered;
     int page = -1, formatId = -1;
@@ -1165,6 +1246,35 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   EXPECT_EQ(sample[5], '.');
 }
 
+// Each visit of the RFID page shows whether the label fixes the tag type, and keeps the text
+// typed there on an earlier visit.
+TEST_F(BarcodeWizardTest, TheRfidPageFollowsTheLabelsTagOnEveryVisit) {
+  Bind("kadro-tl300r.model");
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 7;
+  std::vector<bool> enabled;
+  std::vector<std::string> texts;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TWindow* types = wizard.ChildWithId(textwiz::TagTypeId);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+    wizard.RfidTextEdit()->SetText("30140000");
+    for (bool fixedTag : {true, false}) {
+      wizard.PrevClicked();
+      label->RfidUseTag = fixedTag;
+      for (int i = 0; i < 3 && wizard.GetCurrentPage() != TBarcodeWizard::RfidPage; ++i) wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+      enabled.push_back(types->IsWindowEnabled());
+      texts.push_back(wizard.RfidTextEdit()->GetText());
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"30140000", "30140000"}));
+  label->RfidUseTag = false;
+}
+
 TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
   Bind("kadro-tl300r.model");
   // Being edited, the barcode is outside the label's list (as the tool and the properties keep it).
@@ -1532,9 +1642,10 @@ TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
   const std::string before = Snapshot();
   ASSERT_GT(before.size(), 200u);
   shown.clear();
-  // Letters for a numeric type: the engine refuses, after the type was changed in the wizard.
+  // Letters for a numeric type: the digits-only type drops the old letters (1151) and refuses
+  // the typed ones (32521), after the type was changed in the wizard.
   EXPECT_NE(ChangeType(*b, bc::TypeEan13, "LETTERS"), IDOK);
-  EXPECT_EQ(ShownIds(), std::vector<int>{1150});
+  EXPECT_EQ(ShownIds(), (std::vector<int>{1151, 32521}));
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(label->Functions.Size(), 1u);
 }
@@ -1983,7 +2094,7 @@ TEST_F(BarcodeWizardTest, TheEnginesRefusalIsExplainedByItsKind) {
     const char* engineWords;  // "" when the engine is not asked
   };
   const Case cases[] = {
-      {"too long", bc::TypeEan13, "12345678901234567", true, ""},
+      {"too short", bc::TypeEan13, "12345678901", true, ""},
       {"invalid character", bc::TypeEan13, "12345A789012", true, "EAN-13 encodes digits only"},
       {"unknown type", 9999, "12345", false, "Unknown barcode type 9999"},
   };
@@ -2346,6 +2457,34 @@ TEST_F(BarcodeWizardTest, TheClockSampleAndPrinterChoiceFollowTheChosenSource) {
   EXPECT_FALSE(keptAfterDate);
   EXPECT_EQ(afterCounter, "");
   EXPECT_EQ(afterFixed, "");
+}
+
+// Coming back to the clock page for another clock kind shows that kind's sample at once.
+TEST_F(BarcodeWizardTest, TheClockSampleFollowsTheKindChosenBeforeThePageIsShown) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string dateSample, timeSample, refreshed;
+  int page = -1;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto* sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId));
+    dateSample = sample->GetText();
+    while (wizard.GetCurrentPage() > textwiz::SourcePage) wizard.PrevClicked();
+    if (wizard.GetCurrentPage() < textwiz::SourcePage) wizard.NextClicked();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::TimeId))->Click();
+    wizard.NextClicked();
+    page = wizard.GetCurrentPage();
+    timeSample = sample->GetText();
+    wizard.UpdateClockPreview();
+    refreshed = sample->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page, textwiz::ClockPage);
+  EXPECT_FALSE(dateSample.empty());
+  EXPECT_FALSE(timeSample.empty());
+  EXPECT_NE(timeSample, dateSample);
+  EXPECT_EQ(timeSample, refreshed);
 }
 
 // The clock page is headed by the clock kind chosen; the general, database and tag pages show
