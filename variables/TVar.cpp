@@ -223,12 +223,12 @@ int TVar::Validate(TKadroContents& value) {
     return 1023;
   }
   if (HasMinValue && CompareWithFormat(MinValue, value) > 0) {
-    AddFailure(Msg::ValueBelowLowestValueAllowed, "MinValue=" + MinValue.Narrow());
+    AddFailure(Msg::ValueBelowLowestValueAllowed, "MinValue=" + StringToText(MinValue.Narrow()));
     ResetPictures();
     return 1024;
   }
   if (HasMaxValue && CompareWithFormat(MaxValue, value) < 0) {
-    AddFailure(Msg::ValueAboveHighestValueAllowed, "MaxValue=" + MaxValue.Narrow());
+    AddFailure(Msg::ValueAboveHighestValueAllowed, "MaxValue=" + StringToText(MaxValue.Narrow()));
     ResetPictures();
     return 1024;
   }
@@ -238,7 +238,7 @@ int TVar::Validate(TKadroContents& value) {
     const std::string c = converted.Narrow();
     ResetPictures();
     if (!c.empty() && vartext::Length(c) != Length) {
-      AddFailure(Msg::ValueLengthWrong, "Contents=" + c + "\r\nLength=" + IntToText(Length));
+      AddFailure(Msg::ValueLengthWrong, "Contents=" + StringToText(c) + "\r\nLength=" + IntToText(Length));
       return 1022;
     }
   }
@@ -252,7 +252,7 @@ int TVar::Validate(TKadroContents& value) {
   OutputPicture->Convert(value, converted, InputPicture.get());
   ResetPictures();
   if (vartext::Length(converted.Narrow()) > Length) {
-    AddFailure(Msg::ValueLongerVariableAllows, "Value=" + converted.Narrow() + "\r\nLength=" + IntToText(Length));
+    AddFailure(Msg::ValueLongerVariableAllows, "Value=" + StringToText(converted.Narrow()) + "\r\nLength=" + IntToText(Length));
     return 1022;
   }
   return 0;
@@ -265,12 +265,12 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
   if (IsInternal) return 1355;
   if ((HasMinValue && CompareWithFormat(MinValue, value) > 0) || (HasMaxValue && CompareWithFormat(MaxValue, value) < 0)) {
     ResetPictures();
-    AddFailure(Msg::ValueOutsideLimitsVariable, HasMinValue ? "MinValue=" + MinValue.Narrow() : "MaxValue=" + MaxValue.Narrow());
+    AddFailure(Msg::ValueOutsideLimitsVariable, HasMinValue ? "MinValue=" + StringToText(MinValue.Narrow()) : "MaxValue=" + StringToText(MaxValue.Narrow()));
     return 1021;
   }
   ResetPictures();
   if (FixedLength && !text.empty() && length != Length) {
-    AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + IntToText(Length));
+    AddFailure(Msg::ValueLengthWrong, "Contents=" + StringToText(text) + "\r\nLength=" + IntToText(Length));
     return 1022;
   }
   if (InputType == VarPrompted && IsValueRequired() && text.empty()) return 1025;
@@ -284,7 +284,7 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
       break;
     }
     if (!widen) {
-      AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + IntToText(Length));
+      AddFailure(Msg::ValueLengthWrong, "Contents=" + StringToText(text) + "\r\nLength=" + IntToText(Length));
       return 1022;
     }
     Length = length;
@@ -576,7 +576,8 @@ std::string TVar::GetProperty(const std::string& key) const {
   if (key == "LineLength") return IntToText(LineLength);
   if (key == "FormatID") return IntToText(FormatID);
   if (key == "Justification") return IntToText(Justification);
-  if (key == "PadChar") return vartext::Encode(PadCharacter);
+  // One character as text; past ASCII it takes the bytes its UTF-8 form needs.
+  if (key == "PadChar") return PadCharacter < 0x80 ? CharToText(static_cast<char>(PadCharacter)) : vartext::Encode(PadCharacter);
   if (key == "MinValue") return MinValue.Narrow();
   if (key == "MaxValue") return MaxValue.Narrow();
   if (key == "HasMinValue") return BoolToText(HasMinValue);

@@ -306,6 +306,9 @@ TEST_F(VarTest, Properties) {
                {"DefType", "1"},      {"IsRequired", "TRUE"},     {"IsDynamic", "FALSE"}, {"Unknown", ""},
                {"id", ""}};  // keys compare exactly
   for (const Case& c : cases) EXPECT_EQ(p.GetProperty(c.key), c.answer) << c.key;
+  // A pad character past ASCII is still one character of text.
+  p.PadCharacter = 0xE9;
+  EXPECT_EQ(p.GetProperty("PadChar"), "\xC3\xA9");
 }
 
 TEST_F(VarTest, PromptedVariablesPrepareForPrint) {
