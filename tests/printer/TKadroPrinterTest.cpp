@@ -10,6 +10,7 @@
 #include "printer/PrinterDialogHooks.h"
 #include "printer/TKadroPrinters.h"
 #include "designwin/TSelectPrinter.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/printer/PrinterCatalog.h"
 #include "tests/support/KadroFixture.h"
 
@@ -17,6 +18,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -135,6 +138,37 @@ TEST_F(TKadroPrinterTest, ApplyDevModeTakesMarkedFieldsAndTheDriverPartOfTheSame
   // A printer that is not declared any more cannot take a DEVMODE.
   ASSERT_EQ(kadro::platform::DeletePrinter("Dock 203", true), ERROR_SUCCESS);
   EXPECT_THROW(label.ApplyDevMode(plain, false), TXOwl);
+}
+
+// Settings a label took on one printer, moved to a printer whose driver is of another version:
+// the settings go over, the driver version stays the new printer's (the label lays out its
+// records for the driver it prints through).
+TEST_F(TKadroPrinterTest, SettingsMovedToAnotherDriverVersionKeepTheNewDriversVersion) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl203.model"));
+  std::string model(std::istreambuf_iterator<char>(in), {});
+  const size_t at = model.find("DataVersion = 509");
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, 17, "DataVersion = 504");
+  const std::string path = InHome("older.model");
+  std::ofstream(path) << model;
+  ASSERT_EQ(AddPrinter(LabelPrinter("Older", path, InHome("older.prn"))), ERROR_SUCCESS);
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 4);
+
+  TKadroPrinter from;
+  from.SetPrinterByName("Dock 203");
+  DEVMODE stored = from.GetDevMode();
+  const auto darkness = stored.PrivateOffsetFromEnd(116, 4);
+  ASSERT_TRUE(darkness);
+  stored.WriteI32(*darkness, 26);
+
+  TKadroPrinter to;
+  to.SetPrinterByName("Older");
+  ASSERT_EQ(ReadDriverTail(to.GetDevMode())->DataVersion, 504);
+  to.ApplyDevMode(stored, false);
+  const DEVMODE& now = to.GetDevMode();
+  EXPECT_EQ(ReadDriverTail(now)->DataVersion, 504);
+  EXPECT_TRUE(HasKadroDriverData(now));
+  EXPECT_EQ(now.ReadI32(*now.PrivateOffsetFromEnd(116, 4)), 26) << "the label's own settings went over";
 }
 
 class TwoPagePrintout : public TPrintout {
