@@ -616,8 +616,8 @@ TEST_F(PrintRunTest, AnOlderDriverPrintsWhatTheProgramPaintsInItsBands) {
     const std::string png = ReadFile(Picture(1));
     auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), nullptr);
     ASSERT_TRUE(dib);
-    // The greeting's frame, in dots of the 203 dpi printer (0.01 mm units).
-    const RECT g = greeting->Rect;
+    // The counter's text frame, in dots of the 203 dpi printer (0.01 mm units).
+    const RECT g = text->Rect;
     int dark = 0;
     for (int y = static_cast<int>(g.top * 203 / 2540); y < g.bottom * 203 / 2540 && y < dib->Height(); ++y)
       for (int x = static_cast<int>(g.left * 203 / 2540); x < g.right * 203 / 2540 && x < dib->Width(); ++x)
