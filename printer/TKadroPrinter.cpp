@@ -353,6 +353,11 @@ bool TKadroPrinter::PrintPageBands() {
       }
       band_ = next;
     }
+    // The job is dropped as after a Cancel (no half page goes out), and the failure is told.
+    if (bandStalled_) {
+      aborted_ = true;
+      break;
+    }
     if (!banding_) band_ = {0, 0, pageSize_.cx, pageSize_.cy};
     if (printout.PageCount > 1) pageNumber_ += printout.PageCount - 1;
     if (UserAbortDC == printDC_.get() || UserAbortDC == reinterpret_cast<TDC*>(-1)) {

@@ -9,6 +9,12 @@
 #include "platform/gdi/TDC.h"
 #include "printer/PrinterDialogHooks.h"
 #include "printer/TKadroPrinters.h"
+#include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TSVisor.h"
+#include "services/MessageIds.h"
+#include "services/StringResources.h"
 #include "designwin/TSelectPrinter.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -209,6 +215,54 @@ TEST_F(TKadroPrinterTest, ASessionWithTwoPageCallsMakesOneDocumentWithContinuedP
     EXPECT_THAT(text, ::testing::HasSubstr("Label page 2"));
   }
   EXPECT_NE(ReadFile(InHome("office.pdf")).find("/Count 2"), std::string::npos);
+}
+
+// A printout that announces an object to a driver of the older interface and never asks for
+// the object's band: the driver keeps handing that band to the page loop.
+class StallingPrintout : public TPrintout {
+ public:
+  explicit StallingPrintout(TKadroPrinter& printer) : TPrintout("Stalls"), printer_(printer) {}
+  bool HasPage(int page) override { return page <= 1; }
+  bool WantBanding() const override { return true; }
+  void PrintPage(int, const RECT& rect, unsigned) override {
+    if (rect.left == -2) return;
+    ++bands;
+    TSVisor visor;
+    visor.SetPrinter(&printer_);
+    ObjectRecords::Announcement a;
+    a.DriverVersion = visor.GetDriverVersion();
+    a.ObjectNumber = 1;
+    a.Rect = RECT{10, 10, 100, 50};
+    a.ObjectKind = 303;
+    ObjectRecords::Record record = ObjectRecords::BuildAnnouncement(a);
+    int16_t reply = 0;
+    auto* dc = dynamic_cast<TKadroPrintDC*>(dc_);
+    ASSERT_NE(dc, nullptr);
+    visor.SendEscape(dc->Channel(), DF_ObjectAnnouncement, record.Bytes(), &reply);
+  }
+  int bands = 0;
+
+ private:
+  TKadroPrinter& printer_;
+};
+
+TEST_F(TKadroPrinterTest, APageWhoseBandsDoNotAdvanceFailsWithItsMessage) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl203.model"));
+  std::string model(std::istreambuf_iterator<char>(in), {});
+  model.replace(model.find("DataVersion = 509"), 17, "DataVersion = 502");
+  const std::string path = InHome("older.model");
+  std::ofstream(path) << model;
+  ASSERT_EQ(AddPrinter(LabelPrinter("Older", path, InHome("older.prn"))), ERROR_SUCCESS);
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 4);
+  TKadroPrinter printer;
+  printer.SetPrinterByName("Older");
+  printer.Unattended = true;
+  StallingPrintout printout(printer);
+  ASSERT_TRUE(printer.BeginSession(printout, nullptr, false));
+  EXPECT_FALSE(printer.PrintPageBands());
+  EXPECT_FALSE(printer.EndSession());
+  EXPECT_EQ(printout.bands, 2) << "the band handed out again stops the page";
+  EXPECT_EQ(printer.TakeErrorText(), LoadResString(Msg::PrinterBandsDidNotAdvance));
 }
 
 // The abort window names where the job goes: the file the caller gave, else the printer's port.
