@@ -32,6 +32,7 @@ class TSeekOperator : public TOperator {
   bool InputsReady() override;
   bool SelectsRecords() const override { return SeekType == 2; }
   bool KeepsSelectionOnInputChange() override;
+  bool FiltersByInputs() const override { return bUseFilter; }
   void CopyFrom(const TOperator& other) override;
   // Before and after the variables of pasted functions are copied: links kept by name.
   void SaveLinksByName() override { StoreVariableNames(); }

@@ -22,6 +22,7 @@
 #include "printer/TSVisor.h"
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
+#include "services/JobState.h"
 #include "services/TDeskTop.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -43,7 +44,7 @@ bool DrawnByPrinter(const TObject& o) {
 }
 
 // The variable number of an object the printer keeps for a later print (a label exported into
-// it, or stored for recall): the prompted value that feeds the object, which the printer asks
+// it, stored for recall, or printed with its value lists emptied): the prompted value that feeds the object, which the printer asks
 // itself, else the object's own variable; 0 for a fixed value it never asks; -1 for an object
 // the printer does not draw itself.
 long KeptVariableNumber(const TObject& o, const TVars& vars) {
@@ -416,7 +417,7 @@ ObjectRecords::Announcement TLabel::ObjectAnnouncement(TObject& o, const RECT& r
   const bool printerSide = o.Variable != nullptr && o.PrinterSideState[0] != 0;
   a.KindWord = o.Variable != nullptr ? o.PrinterSideState[0] : 0;
   a.ObjectNumber = PrintNumber(o.ID, positionIndex);
-  if (o.Variable != nullptr && (DeskTop.LabelExportMode || IsStoreRecallPrint()))
+  if (o.Variable != nullptr && (DeskTop.LabelExportMode || PrintingClearedValues || IsStoreRecallPrint()))
     a.VariableNumber = KeptVariableNumber(o, Vars);
   else
     a.VariableNumber = printerSide ? VariableIdOf(o.Variable) : 0;

@@ -735,10 +735,15 @@ bool TLabelPrinterBinding::BindStoredPrinter(const TStoredPrinter& stored) {
     // its size, on the printer it names as on one a job or the default printer puts in its place
     // (which keeps its own quality). Without it the label would print on whatever paper that
     // printer has in: an 80 x 30 mm label on a 70 mm page.
-    if (!replaced || (!s.UsePrinterPaper && s.PaperSizeX > 0 && s.PaperSizeY > 0)) {
-      if (!replaced || s.PaperFormat > 0) live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
-      live.SetPaperLength(Clamp16(s.PaperSizeY / 10));
-      live.SetPaperWidth(Clamp16(s.PaperSizeX / 10));
+    // A file that names no paper (a label made without a window never had its page measured)
+    // keeps the printer's own: a paper of no size would leave the label no room at all.
+    const bool paperKnown = s.PaperSizeX > 0 && s.PaperSizeY > 0;
+    if (!replaced || (!s.UsePrinterPaper && paperKnown)) {
+      if ((!replaced && paperKnown) || s.PaperFormat > 0) live.SetPaperSize(static_cast<int16_t>(s.PaperFormat));
+      if (paperKnown) {
+        live.SetPaperLength(Clamp16(s.PaperSizeY / 10));
+        live.SetPaperWidth(Clamp16(s.PaperSizeX / 10));
+      }
     }
     return true;
   }

@@ -12,6 +12,8 @@
 #include "richobjects/TGraphics.h"
 #include "richobjects/TRTFText.h"
 #include "variables/TVar.h"
+#include "variables/TVarFunction.h"
+#include "functions/TOperator.h"
 #include "objects/TGroup.h"
 
 namespace {
@@ -28,6 +30,63 @@ RECT PropertiesArea(const TObject* o) {
 
 bool PropertiesContains(const RECT& r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The label's variable of the ID, or else the output of that ID of one of its functions (a
+// function's outputs need not stand in the label's list).
+TVar* OutputOrVariable(TLabel& label, int32_t id) {
+  if (TVar* v = FindVarByID(label.Vars, id)) return v;
+  for (TOperator* f : label.Functions.All())
+    for (TVar* out : f->OutVars)
+      if (out != nullptr && out->ID == id) return out;
+  return nullptr;
+}
+
+// The objects an editor took away with the object it edited (the readable text of a GS1-128
+// barcode changed to another type): Undo brings them back with the object, Redo takes them away
+// again. They name their variables by ID, as the step's own copies do.
+class TDroppedObjectsUndo : public TUndoLabelPart {
+ public:
+  explicit TDroppedObjectsUndo(std::vector<std::unique_ptr<TObject>> objects) : Away(std::move(objects)) {}
+  void Trade(TLabelCore& core) override {
+    auto& label = static_cast<TLabel&>(core);
+    if (!Away.empty()) {
+      for (auto& o : Away) {
+        if (o->VariableID != 0) o->Variable = OutputOrVariable(label, o->VariableID);
+        Back.push_back(o->ID);
+        label.AddObject(std::move(o), true);
+      }
+      Away.clear();
+    } else {
+      for (uint32_t id : Back)
+        if (TObject* o = label.FindObjectById(id)) {
+          if (o->Variable != nullptr) o->VariableID = o->Variable->ID;
+          std::unique_ptr<TObject> owned = label.RemoveObject(o, false);
+          owned->Variable = nullptr;
+          Away.push_back(std::move(owned));
+        }
+      Back.clear();
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<TObject>> Away;
+  std::vector<uint32_t> Back;
+};
+
+// Copies of the other objects that show an output of the function computing the object's
+// variable: an editor may take them away with the object's source.
+std::vector<std::unique_ptr<TObject>> CopiesOfFellowShowers(TLabel& label, const TObject& object) {
+  std::vector<std::unique_ptr<TObject>> copies;
+  TVarFunction* source = object.Variable != nullptr ? object.Variable->GetSourceFunction() : nullptr;
+  if (source == nullptr) return copies;
+  for (TObject* other : label.GetObjects()) {
+    if (other == &object || other->Variable == nullptr || !source->HasOutput(other->Variable->ID)) continue;
+    std::unique_ptr<TObject> copy = other->Clone();
+    copy->VariableID = other->Variable->ID;
+    copies.push_back(std::move(copy));
+  }
+  return copies;
 }
 
 }  // namespace
@@ -81,11 +140,22 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
           thisHandled = false;
           break;
         }
+        std::vector<std::unique_ptr<TObject>> fellows = CopiesOfFellowShowers(*this, *o);
         SaveUndo(UndoSelection);
         std::unique_ptr<TObject> owned = RemoveObject(o, false);
         lastAnswer = run(*this, *o);
         if (lastAnswer == 1) {
-          UndoSnapshotObject(UndoChange, before.get());
+          // What the editor took away with the change comes back with it, in one step.
+          std::vector<std::unique_ptr<TObject>> dropped;
+          for (auto& copy : fellows)
+            if (FindObjectById(copy->ID) == nullptr) dropped.push_back(std::move(copy));
+          if (dropped.empty()) {
+            UndoSnapshotObject(UndoChange, before.get());
+          } else {
+            TObjects one(false);
+            one.Add(before.get());
+            UndoRecordObjects(UndoChange, one, std::make_unique<TDroppedObjectsUndo>(std::move(dropped)));
+          }
           o->RecalcLayout();
         }
         // An object whose variable went away with the editor leaves the label.

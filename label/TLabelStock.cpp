@@ -3,6 +3,7 @@
 // stock decides when the label is read.
 #include "label/TLabel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -108,8 +109,14 @@ void TLabel::ApplyStockLayout(const TKadroProfile& definition, int flags) {
       {"URadiusX", &s.URadiusX, resX},           {"URadiusY", &s.URadiusY, resY},
   };
   for (const Value& v : values) *v.target = TUnit(unit, StockNumber(definition, v.key), v.resolution);
-  s.WebX = definition.GetInt("WEBX", 0);
-  s.WebY = definition.GetInt("WEBY", 0);
+  // A definition that leaves out the labels across or down, or gives none, keeps the label's own
+  // count: a sheet of no labels would print nothing at all.
+  auto web = [&](const char* key, int current) {
+    const int v = definition.GetInt(key, current);
+    return v >= 1 || v == -1 ? v : std::max(1, current);
+  };
+  s.WebX = web("WEBX", s.WebX);
+  s.WebY = web("WEBY", s.WebY);
   if (flags & 0x4) {
     s.PrintPages = definition.GetInt("PrintPages", 0) != 0;
     s.DefaultQuantity = definition.GetInt("DefaultQuantity", 1);

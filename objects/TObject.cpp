@@ -297,7 +297,10 @@ void TObject::GetStatusText(std::string& text) {
     text = LoadResString(Msg::Variable) + ": " + LinkedVariableName(Variable);
   }
   if (Status == StatusWarning) {
-    text += " / " + LoadResString(Msg::Warning) + ": " + HintText;
+    // A copy brought back by Undo keeps the warning but not its reason: the reason is found again.
+    if (HintText.empty()) UpdateHint();
+    text += " / " + LoadResString(Msg::Warning);
+    if (!HintText.empty()) text += ": " + HintText;
   } else if (Status == StatusHidden) {
     text += " / " + LoadResString(Msg::Hidden);
   }

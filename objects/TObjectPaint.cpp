@@ -24,6 +24,15 @@
 
 namespace {
 
+// A picture as the 24-bit PCX the driver takes, made by the image library from the packed bitmap;
+// empty when that fails.
+std::vector<uint8_t> PcxOfDib(const TDib& dib) {
+  std::vector<uint8_t> pcx;
+  const auto packed = DibToPackedBmp(dib);
+  if (!packed || dedoz4BmpTo24BitPCX(*packed, pcx) != 0) return {};
+  return pcx;
+}
+
 constexpr COLORREF Red = RGB(255, 0, 0);
 constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF Black = RGB(0, 0, 0);
@@ -466,7 +475,7 @@ int TObject::CountPrintPackets(TDC* screenDc) {
     RenderToBitmap(screen, whole, true, false, Color);
   }
   size_t size = 0;
-  if (PrintBitmap) size = kadro::platform::imaging::EncodePcx24(TDib(*PrintBitmap, 24)).size();
+  if (PrintBitmap) size = PcxOfDib(TDib(*PrintBitmap, 24)).size();
   // Below 0x40000 one packet; from 0x42000 one per 0x42000 bytes; in between one still.
   PrintPacketCount = size < 0x42000 ? 1 : static_cast<int>(size / 0x42000);
   FreePrintBitmap();
@@ -495,7 +504,7 @@ const std::vector<uint8_t>& TObject::WhiteDotPcx() {
   static const std::vector<uint8_t> pcx = [] {
     TDib dot(1, 1, 24);
     dot.SetPixel(0, 0, White);
-    return kadro::platform::imaging::EncodePcx24(dot);
+    return PcxOfDib(dot);
   }();
   return pcx;
 }
@@ -559,8 +568,20 @@ int TObject::PrintAsBitmap(TDC& dc, const RECT& deviceRect, COLORREF planeColor)
     long turn = 0;
     if (Label->GetOrientation() == DMORIENT_LANDSCAPE) turn = flag ? 270 : 90;
     else if (flag) turn = 180;
-    if (turn != 0) dib = kadro::platform::imaging::Rotate(dib, turn);
-    const std::vector<uint8_t> pcx = kadro::platform::imaging::EncodePcx24(dib);
+    if (turn != 0) {
+      // Without memory to turn it the picture would come out the wrong way round: not sent.
+      std::unique_ptr<TDib> turned = TransformDib(dib, turn, 0, 0);
+      if (!turned) {
+        FreePrintBitmap();
+        return -1;
+      }
+      dib = std::move(*turned);
+    }
+    const std::vector<uint8_t> pcx = PcxOfDib(dib);
+    if (pcx.empty()) {
+      FreePrintBitmap();
+      return -1;
+    }
     const int bytesPerRow = ((24 * bitmap.Width() + 15) / 16) * 2;
     ObjectRecords::Record record = BitmapRecord(width, height, bytesPerRow, 2, pcx.data(), pcx.size());
     result = send(record);

@@ -270,7 +270,9 @@ bool TSVisor::FindDriverFont(TDC& dc, const char*, LOGFONT& font, int wantedKind
       const bool sized = !r.Heights.empty();
       auto nearest = [&] {
         if (!sized) return bestDistance < 0;
-        const int points = r.Heights.front() * 72 / dpi * 10;
+        // Both sides in tenths of a point: whole points would put 15 dots at 203 dpi (5.3 pt)
+        // at 5.0 and move the choice to another face.
+        const int points = r.Heights.front() * 720 / dpi;
         const int d = std::abs(points - wantedPoints);
         if (bestDistance >= 0 && d >= bestDistance) return false;
         bestDistance = d;

@@ -483,10 +483,9 @@ void TGraphics::MakeTransformed() {
   TransformedFor = TransformKey();
   if (!Dib || !HasTransform()) return;
   const int turns = GetQuarterTurns();
-  // The label turns counter-clockwise; the image library turns by degrees clockwise, then
-  // mirrors.
-  std::unique_ptr<TDib> turned =
-      TransformDib(*Dib, turns != 0 ? (4 - turns) * 90 : 0, HorzMirror ? 1 : 0, VertMirror ? 2 : 0);
+  // The label turns counter-clockwise, as its texts do, and so does the image library (by
+  // degrees), which then mirrors.
+  std::unique_ptr<TDib> turned = TransformDib(*Dib, turns * 90, HorzMirror ? 1 : 0, VertMirror ? 2 : 0);
   // The library fails only when memory runs out; the picture is then drawn as it stands.
   if (turned) TransformedDib = std::shared_ptr<const TDib>(std::move(turned));
 }
@@ -984,8 +983,9 @@ void TGraphics::Save(TIO& io, bool defaultsOnly) {
   bool png = false;
   if (Dib) {
     if (DeskTop.CompressGraphics) {
-      bytes = imaging::EncodePng(*Dib);
-      png = !bytes.empty();
+      // Through the image library, from the packed bitmap; a failure stores the bitmap as it is.
+      const auto packed = DibToPackedBmp(*Dib);
+      png = packed && dedoz4Dib2PNG(*packed, bytes) == 0 && !bytes.empty();
     }
     if (!png) bytes = Dib->Packed();
   }

@@ -238,7 +238,7 @@ int TVar::Validate(TKadroContents& value) {
     const std::string c = converted.Narrow();
     ResetPictures();
     if (!c.empty() && vartext::Length(c) != Length) {
-      AddFailure(Msg::ValueLengthWrong, "Contents=" + c + "\r\nLength=" + std::to_string(Length));
+      AddFailure(Msg::ValueLengthWrong, "Contents=" + c + "\r\nLength=" + IntToText(Length));
       return 1022;
     }
   }
@@ -252,7 +252,7 @@ int TVar::Validate(TKadroContents& value) {
   OutputPicture->Convert(value, converted, InputPicture.get());
   ResetPictures();
   if (vartext::Length(converted.Narrow()) > Length) {
-    AddFailure(Msg::ValueLongerVariableAllows, "Value=" + converted.Narrow() + "\r\nLength=" + std::to_string(Length));
+    AddFailure(Msg::ValueLongerVariableAllows, "Value=" + converted.Narrow() + "\r\nLength=" + IntToText(Length));
     return 1022;
   }
   return 0;
@@ -270,7 +270,7 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
   }
   ResetPictures();
   if (FixedLength && !text.empty() && length != Length) {
-    AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + std::to_string(Length));
+    AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + IntToText(Length));
     return 1022;
   }
   if (InputType == VarPrompted && IsValueRequired() && text.empty()) return 1025;
@@ -284,7 +284,7 @@ int TVar::SetValueFromCommand(const TKadroContents& value, const TVarIncrement* 
       break;
     }
     if (!widen) {
-      AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + std::to_string(Length));
+      AddFailure(Msg::ValueLengthWrong, "Contents=" + text + "\r\nLength=" + IntToText(Length));
       return 1022;
     }
     Length = length;
@@ -536,11 +536,11 @@ std::string TVar::DescriptionText() const {
   std::string s;
   s += "VarCurrentValue=" + Value.Narrow() + "\r\n";
   s += "VarDefValue=" + DefaultValue.Narrow() + "\r\n";
-  s += "VarID=" + std::to_string(ID) + "\r\n";
+  s += "VarID=" + IntToText(ID) + "\r\n";
   s += "VarName=" + LongName + "\r\n";
   s += "VarPrefix=" + Prefix.Narrow() + "\r\n";
   s += "VarSuffix=" + Suffix.Narrow() + "\r\n";
-  s += "VarLength=" + std::to_string(Length) + "\r\n";
+  s += "VarLength=" + IntToText(Length) + "\r\n";
   if (HasMinValue) s += "VarMinValue=" + MinValue.Narrow() + "\r\n";
   if (HasMaxValue) s += "VarMaxValue=" + MaxValue.Narrow() + "\r\n";
   if (InputPicture->Type != PicturePlain) s += "VarInputPicture=" + InputPicture->Text + "\r\n";
@@ -560,22 +560,22 @@ int TVar::GetDescriptionText(char* buffer, int size, bool append) const {
 }
 
 std::string TVar::GetProperty(const std::string& key) const {
-  if (key == "ID") return std::to_string(ID);
-  if (key == "InputType") return std::to_string(InputType == VarGiven ? SavedKind : InputType);
+  if (key == "ID") return IntToText(ID);
+  if (key == "InputType") return IntToText(InputType == VarGiven ? SavedKind : InputType);
   if (key == "Used") return BoolToText(IsUsed(false));
   if (key == "VarQuantity") return BoolToText(VarQuantity);
-  if (key == "Description") return Description;
+  if (key == "Description") return StringToText(Description);
   if (key == "Prefix") return Prefix.Narrow();
   if (key == "Suffix") return Suffix.Narrow();
-  if (key == "Length") return std::to_string(Length);
+  if (key == "Length") return IntToText(Length);
   if (key == "FixedLength") return BoolToText(FixedLength);
   if (key == "MultiLine") return BoolToText(MultiLine);
   if (key == "WordWrap") return BoolToText(WordWrap);
   if (key == "BreakLines") return BoolToText(BreakLines);
-  if (key == "LineCount") return std::to_string(nLines);
-  if (key == "LineLength") return std::to_string(LineLength);
-  if (key == "FormatID") return std::to_string(FormatID);
-  if (key == "Justification") return std::to_string(Justification);
+  if (key == "LineCount") return IntToText(nLines);
+  if (key == "LineLength") return IntToText(LineLength);
+  if (key == "FormatID") return IntToText(FormatID);
+  if (key == "Justification") return IntToText(Justification);
   if (key == "PadChar") return vartext::Encode(PadCharacter);
   if (key == "MinValue") return MinValue.Narrow();
   if (key == "MaxValue") return MaxValue.Narrow();
@@ -583,9 +583,9 @@ std::string TVar::GetProperty(const std::string& key) const {
   if (key == "HasMaxValue") return BoolToText(HasMaxValue);
   if (key == "InputPicture") return InputPicture->Text;
   if (key == "OutputPicture") return OutputPicture->Text;
-  if (key == "PictureType") return std::to_string(InputPicture->Type);
+  if (key == "PictureType") return IntToText(InputPicture->Type);
   // The name as users and automation know it.
-  if (key == "Name") return LongName;
+  if (key == "Name") return StringToText(LongName);
   return {};
 }
 

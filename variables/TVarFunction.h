@@ -68,6 +68,9 @@ class TVarFunction : public TAutoServed {
   // texts are the ones it selected by. A changed key is taken as the new one, and the selection
   // is let go with the function's run.
   virtual bool KeepsSelectionOnInputChange() { return false; }
+  // Database look-ups that search by their inputs (a filtered look-up): true. A look-up that
+  // only reads on through its records does not make its inputs used.
+  virtual bool FiltersByInputs() const { return false; }
 
   int32_t ID = 0;
   int32_t OperatorKind = 0;

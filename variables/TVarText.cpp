@@ -40,10 +40,13 @@ bool TVar::IsUsed(bool flag) const {
     return true;
   if (Consumers.empty()) return false;
   if (flag) return true;
-  // A used function makes its inputs used, a lookup too: its key must step and be asked for
-  // on every label even when no object shows it, or the lookup would never run again.
-  for (TVarFunction* f : Consumers)
+  // A used function makes its inputs used, a filtering lookup too: its key must step and be
+  // asked for on every label even when no object shows it, or the lookup would never run again.
+  // A lookup that does not filter by its inputs reads on regardless of them.
+  for (TVarFunction* f : Consumers) {
+    if (f->OperatorKind == OpDatabaseLookup && !f->FiltersByInputs()) continue;
     if (varlink::FunctionIsUsed(f, flag)) return true;
+  }
   return false;
 }
 

@@ -263,7 +263,9 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TBarcodeWizard::~TBarcodeWizard() = default;
+TBarcodeWizard::~TBarcodeWizard() {
+  if (TLabel* label = barcode_ != nullptr ? Label() : nullptr) DropUnlinkedFixedValues(*label, madeFixed_);
+}
 
 TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
@@ -748,7 +750,7 @@ void TBarcodeWizard::FillLinkable() {
   FillLinkCandidates(*Label(), *barcode_, xfer_, [](TObject&, TVar* candidate) {
     TVarFunction* computing = nullptr;
     return candidate->CanPrinterCompute(computing);
-  });
+  }, &madeFixed_);
 }
 
 void TBarcodeWizard::UpdateLinkButtons() { linkPage_.UpdateListButtons(); }
@@ -792,6 +794,14 @@ bool TBarcodeWizard::MakeDateTimePictures(const std::string& picture, bool date)
 }
 
 void TBarcodeWizard::FormatKillFocus() {
+  // The message below takes the focus from the list, which tells of that again: it is answered
+  // once.
+  static bool answering = false;
+  if (answering) return;
+  struct Answering {
+    Answering() { answering = true; }
+    ~Answering() { answering = false; }
+  } guard;
   const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;
   TExactComboBox* list = keeps ? printerClockPicture_ : clockPicture_;
   const bool date = date_->GetCheck() == BF_CHECKED;
@@ -800,6 +810,7 @@ void TBarcodeWizard::FormatKillFocus() {
   const std::string text = sel >= 0 ? list->GetString(sel) : list->GetCaption();
   if (text.empty()) {
     if (keeps && list->GetCount() > 0) list->SetSelIndex(0);
+    else list->SetEditSelection(0, -1);
     UpdateClockPreview();
     return;
   }
@@ -808,6 +819,7 @@ void TBarcodeWizard::FormatKillFocus() {
                                                    "\r\nContents=" + text));
     ReportError(this, Msg::BarcodeContentsDoNotSuit);
     list->SetFocus();
+    list->SetEditSelection(0, -1);
     UpdateClockPreview();
     return;
   }
@@ -886,7 +898,11 @@ void TBarcodeWizard::UpdateCounterPreview() {
   ShowCounterPreview(Label(), xfer_);
 }
 
-void TBarcodeWizard::CBLimitClicked() { RollOverChosen(); }
+void TBarcodeWizard::CBLimitClicked() {
+  RollOverChosen();
+  // A limit without its value yet shows no preview rather than values it would not print.
+  UpdateCounterPreview();
+}
 
 void TBarcodeWizard::UpdateContentsValidator() {
   // Code 128 data may name its code sets: the glyph menu offers them for that type only.
@@ -965,9 +981,17 @@ void TBarcodeWizard::ChangeProperty() {
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(date && offsets ? SW_SHOW : SW_HIDE);
     for (int id : {int{SecondsId}, int{MinutesId}, int{HoursId}, int{TimeStatic1Id}, 1604, 1605, int{TimeStatic4Id}})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(time && offsets ? SW_SHOW : SW_HIDE);
+    // The samples follow the clock kind and picture chosen since the page was last shown.
+    UpdateClockPreview();
   }
   UpdatePrinterSideCheck();
   ShowScriptPage(page == ScriptPage, Label(), barcode_);
+  if (page == RfidPage && rfidAvailable_) {
+    // A label whose tag is set up for the whole label fixes the tag type. The lists are filled
+    // once: filling them again would put a placeholder over the text the user typed.
+    tagType_->EnableWindow(!Label()->RfidUseTag);
+    if (firstFill_) TagTypeChanged();
+  }
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})
       if (TWindow* w = ChildWithId(id)) w->ShowWindow(SW_HIDE);
@@ -1342,6 +1366,9 @@ bool TBarcodeWizard::CanClose() {
   if (!gs1 && gs1Flag_ && gs1Text_) {
     label->RemoveObject(gs1Text_, true);
     gs1Text_ = nullptr;
+    // The engine's own line, off while the text stood for it, comes back as the new type has it.
+    if (data_.TextPosition == BarTextNone)
+      if (const bc::BarcodeType* type = bc::FindType(data_.Type)) data_.TextPosition = type->textPosition;
   }
   barcode_->Description = data_;
   const bool rfid = !gs1 && b.Is(b.Variable) && b.Is(b.Rfid);
@@ -1391,6 +1418,21 @@ bool TBarcodeWizard::CanClose() {
   barcode_->PrinterSideVariable =
       b.Is(b.Variable) && b.Is(b.Counter) && b.Is(b.PrinterKeeps) && (VariableCaps() & 1) && !gs1;
   barcode_->Name = b.ObjectName;
+  // The value a source computes (a database field, a prompted default) reaches the engine only
+  // now: a value the barcode cannot encode is refused as typed contents are. (GS1-128 data was
+  // checked above; a value still to come is checked when it is set.)
+  if (source.shown && !gs1 && !script && !barcode_->Contents.IsEmpty())
+    if (TLabelBarServer* engine = barcode_->Engine()) {
+      const std::u16string text = barcode_->Contents.Wide();
+      TBarcodeData copy = data_;
+      TAxisData ax(true), ay(false);
+      SIZE size{};
+      if (engine->ProcessBarcode(label->PrinterScale, copy, text.data(), static_cast<int>(text.size()), ax, ay,
+                                 size) != 0) {
+        ReportError(this, Msg::BarcodeCannotEncodeContents);
+        return false;
+      }
+    }
   barcode_->Status = b.Is(b.Status) ? StatusHidden : StatusNormal;
 
   // The readable text of a GS1-128 barcode (the EAN-14 types carry their own, and so does a
@@ -1404,6 +1446,18 @@ bool TBarcodeWizard::CanClose() {
   if (gs1Function_ && gs1 && !ownReadableText && data_.Type != bc::TypeEan14 &&
       data_.Type != bc::TypeGs1_128Unchecked) {
     TVar* human = gs1Function_->TextOutput;
+    // The text object is the barcode's readable line: the engine's own would print it twice. The
+    // text takes the sizes the engine gave its line.
+    const int32_t lineSizeX = data_.TextSizeX, lineSizeY = data_.TextSizeY;
+    if (data_.TextPosition != BarTextNone) {
+      data_.TextPosition = BarTextNone;
+      barcode_->Description.TextPosition = BarTextNone;
+      try {
+        barcode_->RecalcContents();
+      } catch (const xmsg&) {
+        // Checked before: the engine took this data.
+      }
+    }
     if (gs1Text_) {
       gs1Text_->LinkVariable(human, false);
       gs1Text_->SetContents(human->Value, -1, -1);
@@ -1418,7 +1472,16 @@ bool TBarcodeWizard::CanClose() {
       const auto& preferred = DeskTop.DefaultPrinterFont;
       const bool printerClock = std::any_of(gs1Function_->InVars.begin(), gs1Function_->InVars.end(),
                                             [](const TVar* in) { return in && in->InputType == VarPrinterClock; });
-      if (printerClock && !preferred.Face.empty() && preferred.Data != 0) {
+      const bool printerFont = printerClock && !preferred.Face.empty() && preferred.Data != 0;
+      if (!printerFont && !data_.TextFont.Face.empty()) {
+        // Otherwise the text is set in the face of the engine's own readable line.
+        const std::string face = data_.TextFont.Face.substr(0, sizeof text->Font.lfFaceName - 1);
+        for (char* target : {text->Font.lfFaceName, text->ChosenFont.lfFaceName}) {
+          std::memset(target, 0, sizeof text->Font.lfFaceName);
+          std::memcpy(target, face.data(), face.size());
+        }
+      }
+      if (printerFont) {
         const std::size_t packedLength = (preferred.Data >> 8) & 0xFF;
         std::string face = preferred.Face.substr(0, packedLength ? packedLength : std::string::npos);
         face = face.substr(0, std::min<std::size_t>(51, sizeof text->Font.lfFaceName - 1));
@@ -1435,9 +1498,10 @@ bool TBarcodeWizard::CanClose() {
       // The text is as large as the engine's own readable line: its sizes in printer dots, at
       // 720 dots per inch as text fonts are kept.
       const int dpiX = label->GetResX(), dpiY = label->GetResY();
-      if (dpiX > 0 && dpiY > 0 && data_.TextSizeY != 0) {
-        text->SetPtSizeY(std::abs(data_.TextSizeY) * 720 / dpiY);
-        text->SetPtSizeX(std::abs(data_.TextSizeX) * 720 / dpiX);
+      if (dpiX > 0 && dpiY > 0 && lineSizeY != 0) {
+        text->SetPtSizeY(std::abs(lineSizeY) * 720 / dpiY);
+        // A width of 0 keeps the face's own proportions, as the engine draws its line.
+        text->SetPtSizeX(std::abs(lineSizeX) * 720 / dpiX);
         text->RecalcContents();
       }
       text->LinkVariable(human, false);

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/barcode/TBarcodeData.h"
@@ -186,6 +187,8 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   bool CheckPrinterCounter();
   bool CheckPrinterClock();
   TLabel* Label() const;
+  // Hidden fixed values made to offer other objects for linking; those left unlinked go again.
+  std::vector<std::pair<TObject*, TVar*>> madeFixed_;
 
   TBarcodeWizardXfer xfer_;
   TBarcode* barcode_;

@@ -93,7 +93,7 @@ int TSourcePageSet::CheckNameAndSourceInput(TLabel* label, const TObject& object
 void TSourcePageSet::MakeSourceHead(TSourcePagesXfer& b) {
   const TSourcePageControls make(wizard_);
   printerKeeps_ = make.Check(PrinterKeepsId, &b.PrinterKeeps);
-  printerClockPicture_ = new TExactComboBox(wizard_, PrinterClockPictureId);
+  printerClockPicture_ = new TWizardFocusCombo<TExactComboBox>(wizard_, PrinterClockPictureId);
   printerClockPicture_->SetTransferBuffer(&b.PrinterClockPicture);
   hiddenStatic_ = new TStatic(wizard_, HiddenStaticId);
   // The contents edit's glyph button is the page's own (28115), made by each wizard beside it.
@@ -129,7 +129,7 @@ void TSourcePageSet::MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTex
   labelsPerValue_ = make.Number(LabelsPerValueId, &b.LabelsPerValue, 1, 32767);
   rollOver_ = make.Check(RollOverId, &b.RollOver);
   rollOverValue_ = make.Edit(RollOverValueId, &b.RollOverValue);
-  clockPicture_ = new TExactComboBox(wizard_, ClockPictureId);
+  clockPicture_ = new TWizardFocusCombo<TExactComboBox>(wizard_, ClockPictureId);
   clockPicture_->SetTransferBuffer(&b.ClockPicture);
   days_ = make.Number(DaysId, &b.Days, 0, kMaxOffset);
   months_ = make.Number(MonthsId, &b.Months, 0, kMaxOffset);

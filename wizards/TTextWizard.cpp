@@ -26,6 +26,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "objects/TObject.h"
 #include "objects/TText.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/framework/EditStyles.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/TApplication.h"
@@ -266,7 +267,9 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TTextWizard::~TTextWizard() = default;
+TTextWizard::~TTextWizard() {
+  if (TLabel* label = Label()) DropUnlinkedFixedValues(*label, madeFixed_);
+}
 
 TLabel* TTextWizard::Label() const { return AsLabel(text_->Label); }
 
@@ -446,7 +449,7 @@ void TTextWizard::FontClicked() {
       data.PrinterDC != nullptr) {
     LOGFONT lf = font_;
     DriverFontInfo info;
-    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_ / 10);
+    label->GetVisor().CreateDriverFont(*data.PrinterDC, lf, info, nullptr, 0, pointSize_);
     const int dpi = std::max(1, data.PrinterDC->GetDeviceCaps(LOGPIXELSY));
     std::vector<int> sizes;
     for (int32_t dots : info.Heights) sizes.push_back(static_cast<int>(std::lround(dots * 720.0 / dpi)));
@@ -777,7 +780,7 @@ void TTextWizard::FillLinkable() {
     if (other.Kind == KindBarcode) word = label->GetVisor().GetVariableCapabilities().second;
     else if (const auto* text = dynamic_cast<const TText*>(&other)) word = static_cast<uint16_t>(text->DriverFontFlags);
     return (word & 2) == 0;
-  });
+  }, &madeFixed_);
 }
 
 void TTextWizard::FillFromVariable(TVar* var) {
@@ -1221,6 +1224,37 @@ bool TextWizSameRecord(TVar& old, const TVar& made) {
   return same;
 }
 
+// Whether a variable of its own (not a function's or a database's output) stands in the label.
+bool TextWizPlainVariable(const TVar& v) {
+  return v.InputType != VarFunctionOutput && v.InputType != VarDatabaseOutput && v.InputType != VarExternalOutput;
+}
+
+// `made` takes `old`'s place as the same variable: its number, its names and its place among the
+// prompts, and every function that read `old` reads `made` at the same place in its inputs (a
+// look-up's key and the statement that names it included).
+void TextWizTakeOverIdentity(TVar& old, TVar& made) {
+  made.ID = old.ID;
+  made.LongName = old.LongName;
+  std::memcpy(made.Name, old.Name, sizeof made.Name);
+  made.PromptOrder = old.PromptOrder;
+  for (TVarFunction* consumer : std::vector<TVarFunction*>(old.Consumers)) {
+    TOperator* f = AsOperator(consumer);
+    if (f == nullptr) continue;
+    try {
+      f->ReplaceVariable(&old, &made);
+    } catch (const xmsg&) {
+      // A look-up that cannot reach its database keeps its statement; its inputs move below.
+    }
+    for (std::size_t at = 0; at < f->InVars.Size(); ++at)
+      if (f->InVars[at] == &old) {
+        f->InVars.Remove(&old, false);
+        f->InVars.Insert(at, &made);
+      }
+    made.Consumers.push_back(consumer);
+  }
+  old.Consumers.clear();
+}
+
 }  // namespace
 
 bool TTextWizard::TryPrinterClock(TVar& clock) {
@@ -1359,6 +1393,27 @@ bool TTextWizard::CanClose() {
   const bool printerCounter = variable && b.Is(b.Counter) && b.Is(b.PrinterKeeps);
   text_->PrinterSideVariable = printerCounter;
 
+  // A prompted value, counter or clock that functions read, edited into another one, stays the
+  // label's same variable: a look-up keyed on it and the functions reading it keep finding it
+  // (concatenations alone follow the object by its name below). A variable other objects show
+  // too stays theirs; the text gets a variable of its own.
+  const bool readByFunctions =
+      old != nullptr && std::any_of(old->Consumers.begin(), old->Consumers.end(),
+                                    [](const TVarFunction* f) { return f->OperatorKind != OpConcatenation; });
+  if (newSource && readByFunctions && source.shown != nullptr && !source.function && source.vars.size() == 1 &&
+      source.vars.front().get() == source.shown && TextWizPlainVariable(*old) && TextWizPlainVariable(*source.shown)) {
+    const auto at = std::find(label->Vars.begin(), label->Vars.end(), old);
+    const bool shownElsewhere = std::any_of(label->GetObjects().begin(), label->GetObjects().end(), [&](TObject* o) {
+      return o != text_ && (o->Variable == old || o->SecondVariable == old);
+    });
+    if (at != label->Vars.end() && !shownElsewhere) {
+      const std::size_t place = static_cast<std::size_t>(at - label->Vars.begin());
+      TextWizTakeOverIdentity(*old, *source.shown);
+      label->Vars.Insert(place, source.vars.front().release());
+      source.vars.clear();
+    }
+  }
+
   // The old source goes when the source is new.
   const bool scriptSource = variable && b.Is(b.Script) && ScriptProvider() != nullptr;
   const bool replace = !computedMode_ && old != nullptr && (newSource || !variable || rfidSource || scriptSource);
@@ -1466,7 +1521,19 @@ bool TTextWizard::CanClose() {
   // RFID binding: the text shows what the tag is given.
   if (rfidSource) text_->Contents = TKadroContents(b.RfidText);
   StoreRfidBinding(*label, *text_, b, rfidSource, *rfidPrinter_);
+  // The variable takes the object's name; a look-up's statement names its key by that name.
+  TVar* named = text_->Variable ? text_->Variable : text_->SecondVariable;
+  TVar formerly(nullptr, 0);
+  if (named != nullptr) formerly.LongName = named->LongName.empty() ? std::string(named->Name) : named->LongName;
   NameVariableAfterObject(*text_);
+  if (named != nullptr && !named->LongName.empty() && named->LongName != formerly.LongName)
+    for (TVarFunction* consumer : std::vector<TVarFunction*>(named->Consumers))
+      if (TOperator* f = AsOperator(consumer); f != nullptr && f->OperatorKind == OpDatabaseLookup) {
+        try {
+          f->ReplaceVariable(&formerly, named);
+        } catch (const xmsg&) {
+        }
+      }
   return true;
 }
 

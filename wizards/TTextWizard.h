@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/WinGdi.h"
@@ -40,6 +41,7 @@ class TText;
 class TTrComboBox;
 class TUnicodeKadroEdit;
 class TUtf8SortedComboBox;
+class TObject;
 class TVar;
 
 class TTextWizard : public TWizzard, public TSourcePageSet {
@@ -154,6 +156,8 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   void FillLinkable();
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
+  // Hidden fixed values made to offer other objects for linking; those left unlinked go again.
+  std::vector<std::pair<TObject*, TVar*>> madeFixed_;
 
   TText* text_;
   TTextWizardXfer xfer_;

@@ -43,3 +43,22 @@ class TWizardFocusEdit : public Edit {
     return result;
   }
 };
+
+// A combo box with an edit field (a picture may be typed as well as chosen) that tells its parent
+// when it loses the focus, so that what was typed is checked as it is left.
+template <class Combo>
+class TWizardFocusCombo : public Combo {
+ public:
+  TWizardFocusCombo(TWindow* parent, int id) : Combo(parent, id) {
+    this->Attr.Style = (this->Attr.Style & ~DWORD{0x3}) | CBS_DROPDOWN;
+  }
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = Combo::HandleMessage(msg, wParam, lParam);
+    if (msg == WM_KILLFOCUS && this->IsWindow())
+      if (TWindow* parent = this->GetParent())
+        parent->SendMessage(WM_COMMAND,
+                            MAKELONG(static_cast<WORD>(this->GetId()), static_cast<WORD>(textwiz::ComboKillFocus)),
+                            static_cast<LPARAM>(this->GetHandle()));
+    return result;
+  }
+};

@@ -238,7 +238,12 @@ int EncodeSymbol(const TBarcodeData& data, const std::u16string& input, int dpi,
   // The code-set tags are no data: the data's length is counted without them.
   if (type->id == TypeCode128 && HasCode128SetTags(text)) return EncodeCode128WithSets(data, *type, text, dpi, out, error);
   int32_t length = static_cast<int32_t>(text.size());
-  if (data.FixedLength && data.Length > 0 && length != data.Length)
+  // Wrong characters say more than a wrong length: they are named first.
+  if (type->rule == DataRule::Digits && !AllDigits(text))
+    return Fail(error, BarInvalidData, std::string(type->name) + " encodes digits only");
+  // A fixed length without the check digit also takes the data with its check digit.
+  const bool withCheck = type->checkLength > 0 && data.Length == type->checkLength - 1 && length == type->checkLength;
+  if (data.FixedLength && data.Length > 0 && length != data.Length && !withCheck)
     return Fail(error, BarWrongLength,
                 "The data must have exactly " + std::to_string(data.Length) + " characters");
   if (!data.FixedLength && data.Length > 0 && length > data.Length)

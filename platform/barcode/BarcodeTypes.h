@@ -35,6 +35,9 @@ enum FormatId : int16_t {
   FormatGs1 = 2006,
   FormatAnyByte = 2007,
   FormatCode93 = 2008,
+  // Digits-only types take the program's own numeric format, so a variable that feeds one and
+  // the barcode agree on it (and the wizard offers digits only). 2000 stays known for old files.
+  FormatDigits = 1,
 };
 
 struct BarcodeType {
@@ -64,6 +67,16 @@ struct BarcodeType {
 const std::vector<BarcodeType>& AllTypes();
 // The type of that number, or null.
 const BarcodeType* FindType(int32_t id);
+
+// The length a barcode description of this type reports: the maximum number of characters (0
+// when the data's own structure decides, as for GS1 element strings), and whether the data has
+// one length only. A type that computes its check digit reports the length without it and also
+// takes the data with its check digit (EAN-13: 12 digits fixed, 13 accepted).
+struct TypeLength {
+  int32_t length = 0;
+  bool fixed = false;
+};
+TypeLength LengthOf(const BarcodeType& type);
 
 // Type numbers other code names.
 enum TypeNumber : int32_t {

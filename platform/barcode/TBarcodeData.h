@@ -105,7 +105,9 @@ class TBarcodeData {
   bool MaskFlag = false;           // the type takes a contents mask
   bool VariableData = false;       // the contents come from a variable
   bool PrinterBarcode = false;     // the label asks the driver to draw barcodes when it can
-  int32_t TextSizeX = 0;           // human-readable text size across / down in printer dots
+  // Human-readable text size in printer dots: a character's width across (0: the face's natural
+  // width) and its height down.
+  int32_t TextSizeX = 0;
   int32_t TextSizeY = 0;
 
   // --- The engine's own settings ---

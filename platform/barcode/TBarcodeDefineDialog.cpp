@@ -125,7 +125,8 @@ void TBarcodeDefineDialog::FontClicked() {
   d.TextFont.Italic = choice.Italic;
   d.TextFont.Height = TenthsToDots(choice.PointSize, dpi);
   // The line is laid out, and printed as a text of its own, at the font's size.
-  d.TextSizeX = d.TextSizeY = d.TextFont.Height;
+  d.TextSizeY = d.TextFont.Height;
+  d.TextSizeX = 0;  // the face's natural width
   ShowFont();
 }
 
@@ -157,6 +158,9 @@ bool TBarcodeDefineDialog::CanClose() {
     d.Type = type->id;
     d.TypeName = type->name;
     d.FormatID = type->formatId;
+    const bc::TypeLength length = bc::LengthOf(*type);
+    d.Length = length.length;
+    d.FixedLength = length.fixed;
     d.MultiLine = type->multiLine;
     d.PrinterValueAllowed = type->printerValue;
   }

@@ -186,6 +186,9 @@ void TLabelBarServer::SetDefaults(const TXY& device, TBarcodeData& data) const {
   data.Type = type->id;
   data.TypeName = type->name;
   data.FormatID = type->formatId;
+  const bc::TypeLength length = bc::LengthOf(*type);
+  data.Length = length.length;
+  data.FixedLength = length.fixed;
   data.MultiLine = type->multiLine;
   data.TextPosition = type->textPosition;
   data.QuietZone = base_ ? base_->QuietZonesByDefault() : true;
@@ -196,7 +199,10 @@ void TLabelBarServer::SetDefaults(const TXY& device, TBarcodeData& data) const {
   data.ModuleWidth = bc::ModuleDots(data, *type, dpi);
   data.BarHeight = type->shape == bc::SymbolShape::Linear ? bc::BarHeightDots(data, *type, dpi) : 0;
   data.TextFont.Height = bc::TextHeightDots(data, dpi);
-  data.TextSizeX = data.TextSizeY = data.TextFont.Height;
+  // The readable line is drawn in its face's own proportions: it has a height, and its width
+  // across is the face's natural one (0).
+  data.TextSizeY = data.TextFont.Height;
+  data.TextSizeX = 0;
   data.PrinterValueAllowed = type->printerValue;
   data.DeviceDpi = dpi;
 }
@@ -231,7 +237,8 @@ int TLabelBarServer::ProcessBarcode(const TXY& device, TBarcodeData& data, const
   data.QuietZoneSizes[0] = sym.quietX;
   data.QuietZoneSizes[1] = sym.quietY;
   data.QuietZoneSizes[2] = 0;
-  data.TextSizeX = data.TextSizeY = data.TextPosition != BarTextNone && freeHeight ? bc::TextHeightDots(data, dpi) : 0;
+  data.TextSizeY = data.TextPosition != BarTextNone && freeHeight ? bc::TextHeightDots(data, dpi) : 0;
+  data.TextSizeX = 0;  // the face's natural width
   data.Native = printer_.LabelDriver && useDriverCommands_ && type->nativeCapable && !data.ForcePicture &&
                 !(base_ && base_->NoKadroDriver());
   data.PrinterValueAllowed = type->printerValue && data.Native;

@@ -193,7 +193,9 @@ int TDialog::Execute() {
   // back to the owner: keys typed after a dialog reach the view they were typed into before.
   const HWND before = TWindow::GetFocus() ? TWindow::GetFocus()->GetHandle() : 0;
   if (!Create()) return -1;
-  const int answer = RunModal();
+  // A dialog that ends itself while it is set up (it had nothing to ask) answers with the
+  // result it closed with; running it would make and set it up a second time.
+  const int answer = IsWindow() ? RunModal() : GetModalResult();
   if (TWindow* w = before ? TWindow::FromHandle(before) : nullptr; w && !TWindow::GetFocus()) w->SetFocus();
   return answer;
 }

@@ -122,6 +122,17 @@ LONG DeletePrinter(const std::string& name, bool perUser) {
   if (rc != ERROR_SUCCESS) return rc;
   rc = RegDeleteTree(key, name);
   RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || FindPrinter(name)) return rc;
+  // The default goes with the printer: a later printer of the same name must not become the
+  // default unasked. The default moves to a remaining printer, as the system's list does.
+  for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    if (DefaultOf(hive) != name || RegOpenKeyEx(hive, PrinterRegistryKey, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+      continue;
+    RegDeleteValue(key, "Default");
+    const std::string next = GetDefaultPrinter();
+    if (!next.empty()) RegSetString(key, "Default", next);
+    RegCloseKey(key);
+  }
   return rc;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/filelib/FileDialogs.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TMDIClient.h"
+#include "platform/print/Printers.h"
 #include "services/ErrorReport.h"
 #include "services/StartState.h"
 #include "services/StringResources.h"
@@ -582,6 +583,51 @@ TEST_F(FileRoadsTest, WithoutTheTextOptionAModifiedTextLabelIsSavedAsALabelCopy)
   EXPECT_EQ(ReadAll(lbt), before);
   ASSERT_TRUE(std::filesystem::exists(InHome("t.lbl")));
   EXPECT_FALSE(kadroDocument::IsTextLabelFile(InHome("t.lbl")));
+}
+
+// A text label keeps no printer settings, and one made without a window names no paper either (its
+// page was never measured). Opened in a window on a sheet printer and on a label printer, it keeps
+// the size it was saved with, and saved in its own form and opened again it is still that size.
+TEST_F(FileRoadsTest, ATextLabelThatNamesNoPaperOpensAtItsOwnSize) {
+  kadro::platform::PrinterInfo pdf;
+  pdf.Name = "Office";
+  pdf.Driver = kadro::platform::PdfFileDriverName;
+  pdf.Port = InHome("office.pdf");
+  ASSERT_EQ(kadro::platform::AddPrinter(pdf), ERROR_SUCCESS);
+  DeskTop.EnableLBTFiles = true;
+  for (const char* printer : {"Office", "Dock 203"}) {
+    SCOPED_TRACE(printer);
+    ASSERT_EQ(kadro::platform::SetDefaultPrinter(printer), ERROR_SUCCESS);
+    VerifyPrinters(nullptr, false);
+    const std::string lbt = InHome(std::string(printer) + ".lbt");
+    {
+      kadroDocManager other(dmMDI, nullptr, {});
+      kadroDocument text(nullptr, &other);
+      text.SetDocPath(lbt);
+      text.TextLabel = true;
+      TLabelSettings& s = text.GetLabel()->GetSettings();
+      s.LabelSizeX = 5000, s.LabelSizeY = 3000;
+      s.PaperSizeX = s.PaperSizeY = s.PageSizeX = s.PageSizeY = 0;
+      ASSERT_TRUE(text.Commit(true));
+    }
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      TDocument* doc = manager->CreateDoc(GetAltLabelTemplate(), lbt, nullptr, 0);
+      ASSERT_NE(doc, nullptr);
+      const TLabel& label = *dynamic_cast<kadroDocument&>(*doc).GetLabel();
+      EXPECT_EQ(label.Printer.GetDevice(), printer);
+      EXPECT_EQ(label.Settings.LabelSizeX, 5000);
+      EXPECT_EQ(label.Settings.LabelSizeY, 3000);
+      EXPECT_GE(label.Settings.PhysPageSizeX, 5000);
+      EXPECT_GE(label.Settings.PhysPageSizeY, 3000);
+      dynamic_cast<kadroDocument&>(*doc).SetDirty(true);
+      ASSERT_TRUE(manager->FlushDocument(*doc));
+      ASSERT_TRUE(kadroDocument::IsTextLabelFile(lbt));
+      Command(CM_FILECLOSE);
+      ASSERT_TRUE(manager->GetDocuments().empty());
+    }
+  }
+  DeskTop.EnableLBTFiles = false;
 }
 
 }  // namespace

@@ -352,4 +352,19 @@ TEST_F(SeekTest, ReplacingAVariableRenamesItsPlaceholders) {
   EXPECT_EQ(f_->Parameters[0]->Variable, &other);
 }
 
+// Only a lookup that searches by its input makes that input used; one that reads on through
+// its records does not need the input's value on every label.
+TEST_F(SeekTest, AnInputIsUsedThroughTheLookupOnlyWhenTheLookupFilters) {
+  ASSERT_TRUE(f_->IsUsed(false));
+  min_->UseCount = 0;
+  for (const bool filter : {true, false}) {
+    f_->bUseFilter = filter;
+    EXPECT_EQ(min_->IsUsed(false), filter) << "filter " << filter;
+    EXPECT_TRUE(min_->IsUsed(true)) << "a consumer at all counts when asked so";
+  }
+  out_->UseCount = 0;
+  f_->bUseFilter = true;
+  EXPECT_FALSE(min_->IsUsed(false)) << "an unused lookup makes nothing used";
+}
+
 }  // namespace

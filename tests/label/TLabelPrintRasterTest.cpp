@@ -12,6 +12,7 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "tests/objects/PrinterBench.h"
+#include "services/JobState.h"
 #include "services/TDeskTop.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -408,9 +409,10 @@ TEST_F(PrintRasterTest, AnExportOrARecallNamesThePromptedValueThePrinterAsks) {
     ADD_FAILURE() << "no announcement of kind " << kind;
     return -2;
   };
-  // A label stored in the printer for recall names the same numbers as an export; outside both,
-  // only an object whose value the printer computes names its own variable.
-  enum Mode { Plain, Export, Recall };
+  // A label stored in the printer for recall, and a print with every value list emptied, name the
+  // same numbers as an export; outside these, only an object whose value the printer computes
+  // names its own variable.
+  enum Mode { Plain, Export, Recall, Cleared };
   struct Case {
     TVar* shown;
     Mode mode;
@@ -419,10 +421,12 @@ TEST_F(PrintRasterTest, AnExportOrARecallNamesThePromptedValueThePrinterAsks) {
   } cases[] = {{joined, Export, false, 4, -1}, {asked, Export, false, 4, -1}, {fixed, Export, false, 0, -1},
                {plain, Export, false, 6, -1},  {joined, Recall, false, 4, -1}, {fixed, Recall, false, 0, -1},
                {plain, Recall, false, 6, -1},  {joined, Plain, false, 0, 0},   {plain, Plain, true, 6, 0},
-               {plain, Export, true, 6, -1}};
+               {plain, Export, true, 6, -1},   {joined, Cleared, false, 4, -1}, {fixed, Cleared, false, 0, -1},
+               {plain, Cleared, false, 6, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.shown->ID << " mode " << c.mode << " printer side " << c.printerSide);
     DeskTop.LabelExportMode = c.mode == Export;
+    PrintingClearedValues = c.mode == Cleared;
     label->CurrentStoreMode = c.mode == Recall ? 1 : 0;
     label->SetStoreRecallMode(c.mode == Recall ? 2 : 0);
     barcode->Variable = box->Variable = c.shown;
@@ -432,6 +436,7 @@ TEST_F(PrintRasterTest, AnExportOrARecallNamesThePromptedValueThePrinterAsks) {
     EXPECT_EQ(numberOf(302), c.boxNumber);
   }
   DeskTop.LabelExportMode = false;
+  PrintingClearedValues = false;
   label->CurrentStoreMode = 0;
   label->SetStoreRecallMode(0);
   barcode->PrinterSideState[0] = 0;

@@ -154,6 +154,26 @@ TEST_F(StockLinkTest, ALinkedLabelOpensWithTheWholeSheetLayoutOfItsStock) {
   }
 }
 
+// A definition without labels across and down, or with none, keeps the label's own count (the
+// sample label has 2 x 5): the same as a definition that names the label's count outright.
+TEST_F(StockLinkTest, AStockThatGivesNoLabelsAcrossOrDownKeepsTheLabelsOwnCount) {
+  const std::string sheet = "UnitType=3\r\nULabelSizeX=20\r\nULabelSizeY=10\r\n";
+  WriteStock("Named", sheet + "WEBX=2\r\nWEBY=5\r\n");
+  auto named = SaveAndOpen("Named");
+  ASSERT_NE(named, nullptr);
+  const int across = named->GetLabel()->Settings.WebX, down = named->GetLabel()->Settings.WebY;
+  ASSERT_GE(across, 1);
+  ASSERT_GE(down, 1);
+  for (const char* rest : {"", "WEBX=0\r\nWEBY=0\r\n", "WEBX=-7\r\nWEBY=0\r\n"}) {
+    SCOPED_TRACE(rest);
+    WriteStock("Loose", sheet + rest);
+    auto doc = SaveAndOpen("Loose");
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetLabel()->Settings.WebX, across);
+    EXPECT_EQ(doc->GetLabel()->Settings.WebY, down);
+  }
+}
+
 TEST_F(StockLinkTest, FetchingHandsOverThePrinterSettingsAndRefreshingLeavesNoFileBehind) {
   WriteStock("Small", "StockFlags=16\r\nHasPrnSettings=1\r\n");
   std::ofstream(folder_ + "/Rolls/Small.devmode", std::ios::binary) << std::string("DM\0\x01", 4);

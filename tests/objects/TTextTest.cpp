@@ -363,6 +363,27 @@ TEST_F(TextTest, DriverFontAnswersFollowTheInterfaceVersion) {
   EXPECT_EQ(g.lfUnderline, 1);
 }
 
+// With font conversion on, a text asking for a size-list face the printer lacks takes the printer
+// face whose first size, in tenths of a point, is nearest the wanted size (on the 203 model "Font A"
+// starts at 15 dots = 5.3 pt and "Font B" at 21 dots = 7.4 pt; ties keep the earlier face).
+TEST_F(TextTest, FontConversionPicksTheNearestSizeInTenthsOfAPoint) {
+  BindLabel("kadro-tl203.model");
+  DeskTop.FontConversion = true;
+  const struct {
+    int wanted10;
+    const char* face;
+  } cases[] = {{30, "Font A"}, {61, "Font A"}, {63, "Font A"}, {64, "Font B"}, {100, "Font B"}};
+  for (const auto& c : cases) {
+    DriverFontInfo info;
+    LOGFONT f{};
+    SetFace(f, "No Such Face");
+    label->GetVisor().CreateDriverFont(*label->PrintDC, f, info, "No Such Face", 1, c.wanted10);
+    EXPECT_STREQ(f.lfFaceName, c.face) << c.wanted10 << " tenths";
+    EXPECT_EQ(info.Kind, 1u) << c.wanted10 << " tenths";
+  }
+  DeskTop.FontConversion = false;
+}
+
 // A text whose face the printer lacks prints in the stand-in face with the character set of the
 // user's keyboard, so its 8-bit record carries the letters in that script's code page.
 TEST_F(TextTest, AStandInFaceWritesTheTextInTheScriptOfTheKeyboard) {

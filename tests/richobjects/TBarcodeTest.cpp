@@ -8,6 +8,7 @@
 
 #include "services/TIO.h"
 #include "platform/barcode/BarcodeTypes.h"
+#include "platform/core/Folders.h"
 #include "platform/core/GlobalMemory.h"
 #include "platform/barcode/TBarServerBase.h"
 #include "platform/barcode/TLabelBarServer.h"
@@ -753,6 +754,8 @@ TEST_F(BarcodeValueTest, APrinterKeptClockIsLinkedOnlyWhereThePrinterCanPrintIt)
   PinClock(2026, 3, 4, 10, 0, 0, 0);
   TFormats& formats = FormatList();
   const TFormats before = formats;
+  // The program's own formats (digits-only types take its numeric one) and the engine's.
+  ASSERT_GT(LoadGlobalFormats(kadro::platform::ProgramDataDir()), 0);
   const int n = engine.EnumFormats(nullptr, 0);
   std::vector<uint8_t> records(static_cast<size_t>(n) * TFormatDef::kSize);
   engine.EnumFormats(records.data(), n);

@@ -166,7 +166,9 @@ TEST_F(PictureTest, TurnedAndMirroredPicturesMoveTheirCorners) {
   EXPECT_EQ(copy.GetTransformedDib(), nullptr);
 }
 
-// Turning and mirroring give the picture the library's turned and mirrored pixels, turned first.
+// Turning and mirroring give the picture the library's turned and mirrored pixels, turned first;
+// a quarter turn goes counter-clockwise, the way a text turns (the red top-left quadrant ends at
+// the bottom left, the green top-right one at the top left).
 TEST_F(PictureTest, TheTransformedPictureIsTheLibrarysTurnThenMirror) {
   Bind("kadro-tl300r.model");
   const std::string file = Write("q.png", imaging::EncodePng(Quadrants(40, 20)));
@@ -183,7 +185,13 @@ TEST_F(PictureTest, TheTransformedPictureIsTheLibrarysTurnThenMirror) {
     g->RecalcLayout();
     ASSERT_TRUE(Rendered(*g));
     ASSERT_NE(g->GetTransformedDib(), nullptr);
-    TDib expected = imaging::Rotate(*g->GetDib(), (4 - c.turns) * 90);
+    if (c.turns == 1 && !c.horizontal && !c.vertical) {
+      const TDib* t = g->GetTransformedDib();
+      ASSERT_EQ(t->Width(), 20);
+      EXPECT_EQ(t->GetPixel(2, 37), RGB(255, 0, 0));
+      EXPECT_EQ(t->GetPixel(2, 2), RGB(0, 255, 0));
+    }
+    TDib expected = imaging::Rotate(*g->GetDib(), c.turns * 90);
     expected = imaging::Mirror(expected, c.horizontal, c.vertical);
     EXPECT_TRUE(g->GetTransformedDib()->Packed() == expected.Packed());
     label->RemoveObject(g, true);
@@ -202,7 +210,7 @@ TEST_F(PictureTest, MirroringOrTurningADrawnPictureRedrawsIt) {
   } cases[] = {
       {"mirrored across", [](TGraphics& g) { g.SetHorzMirror(true); }, 0, true, false},
       {"mirrored upside down", [](TGraphics& g) { g.SetVertMirror(true); }, 0, false, true},
-      {"turned a quarter", [](TGraphics& g) { g.SetRotation(90); }, 270, false, false},
+      {"turned a quarter", [](TGraphics& g) { g.SetRotation(90); }, 90, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

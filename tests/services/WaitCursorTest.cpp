@@ -1,4 +1,5 @@
 #include "services/WaitCursor.h"
+#include "platform/framework/TCursor.h"
 #include "services/ProjectRCVersion.h"
 #include "services/TIStockManagerProxy.h"
 #include "services/TNTSecurity.h"
@@ -13,10 +14,15 @@ namespace {
 class WaitCursorTest : public kadro::test::KadroTest {};
 
 TEST_F(WaitCursorTest, WaitCursorVersionAndStockManagerWithoutAServer) {
+  // The window layer's cursor turns to the wait shape and back to the one shown before.
+  TCursor::Set(TCursor(IDC_HAND));
   BeginWaitCursor();
   EXPECT_EQ(CurrentCursor(), TCursorShape::Wait);
+  EXPECT_EQ(TCursor::Current().StandardId(), IDC_WAIT);
   EndWaitCursor();
   EXPECT_EQ(CurrentCursor(), TCursorShape::Arrow);
+  EXPECT_EQ(TCursor::Current().StandardId(), IDC_HAND);
+  TCursor::Set(TCursor(IDC_ARROW));
   ProjectRCVersion v;
   const char* version = nullptr;
   ASSERT_TRUE(v.GetProductVersion(version));

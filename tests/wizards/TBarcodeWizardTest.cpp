@@ -340,6 +340,84 @@ TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
   });
 }
 
+// The engine's type table reaches the pages through the definition dialog: a fixed-length
+// digits-only type fixes the length edits and offers digits only; a free type frees them again.
+TEST_F(BarcodeWizardTest, TheTypeChosenInTheEnginesDialogSetsTheLimitsOfThePages) {
+  const struct {
+    int32_t type;
+    int limit;
+    bool lengthsEnabled;
+    bool digitsOnly;
+  } cases[] = {
+      {bc::TypeEan13, 12, false, true},
+      {bc::TypeUpcA, 11, false, true},
+      {bc::TypeCode39, 85, true, false},
+      {bc::TypeInterleaved2of5, 80, true, true},
+      {bc::TypeGs1DataMatrix, 255, true, false},  // GS1 element strings: their own rules
+  };
+  for (const auto& c : cases) {
+    const bc::BarcodeType* t = bc::FindType(c.type);
+    SCOPED_TRACE(t->name);
+    auto b = Drawn(bc::TypeCode128);
+    int limit = 0;
+    bool enabled = false, format0 = true, format2 = true;
+    double promptLength = 0, counterLength = 0;
+    uint16_t digits = BF_UNCHECKED;
+    Run(*b, true, [&](TWindow& w) {
+      if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+        define->TypeList()->Pick(define->TypeList()->FindExactString(t->name));
+        return IDOK;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      wizard.DefineBarcode();
+      limit = wizard.ContentsEdit()->GetTextLimit();
+      enabled = wizard.PromptLengthEdit()->IsWindowEnabled() && wizard.CounterLengthEdit()->IsWindowEnabled();
+      promptLength = wizard.PromptLengthEdit()->GetValue();
+      counterLength = wizard.CounterLengthEdit()->GetValue();
+      digits = wizard.Format1()->GetCheck();
+      format0 = wizard.Format0()->IsWindowEnabled();
+      format2 = wizard.Format2()->IsWindowEnabled();
+      return IDCANCEL;
+    });
+    EXPECT_EQ(limit, c.limit);
+    EXPECT_EQ(enabled, c.lengthsEnabled);
+    if (!c.lengthsEnabled) {
+      EXPECT_EQ(promptLength, c.limit);
+      EXPECT_EQ(counterLength, c.limit);
+    }
+    EXPECT_EQ(digits == BF_CHECKED, c.digitsOnly);
+    EXPECT_EQ(format0, !c.digitsOnly);
+    EXPECT_EQ(format2, !c.digitsOnly);
+  }
+}
+
+// Opened straight into the engine's dialog (the design view's barcode properties), a definition
+// the finish accepts closes the wizard at once: the engine's dialog is shown once, the pages never.
+TEST_F(BarcodeWizardTest, ADirectDefinitionThatFinishesShowsTheEnginesDialogOnce) {
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  b->Contents = TKadroContents("ABC");
+  label->AddObject(std::move(owned), false);
+  int definitions = 0, wizardShown = 0;
+  const int result = Run(
+      *b, false,
+      [&](TWindow& w) {
+        if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+          ++definitions;
+          define->TypeList()->Pick(define->TypeList()->FindExactString("Code 39"));
+          return IDOK;
+        }
+        ++wizardShown;
+        return IDCANCEL;
+      },
+      true);
+  EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(definitions, 1);
+  EXPECT_EQ(wizardShown, 0);
+  EXPECT_EQ(b->Description.Type, bc::TypeCode39);
+  EXPECT_EQ(b->Contents.Narrow(), "ABC");
+}
+
 TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
   // A new barcode without a preset starts on the source page; with a preset counter on the
   // counter page, Back leading to the general page. The design window's data tools preset it.
@@ -369,10 +447,10 @@ TEST_F(BarcodeWizardTest, TheWizardOpensOnThePageOfTheSource) {
 
 TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
   auto b = Drawn(bc::TypeEan13);
-  // Too many digits for the type: the engine's code names the contents only.
+  // Too few digits for the type: the engine's code names the contents only.
   int result = Run(*b, false, [&](TWindow& w) {
     auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
-    wizard.ContentsEdit()->SetContents(TKadroContents("12345678901234567"));
+    wizard.ContentsEdit()->SetContents(TKadroContents("12345678901"));
     wizard.ObjectNameEdit()->SetText("Code");
     return TWizzard::FinishId;
   });
@@ -380,7 +458,7 @@ TEST_F(BarcodeWizardTest, FixedContentsAreCheckedByTheEngine) {
   ASSERT_EQ(ShownIds(), std::vector<int>{1150});
   ASSERT_FALSE(shown[0].entries.empty());
   EXPECT_EQ(shown[0].entries.back().first, 15016);
-  EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901234567");
+  EXPECT_EQ(shown[0].entries.back().second, "Contents=12345678901");
   // A length the type refuses needs no explanation of the engine's.
   EXPECT_EQ(shown[0].entries.size(), 1u);
 
@@ -508,6 +586,9 @@ TEST_F(BarcodeWizardTest, ADateSourceOffersOnlyPicturesTheBarcodeCanShow) {
     auto b = Drawn(type);
     // The label knows the plain formats: all characters, and digits only.
     b->Description.FormatID = type == bc::TypeEan13 ? 1 : 0;
+    // The characters alone choose here: no date picture has an EAN-13's fixed length.
+    b->Description.FixedLength = false;
+    b->Description.Length = 0;
     TBarcodeWizard::PresetSource() = 3;
     std::vector<std::string> offered;
     int page = -1, formatId = -1;
@@ -1059,6 +1140,62 @@ TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
   SetLabelEditorHooks({});
 }
 
+// A GS1-128 barcode changed to another type through the properties command loses its readable
+// text; one Undo brings back the barcode and its text together, Redo takes both changes again.
+TEST_F(BarcodeWizardTest, UndoOfATypeChangeBringsTheReadableTextBack) {
+  InstallBarcodeWizardHook();
+  TBarcode* b = Gs1Barcode();
+  const auto readableText = [&]() -> TText* {
+    for (TObject* o : label->GetObjects())
+      if (auto* t = dynamic_cast<TText*>(o)) return t;
+    return nullptr;
+  };
+  ASSERT_NE(readableText(), nullptr);
+  const size_t objects = label->GetObjects().Size();
+  for (TObject* o : label->GetObjects()) o->SetSelected(o == b);
+  const bc::BarcodeType* plain = bc::FindType(bc::TypeCode128);
+  SetDialogResponder([&](TWindow& w) {
+    if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+      define->TypeList()->Pick(define->TypeList()->FindExactString(plain->name));
+      return IDOK;
+    }
+    if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+      wizard->DefineBarcode();
+      wizard->ContentsEdit()->SetContents(TKadroContents("PLAIN"));
+      wizard->SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+    }
+    return IDCANCEL;
+  });
+  label->EditObjectProperties(POINT{0, 0}, true, false);
+  SetDialogResponder(nullptr);
+  ASSERT_EQ(readableText(), nullptr) << b->Description.Type << " " << (shown.empty() ? 0 : shown.back().id) << " "
+                                     << label->Selection.Size();
+  ASSERT_EQ(label->GetObjects().Size(), objects - 1);
+
+  ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+  EXPECT_EQ(label->GetObjects().Size(), objects);
+  TBarcode* back = nullptr;
+  for (TObject* o : label->GetObjects())
+    if (auto* bar = dynamic_cast<TBarcode*>(o)) back = bar;
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->Description.Type, bc::TypeGs1_128);
+  // The status line names a warning with its reason, never an empty one.
+  std::string status;
+  back->GetStatusText(status);
+  EXPECT_FALSE(status.size() >= 2 && status.compare(status.size() - 2, 2, ": ") == 0) << status;
+  TText* text = readableText();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(label->Functions.Size(), 1u);
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  EXPECT_EQ(text->Variable, ean->TextOutput);
+
+  ASSERT_TRUE(label->Redo(nullptr));
+  EXPECT_EQ(readableText(), nullptr);
+  EXPECT_EQ(label->GetObjects().Size(), objects - 1);
+  SetLabelEditorHooks({});
+}
+
 TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   auto b = Drawn(bc::TypeCode128);
   TBarcodeWizard::PresetSource() = 2;
@@ -1072,6 +1209,14 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
     step->SetText("5");
     wizard.StartValueEdit()->SetFocus();  // the step edit is left
     after = preview->GetText();
+    // Ticking the limit before its value is typed leaves nothing to preview; unticking it
+    // brings the values back.
+    auto* limit = dynamic_cast<TCheckBox*>(wizard.ChildWithId(textwiz::RollOverId));
+    limit->Click();
+    EXPECT_EQ(preview->GetText(), "");
+    EXPECT_EQ(dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::CounterPreview2Id))->GetText(), "");
+    limit->Click();
+    EXPECT_EQ(preview->GetText(), after);
     return IDCANCEL;
   });
   EXPECT_NE(before, after);
@@ -1099,6 +1244,35 @@ TEST_F(BarcodeWizardTest, LeavingAnEditOfTheCounterOrClockRefreshesItsPreview) {
   ASSERT_EQ(sample.size(), picture.size()) << sample;
   EXPECT_EQ(sample[2], '.');
   EXPECT_EQ(sample[5], '.');
+}
+
+// Each visit of the RFID page shows whether the label fixes the tag type, and keeps the text
+// typed there on an earlier visit.
+TEST_F(BarcodeWizardTest, TheRfidPageFollowsTheLabelsTagOnEveryVisit) {
+  Bind("kadro-tl300r.model");
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 7;
+  std::vector<bool> enabled;
+  std::vector<std::string> texts;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    TWindow* types = wizard.ChildWithId(textwiz::TagTypeId);
+    EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+    wizard.RfidTextEdit()->SetText("30140000");
+    for (bool fixedTag : {true, false}) {
+      wizard.PrevClicked();
+      label->RfidUseTag = fixedTag;
+      for (int i = 0; i < 3 && wizard.GetCurrentPage() != TBarcodeWizard::RfidPage; ++i) wizard.NextClicked();
+      EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+      enabled.push_back(types->IsWindowEnabled());
+      texts.push_back(wizard.RfidTextEdit()->GetText());
+    }
+    return IDCANCEL;
+  });
+  EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"30140000", "30140000"}));
+  label->RfidUseTag = false;
 }
 
 TEST_F(BarcodeWizardTest, AnRfidIdentifierBindsTheBarcodeToTheLabelsTag) {
@@ -1276,6 +1450,9 @@ TEST_F(BarcodeWizardTest, AGs1BarcodeGetsItsFunctionAndReadableText) {
   EXPECT_EQ(b->Variable, nullptr);
   EXPECT_EQ(b->Contents.Narrow(), "PLAIN");
   EXPECT_EQ(label->GetObjects().Size(), objectsBefore + 1);
+  // Without the text, the engine's own line is back.
+  EXPECT_EQ(b->Description.TextPosition, bc::FindType(bc::TypeCode128)->textPosition);
+  EXPECT_NE(b->Description.TextPosition, BarTextNone);
   // The batch input and both outputs left; the fixed value of the barcode came.
   EXPECT_EQ(label->Vars.Size(), varsWithFunction - 3 + 1);
 }
@@ -1297,9 +1474,25 @@ TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeReadsBackWithItsIdentifier) {
   // The readable text is as tall as the engine's own line (printer dots at 720 dots per inch).
   for (TObject* o : label->GetObjects())
     if (auto* t = dynamic_cast<TText*>(o)) {
-      ASSERT_GT(b->Description.TextSizeY, 0);
-      EXPECT_EQ(t->PtSizeY, b->Description.TextSizeY * 720 / label->GetResY());
+      TBarcodeData withLine = b->Description;
+      withLine.TextPosition = BarTextBelow;
+      TAxisData ax(true), ay(false);
+      SIZE size{};
+      const std::u16string value = TKadroContents("12345").Wide();
+      TBarcodeData plain = withLine;
+      plain.Type = bc::TypeCode128;
+      ASSERT_EQ(label->BarServer->ProcessBarcode(label->PrinterScale, plain, value.data(), 5, ax, ay, size), 0);
+      ASSERT_GT(plain.TextSizeY, 0);
+      EXPECT_EQ(t->PtSizeY, plain.TextSizeY * 720 / label->GetResY());
+      // Its characters keep the face's own proportions, in the face of the engine's line (a
+      // width equal to the height made the text twice as wide as that line).
+      EXPECT_EQ(plain.TextSizeX, 0);
+      EXPECT_EQ(t->PtSizeX, 0);
+      EXPECT_EQ(std::string(t->Font.lfFaceName), b->Description.TextFont.Face);
+      EXPECT_LE(t->Width(), b->Width());
     }
+  // The text object is the readable line: the engine draws none of its own under the bars.
+  EXPECT_EQ(b->Description.TextPosition, BarTextNone);
   TXY scale;
   InitDeviceScale(scale, 300, 300);
   const RECT r = ToDeviceRect(scale, b->Rect);
@@ -1449,9 +1642,10 @@ TEST_F(BarcodeWizardTest, ARefusedChangeOfAGs1BarcodeLeavesTheLabelAsItWas) {
   const std::string before = Snapshot();
   ASSERT_GT(before.size(), 200u);
   shown.clear();
-  // Letters for a numeric type: the engine refuses, after the type was changed in the wizard.
+  // Letters for a numeric type: the digits-only type drops the old letters (1151) and refuses
+  // the typed ones (32521), after the type was changed in the wizard.
   EXPECT_NE(ChangeType(*b, bc::TypeEan13, "LETTERS"), IDOK);
-  EXPECT_EQ(ShownIds(), std::vector<int>{1150});
+  EXPECT_EQ(ShownIds(), (std::vector<int>{1151, 32521}));
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(label->Functions.Size(), 1u);
 }
@@ -1624,6 +1818,38 @@ TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
       << shown[0].entries[0].second;
   EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
   EXPECT_EQ(sample.size(), 8u) << sample;
+}
+
+// The picture lists take a typed picture as well as a chosen one, and what was typed is checked
+// as the list is left, not when the wizard finishes.
+TEST_F(BarcodeWizardTest, ATypedPictureIsCheckedWhenTheListIsLeft) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 1;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string kept;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    for (int id : {textwiz::ClockPictureId, textwiz::PrinterClockPictureId})
+      EXPECT_EQ(wizard.ChildWithId(id)->GetStyle() & 0x3, CBS_DROPDOWN) << id;
+    TExactComboBox* pictures = wizard.ClockPictureList();
+    pictures->SetFocus();
+    pictures->SetSelIndex(-1);
+    pictures->SetCaption("DD.MMM.YYYY");
+    wizard.StartValueEdit()->SetFocus();
+    // Refused: the list has the focus back, its text selected for typing over.
+    EXPECT_EQ(TWindow::GetFocus(), pictures);
+    int from = -1, to = -1;
+    pictures->GetEditSelection(from, to);
+    EXPECT_EQ(from, 0);
+    EXPECT_NE(to, 0);
+    pictures->SetCaption("DDMMYYYY");
+    wizard.StartValueEdit()->SetFocus();
+    EXPECT_EQ(TWindow::GetFocus(), wizard.StartValueEdit());
+    kept = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(ShownIds(), std::vector<int>{15011});
+  EXPECT_EQ(kept.size(), 8u) << kept;
 }
 
 // A variable whose value the label's tag writes hands its blocks to the variable that replaces
@@ -1868,7 +2094,7 @@ TEST_F(BarcodeWizardTest, TheEnginesRefusalIsExplainedByItsKind) {
     const char* engineWords;  // "" when the engine is not asked
   };
   const Case cases[] = {
-      {"too long", bc::TypeEan13, "12345678901234567", true, ""},
+      {"too short", bc::TypeEan13, "12345678901", true, ""},
       {"invalid character", bc::TypeEan13, "12345A789012", true, "EAN-13 encodes digits only"},
       {"unknown type", 9999, "12345", false, "Unknown barcode type 9999"},
   };
@@ -2231,6 +2457,34 @@ TEST_F(BarcodeWizardTest, TheClockSampleAndPrinterChoiceFollowTheChosenSource) {
   EXPECT_FALSE(keptAfterDate);
   EXPECT_EQ(afterCounter, "");
   EXPECT_EQ(afterFixed, "");
+}
+
+// Coming back to the clock page for another clock kind shows that kind's sample at once.
+TEST_F(BarcodeWizardTest, TheClockSampleFollowsTheKindChosenBeforeThePageIsShown) {
+  auto b = Drawn(bc::TypeCode128);
+  b->Description.FormatID = 0;
+  TBarcodeWizard::PresetSource() = 3;
+  std::string dateSample, timeSample, refreshed;
+  int page = -1;
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto* sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId));
+    dateSample = sample->GetText();
+    while (wizard.GetCurrentPage() > textwiz::SourcePage) wizard.PrevClicked();
+    if (wizard.GetCurrentPage() < textwiz::SourcePage) wizard.NextClicked();
+    dynamic_cast<TRadioButton*>(wizard.ChildWithId(textwiz::TimeId))->Click();
+    wizard.NextClicked();
+    page = wizard.GetCurrentPage();
+    timeSample = sample->GetText();
+    wizard.UpdateClockPreview();
+    refreshed = sample->GetText();
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page, textwiz::ClockPage);
+  EXPECT_FALSE(dateSample.empty());
+  EXPECT_FALSE(timeSample.empty());
+  EXPECT_NE(timeSample, dateSample);
+  EXPECT_EQ(timeSample, refreshed);
 }
 
 // The clock page is headed by the clock kind chosen; the general, database and tag pages show

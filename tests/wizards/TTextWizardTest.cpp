@@ -17,6 +17,7 @@
 #include "label/TLabelEditorHooks.h"
 #include "services/TIO.h"
 #include "objects/TText.h"
+#include "platform/dbengine/SqliteBackend.h"
 #include "platform/framework/Messages.h"
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/TApplication.h"
@@ -36,6 +37,7 @@
 #include "services/DefaultPictures.h"
 #include "services/TExternalOpProvider.h"
 #include "services/TDeskTop.h"
+#include "services/TISessionProxy.h"
 #include "tests/labelfile/SampleLabel.h"
 #include "tests/objects/PrinterBench.h"
 #include "tests/wizards/PrinterClockJoin.h"
@@ -367,12 +369,30 @@ TEST_F(TextWizardTest, AFunctionOutputOpensInComputedModeWithTheTextLocked) {
 TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
   TText* t = PlaceText("Text1", "");
   TText* other = PlaceText("Other", "x\ty");
+  TText* unlinked = PlaceText("Unlinked", "z");
+  TVar* offered = nullptr;
   Run(t, false, [&](TTextWizard& w) {
-    EXPECT_EQ(w.Buffer().Linkable.Strings, std::vector<std::string>{"Other"});
+    EXPECT_EQ(w.Buffer().Linkable.Strings, (std::vector<std::string>{"Other", "Unlinked"}));
+    offered = other->SecondVariable;
     return IDCANCEL;
   });
+  ASSERT_NE(offered, nullptr);
+  // Only looking at the candidates adds nothing to the label.
+  EXPECT_EQ(other->SecondVariable, nullptr);
+  EXPECT_EQ(label->Vars.Size(), 0u);
+
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, LinkedId);
+                   auto* combo = Child<TComboBox>(w, LinkableId);
+                   combo->Pick(combo->FindExactString("Other"));
+                   Click(w, LinkAddId);
+                 }),
+            IDOK);
   auto* hidden = dynamic_cast<TPromptVar*>(other->SecondVariable);
   ASSERT_NE(hidden, nullptr);
+  EXPECT_EQ(unlinked->SecondVariable, nullptr) << "an object offered but not linked gets no variable";
   EXPECT_EQ(hidden->DefaultType, 2);
   EXPECT_EQ(hidden->Description, "Other");
   EXPECT_EQ(hidden->DefaultValue.Narrow(), FixedValueText(*other));
@@ -383,6 +403,100 @@ TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
   ASSERT_NE(reread, nullptr);
   EXPECT_EQ(reread->LongName, "Other");
   EXPECT_EQ(FindVarByName(copy->Vars, "FixedV" + std::to_string(hidden->ID), -1), nullptr);
+  EXPECT_EQ(FindVarByName(copy->Vars, "Unlinked", -1), nullptr);
+}
+
+// A shelf label's code, the key a look-up finds the product by, turned from a counter into a
+// prompted value: the look-up keeps reading it and finds the product of the code typed, and the
+// label gains no variable.
+TEST_F(TextWizardTest, EditingALookupsKeyKeepsTheLookupFindingItsRecords) {
+  const std::string db = InHome("shelf.db");
+  std::string why;
+  ASSERT_TRUE(kadro::platform::dbengine::WriteSqliteDatabase(
+      db,
+      "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30));"
+      "INSERT INTO Products VALUES (1, 'Apples'); INSERT INTO Products VALUES (2, 'Pears');",
+      why))
+      << why;
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct Unbind {
+    ~Unbind() { SessionProxy.reset(); }
+  } unbind;
+  auto* code = new TPromptVar(label.get(), 10001);
+  code->LongName = "Code";
+  code->Length = 6;
+  code->VarIncrement.IncrementType = 1;
+  label->Vars.Add(code);
+  auto* product = new TVar(label.get(), 10002);
+  product->LongName = "Products.Name";
+  product->InputType = VarDatabaseOutput;
+  product->Length = 30;
+  label->Vars.Add(product);
+  auto owned = std::make_unique<TSeekOperator>(label.get(), 1);
+  TSeekOperator* lookup = owned.get();
+  std::strcpy(lookup->Name, "Products");
+  lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + db + "\r\nUtf8FieldNames=TRUE");
+  lookup->TableName = "Products";
+  ASSERT_TRUE(lookup->Database->Connect(0, &lookup->TableName));
+  lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+  lookup->nFields = lookup->Fields.GetItemsInContainer();
+  TKadroField* name = lookup->FindField("Name");
+  ASSERT_NE(name, nullptr);
+  name->bSelected = true;
+  name->Variable = product;
+  name->VariableID = product->ID;
+  lookup->AddInput(code);
+  lookup->AddOutput(product);
+  lookup->Parameters.Create("Code")->Variable = code;
+  lookup->bUseFilter = true;
+  lookup->Lifetime = 1;
+  lookup->BuildSQL();
+  const std::string sql = lookup->SQL;
+  label->Functions.Add(std::move(owned));
+  TText* t = PlaceText("Code", "000001");
+  t->LinkVariable(code, false);
+  PlaceText("Product", "")->LinkVariable(product, false);
+  TText* gtin = PlaceText("GTIN", "0109501101530003");
+
+  ASSERT_EQ(Edit(t,
+                 [](TTextWizard& w) {
+                   Click(w, VariableId);
+                   Click(w, PromptedId);
+                   Type(w, PromptId, "Code?");
+                 }),
+            IDOK);
+  ASSERT_NE(t->Variable, nullptr);
+  auto* prompted = dynamic_cast<TPromptVar*>(t->Variable);
+  ASSERT_NE(prompted, nullptr);
+  EXPECT_EQ(prompted->Prompt, "Code?");
+  EXPECT_EQ(prompted->ID, 10001);
+  EXPECT_EQ(prompted->LongName, "Code");
+  EXPECT_EQ(label->Vars.Size(), 2u);
+  EXPECT_EQ(gtin->SecondVariable, nullptr);
+  ASSERT_EQ(lookup->InVars.Size(), 1u);
+  EXPECT_EQ(lookup->InVars[0], prompted);
+  EXPECT_EQ(lookup->Parameters[0]->Variable, prompted);
+  EXPECT_EQ(lookup->SQL, sql);
+  EXPECT_NE(std::find(prompted->Consumers.begin(), prompted->Consumers.end(), lookup), prompted->Consumers.end());
+
+  // The code typed finds its product.
+  prompted->SetValue(TKadroContents(std::string("000002")));
+  ASSERT_EQ(lookup->StartLifetime(1, false), 0);
+  EXPECT_EQ(lookup->Evaluate(), 0);
+  EXPECT_EQ(product->Value.Narrow(), "Pears");
+
+  // Saved and read again, the look-up is still keyed on the code.
+  std::unique_ptr<TLabel> copy = Reopened();
+  EXPECT_EQ(copy->Vars.Size(), 2u);
+  TVar* key = FindVarByID(copy->Vars, 10001);
+  ASSERT_NE(key, nullptr);
+  auto* again = dynamic_cast<TSeekOperator*>(copy->Functions.Size() ? copy->Functions[0] : nullptr);
+  ASSERT_NE(again, nullptr);
+  ASSERT_EQ(again->Parameters.GetItemsInContainer(), 1);
+  EXPECT_EQ(again->Parameters[0]->Variable, key);
+  EXPECT_TRUE(again->HasInput(key->ID));
+  EXPECT_EQ(again->SQL, sql);
 }
 
 TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
@@ -1535,8 +1649,12 @@ TEST_F(TextWizardTest, FinishingAgainWithoutAChangeLeavesTheSavedLabelAsItWas) {
       EXPECT_EQ(copy->Functions.Size(), label->Functions.Size()) << what;
     }
     ASSERT_EQ(Edit(t, [](TTextWizard& w) { Click(w, FixedTextId); }), IDOK) << what;
-    // Only its hidden fixed value is left of the source.
-    EXPECT_EQ(label->Vars.Size(), 3u) << what;
+    // Only its hidden fixed value is left of the source, beside the hidden values the linked
+    // objects got once a concatenation took them.
+    std::size_t othersHidden = 0;
+    for (const TObject* o : label->GetObjects()) othersHidden += (o != t && o->SecondVariable != nullptr) ? 1 : 0;
+    EXPECT_EQ(othersHidden, std::string(what) == "fixed" || std::string(what) == "linked" ? 2u : 0u) << what;
+    EXPECT_EQ(label->Vars.Size(), 1u + othersHidden) << what;
     EXPECT_EQ(label->Functions.Size(), 0u) << what;
     TVar* hidden = t->SecondVariable;
     label->RemoveObject(t, true);
@@ -2104,6 +2222,9 @@ std::string SaveDifference(const std::string& got, const std::string& want) {
 TEST_F(TextWizardTest, UndoAndRedoOfAReplacedSourceSaveTheLabelOfEachState) {
   InstallTextWizardHook();
   TText* ahead = PlaceText("Ahead", "first");
+  auto aheadFixed = MakeFixedValueVariable(label.get(), *ahead, FreeVariableID(*label));
+  ahead->SecondVariable = aheadFixed.get();
+  label->Vars.Add(aheadFixed.release());
   TText* t = PlaceText("Text1", "abc");
   ASSERT_EQ(Edit(t,
                  [](TTextWizard& w) {

@@ -1374,8 +1374,10 @@ struct TGtkBackend::Impl {
     auto* combo = dynamic_cast<TComboBox*>(TWindow::FromHandle(HwndOf(widget)));
     if (!combo) return;
     if (gtk_combo_box_get_has_entry(GTK_COMBO_BOX(widget)) && gtk_combo_box_get_active(GTK_COMBO_BOX(widget)) < 0) {
-      // Typing in the edit field: the caption follows, no row is chosen.
+      // Typing in the edit field: the caption follows, no row is chosen (the typed text is the
+      // choice, not the row chosen before).
       ++self->syncing;
+      combo->SetSelIndex(-1);
       combo->SetCaption(gtk_entry_get_text(GTK_ENTRY(gtk_bin_get_child(GTK_BIN(widget)))));
       --self->syncing;
       return;

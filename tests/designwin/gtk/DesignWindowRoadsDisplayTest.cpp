@@ -32,13 +32,22 @@ class DesignWindowRoadsDisplayTest : public kadro::test::ExampleOnDisplayTest {
   // The text's word, or the name badge in its middle (the badge can hide the word).
   std::string FindWord(const std::string& word, const std::string& shot, int code = 11,
                        const std::string& badge = "Greeting") const {
+    return LookForWord(word, shot, badge) + "[ -n \"$at\" ] || end " + std::to_string(code) + "\n";
+  }
+  // The same, read again every two seconds for a while: for a window that shows the word only
+  // once work of its own (a print run) has ended, however slow the machine.
+  std::string FindWordSoon(const std::string& word, const std::string& shot, int code = 11) const {
+    return "for try in $(seq 15); do sleep 2\n" + LookForWord(word, shot, "Greeting") + "[ -n \"$at\" ] && break; done\n" +
+           "[ -n \"$at\" ] || end " + std::to_string(code) + "\n";
+  }
+  // Sets $at to where the word (or the badge) shows in the frame's upper left quarter.
+  std::string LookForWord(const std::string& word, const std::string& shot, const std::string& badge) const {
     return "import -window root '" + shot + "'\n"
            "set -- $(geom $frame); x=$(($1 + 40)); y=$(($2 + 100))\n"
            "convert '" + shot + "' -crop $(($3 / 2))x$(($4 / 2))+$x+$y +repage " + std::string(kadro::test::kWashMarks) +
            " -resize 200% '" + shot + ".part.png'\n"
            "at=$(tesseract '" + shot + ".part.png' - --psm 11 tsv 2>/dev/null | "
-           "awk -F'\\t' -v x=$x -v y=$y '$12 == \"" + word + "\" || $12 == \"" + badge + "\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n"
-           "[ -n \"$at\" ] || end " + std::to_string(code) + "\n";
+           "awk -F'\\t' -v x=$x -v y=$y '$12 == \"" + word + "\" || $12 == \"" + badge + "\" {print x + int(($7 + $9 / 2) / 2), y + int(($8 + $10 / 2) / 2); exit}')\n";
   }
   static std::string Why(int code, const std::vector<const char*>& why) {
     return code >= 10 && code < 10 + static_cast<int>(why.size()) ? why[static_cast<size_t>(code - 10)] : "the script failed";
@@ -158,7 +167,7 @@ TEST_F(DesignWindowRoadsDisplayTest, TheObjectMenuDeletesTheObjectItWasOpenedOn)
 TEST_F(DesignWindowRoadsDisplayTest, ALabelPrintedByAJobShowsInItsWindowAfterwards) {
   const std::string folder = label_.substr(0, label_.find_last_of('/'));
   const std::string job = WriteFile(folder + "/one.job", "LABEL \"" + label_ + "\"\nPORT one.prn\nPRINT 1\n");
-  const int code = RunProgram("sleep 4\n" + FindWord("Hello", InHome("after-job.png")), false, job);
+  const int code = RunProgram(FindWordSoon("Hello", InHome("after-job.png")), false, job);
   EXPECT_TRUE(std::filesystem::exists(folder + "/one.prn")) << "the job printed nothing";
   ASSERT_EQ(code, 0) << Why(code, {"no main window showed", "the window does not show the label"}) << "\n"
                      << ReadFile(InHome("program.out"));

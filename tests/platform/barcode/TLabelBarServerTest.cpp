@@ -376,6 +376,37 @@ TEST_F(BarcodeEngineTest, TypeFactsForTheLabel) {
   EXPECT_NE(Process(sscc, u"\u00BC" u"01106141411234567897", 300), 0);
 }
 
+// A new description reports its type's length and characters the way the label and the wizard
+// read them; a fixed length counted without the check digit also takes the digit.
+TEST_F(BarcodeEngineTest, ADescriptionReportsItsTypesLengthAndCharacters) {
+  const struct {
+    int32_t type;
+    int32_t length;
+    bool fixed;
+    int32_t format;
+  } cases[] = {
+      {bc::TypeEan13, 12, true, 1},   {bc::TypeEan8, 7, true, 1},          {bc::TypeUpcA, 11, true, 1},
+      {bc::TypeItf14, 13, true, 1},   {bc::TypeSscc18, 17, true, 1},       {bc::TypeCode39, 85, false, bc::FormatCode39},
+      {bc::TypeCode128, 80, false, bc::FormatAnyByte}, {bc::TypeInterleaved2of5, 80, false, 1},
+      {bc::TypeGs1_128, 0, false, bc::FormatGs1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const TBarcodeData data = Defaults(c.type, 300);
+    EXPECT_EQ(data.Length, c.length);
+    EXPECT_EQ(data.FixedLength, c.fixed);
+    EXPECT_EQ(data.FormatID, c.format);
+  }
+  TBarcodeData ean = Defaults(bc::TypeEan13, 300);
+  EXPECT_EQ(Process(ean, u"590123412345", 300), 0);
+  EXPECT_EQ(Process(ean, u"5901234123457", 300), 0);
+  EXPECT_NE(Process(ean, u"5901234123450", 300), 0);  // a wrong check digit
+  EXPECT_NE(Process(ean, u"59012341234", 300), 0);
+  TBarcodeData ean14 = Defaults(bc::TypeEan14, 300);
+  EXPECT_EQ(Process(ean14, u"\u00BC" u"0109501101530003", 300), 0);
+  EXPECT_EQ(Process(ean14, u"0950110153000", 300), 0);
+}
+
 TEST_F(BarcodeEngineTest, LabelDriverGetsANativeRecord) {
   server.SetPrinterA(TBarPrinter{"Label printer", true, 300}, true);
   TBarcodeData data = Defaults(bc::TypeCode128, 300);
@@ -552,7 +583,7 @@ TEST_F(BarcodeEngineTest, PropertiesByName) {
   EXPECT_EQ(server.GetBarcodeProperty(data, "TypeName"), "EAN-13");
   EXPECT_EQ(server.GetBarcodeProperty(data, "type"), "5");
   EXPECT_EQ(server.GetBarcodeProperty(data, "ModuleWidth"), "4");  // 0.33 mm at 300 dpi
-  EXPECT_EQ(server.GetBarcodeProperty(data, "Format"), "2000");
+  EXPECT_EQ(server.GetBarcodeProperty(data, "Format"), "1");  // digits only
   EXPECT_EQ(server.GetBarcodeProperty(data, "Width"), std::to_string(data.SymbolWidth));
   EXPECT_EQ(server.GetBarcodeProperty(data, "Colour"), "");
 }
@@ -704,6 +735,7 @@ TEST_F(BarcodeEngineTest, TheDefinitionDialogTakesTheReadableFontAndKeepsItsPref
   EXPECT_EQ(data.TextFont.Weight, 700);
   EXPECT_TRUE(data.TextFont.Italic);
   EXPECT_EQ(data.TextSizeY, 50);
+  EXPECT_EQ(data.TextSizeX, 0);  // the face's natural width, as the line is drawn
   EXPECT_EQ(preference, TBarcodeDefineDialog::PreferSortByName);
   ASSERT_FALSE(listed.empty());
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));

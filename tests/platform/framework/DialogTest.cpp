@@ -116,6 +116,39 @@ TEST_F(DialogTest, ADialogThatKeepsRefusingToCloseIsCancelled) {
   EXPECT_EQ(dlg.canCloseCalls, 8);
 }
 
+// A dialog with nothing to ask closes itself while it is set up: Execute answers with that
+// result and neither sets it up again nor asks the user.
+TEST_F(DialogTest, ADialogThatClosesWhileSetUpAnswersAtOnce) {
+  class TSelfClosingDlg : public TOrderDlg {
+   public:
+    using TOrderDlg::TOrderDlg;
+    void SetupWindow() override {
+      TOrderDlg::SetupWindow();
+      ++setups;
+      CloseWindow(closeWith);
+    }
+    int setups = 0;
+    int closeWith = IDOK;
+  };
+  int asked = 0;
+  SetDialogResponder([&](TWindow&) {
+    ++asked;
+    return IDCANCEL;
+  });
+  for (int result : {IDOK, IDCANCEL}) {
+    TSelfClosingDlg dlg(module_.get());
+    dlg.closeWith = result;
+    dlg.Xfer.Name = "Gaskets";
+    EXPECT_EQ(dlg.Execute(), result);
+    EXPECT_EQ(dlg.setups, 1);
+    EXPECT_EQ(dlg.canCloseCalls, 1);
+    EXPECT_FALSE(dlg.IsWindow());
+    EXPECT_EQ(dlg.Xfer.Name, "Gaskets");
+  }
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(app_->ModalDepth(), 0);
+}
+
 TEST_F(DialogTest, TemplateGivesCaptionGeometryAndUnboundControls) {
   TOrderDlg dlg(module_.get());
   dlg.Create();

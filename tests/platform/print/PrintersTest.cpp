@@ -76,6 +76,27 @@ TEST_F(PrintersTest, ListsDeclaredPrintersByNameUserBeforeMachine) {
   EXPECT_EQ(AddPrinter({"a\\b", "", "", "", true}), ERROR_INVALID_PARAMETER);
 }
 
+// Removing the default printer moves the default to a remaining one: a printer declared later
+// under the removed name does not become the default unasked, and with none left there is none.
+TEST_F(PrintersTest, RemovingTheDefaultPrinterMovesTheDefaultToARemainingOne) {
+  ASSERT_EQ(AddPrinter(office), ERROR_SUCCESS);
+  ASSERT_EQ(AddPrinter(label), ERROR_SUCCESS);
+  ASSERT_EQ(SetDefaultPrinter("Shipping"), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter("Shipping", true), ERROR_SUCCESS);
+  EXPECT_EQ(GetDefaultPrinter(), "Office");
+  ASSERT_EQ(AddPrinter(label), ERROR_SUCCESS);
+  EXPECT_EQ(GetDefaultPrinter(), "Office") << "the removed printer's name stayed the default";
+
+  ASSERT_EQ(DeletePrinter("Office", false), ERROR_SUCCESS);
+  EXPECT_EQ(GetDefaultPrinter(), "Shipping");
+  ASSERT_EQ(AddPrinter(office), ERROR_SUCCESS);
+  EXPECT_EQ(GetDefaultPrinter(), "Shipping");
+
+  ASSERT_EQ(DeletePrinter("Office", false), ERROR_SUCCESS);
+  ASSERT_EQ(DeletePrinter("Shipping", true), ERROR_SUCCESS);
+  EXPECT_EQ(GetDefaultPrinter(), "");
+}
+
 TEST_F(PrintersTest, KeepsChangedSettingsAndFallsBackOnUnusableOnes) {
   ASSERT_EQ(AddPrinter(label), ERROR_SUCCESS);
   ASSERT_EQ(AddPrinter(office), ERROR_SUCCESS);
