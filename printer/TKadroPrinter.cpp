@@ -14,10 +14,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <climits>
 #include "platform/core/CallerWatch.h"
 #include "platform/core/StopSignals.h"
 #include "services/MessageIds.h"
+#include "services/StringResources.h"
 
 #include <map>
 
@@ -158,6 +160,10 @@ void TKadroPrinter::ApplyDevMode(const DEVMODE& given, bool force) {
   if (!valid_ || !info) throw TXOwl(Msg::PrinterCannotBeSelected);
   auto own = kadro::platform::GetPrinterDevMode(*info);
   if (!own || own->PrivateEnd() == 0) throw TXOwl(Msg::PrinterHasNoDriverSettings);
+  // The version and signature at the end of the private area are the driver's own: settings
+  // taken from a printer of another driver version must not make the label lay out its records
+  // for that other version.
+  const auto driverTail = ReadDriverTail(*own);
   DEVMODE merged = std::move(*own);
   if (devMode_.IsValid() && HasKadroDriverData(devMode_) == HasKadroDriverData(merged)) merged = devMode_;
   const uint32_t fields = d.dmFields();
@@ -171,6 +177,13 @@ void TKadroPrinter::ApplyDevMode(const DEVMODE& given, bool force) {
     std::vector<uint8_t> extra(d.dmDriverExtra());
     if (d.ReadBytes(d.PrivateBegin(), extra.data(), extra.size()))
       merged.WriteBytes(merged.PrivateBegin(), extra.data(), extra.size());
+  }
+  if (driverTail && HasKadroDriverData(merged)) {
+    if (auto tail = ReadDriverTail(merged)) {
+      tail->DataVersion = driverTail->DataVersion;
+      std::memcpy(tail->Signature, driverTail->Signature, sizeof tail->Signature);
+      WriteDriverTail(merged, *tail);
+    }
   }
   if (const TCXPrinterInfo* entry = FindPrinterInfo(GetDevice()); entry && entry->IsEpson)
     epson_.EpsonGetPaperFromLayout(GetDevice(), merged);
@@ -190,6 +203,11 @@ void TKadroPrinter::ReportError(TWindow* parent, TPrintout*) {
   // The error is told once: an unattended print keeps it for its caller.
   const int code = ErrorCode;
   ErrorCode = -16385;
+  if (std::exchange(bandStalled_, false)) {
+    errorText_ = LoadResString(Msg::PrinterBandsDidNotAdvance);
+    if (!Unattended) ::ReportError(parent, Msg::PrinterBandsDidNotAdvance);
+    return;
+  }
   errorText_ = "Printer error " + std::to_string(code & ~0x4000);
   if (!Unattended) ::ReportError(parent, Msg::PrinterReportedError, nullptr, errorText_.c_str());
 }
@@ -197,6 +215,7 @@ void TKadroPrinter::ReportError(TWindow* parent, TPrintout*) {
 bool TKadroPrinter::BeginSession(TPrintout& printout, TWindow* parent, bool showAbortWindow) {
   ErrorCode = 1;
   aborted_ = false;
+  bandStalled_ = false;
   SessionStopSignals(this) = std::make_unique<kadro::platform::TStopSignals>();
   printDC_ = std::make_unique<TKadroPrintDC>(GetDriver(), GetDevice(), GetPort(), &devMode_);
   if (!printDC_->IsValid()) {
@@ -315,12 +334,29 @@ bool TKadroPrinter::PrintPageBands() {
       if (printDC_->Escape(NEXTBAND, 0, nullptr, &next) > 0) band_ = next;
       else banding_ = false, band_ = {0, 0, pageSize_.cx, pageSize_.cy};
     }
+    // A driver that hands out the band just printed, or more bands than a page has rows, does
+    // not move on: the page fails with its own message rather than print it over and over.
+    const long bandLimit = std::max<long>(pageSize_.cy, 1) + 16;
+    long bands = 0;
     while (ErrorCode > 0 && band_.right > band_.left && band_.bottom > band_.top) {
       printout.PrintPage(pageNumber_, band_, bandFlags_);
       if (!banding_ || aborted_) break;
       RECT next{};
       if (printDC_->Escape(NEXTBAND, 0, nullptr, &next) <= 0) break;
+      const bool empty = next.right <= next.left || next.bottom <= next.top;
+      if (!empty && ((next.left == band_.left && next.top == band_.top && next.right == band_.right &&
+                      next.bottom == band_.bottom) ||
+                     ++bands > bandLimit)) {
+        ErrorCode = 0x4000 | 1;
+        bandStalled_ = true;
+        break;
+      }
       band_ = next;
+    }
+    // The job is dropped as after a Cancel (no half page goes out), and the failure is told.
+    if (bandStalled_) {
+      aborted_ = true;
+      break;
     }
     if (!banding_) band_ = {0, 0, pageSize_.cx, pageSize_.cy};
     if (printout.PageCount > 1) pageNumber_ += printout.PageCount - 1;

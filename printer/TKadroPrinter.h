@@ -151,6 +151,7 @@ class TKadroPrinter {
 
   std::unique_ptr<TKadroPrintDC> printDC_;
   bool banding_ = false;
+  bool bandStalled_ = false;  // the driver did not advance its bands: the page failed
   bool bandInfo_ = false;
   RECT band_{};
   unsigned bandFlags_ = 0;

@@ -75,6 +75,7 @@ inline constexpr int NoInstalledPrinterName = 1612;
 inline constexpr int NewVariableDoesNotFitRfid = 1620;
 inline constexpr int PrinterCannotChangedWhilePrints = 1663;
 inline constexpr int PrinterReportedError = 4104;
+inline constexpr int PrinterBandsDidNotAdvance = 4105;
 inline constexpr int ObjectsNoLongerShowRfid = 5509;
 inline constexpr int PrinterReportedLabelProblems = 5510;
 inline constexpr int LabelShrunkForPrinter = 5519;

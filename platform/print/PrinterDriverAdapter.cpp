@@ -124,6 +124,9 @@ int ChannelPrintDriver::EndPage(const TBitmap* page) {
     // A printer driven as any other (its records unused) prints the page the program drew.
     if (page && !label_->TakesRecords() && !label_->TakeDrawnPage(page->Width(), page->Height(), page->Pixels()))
       return -1;
+    // What the program painted in the bands an older driver named is that driver's to print.
+    if (page && label_->TakesRecords() && !label_->TakeDrawnBands(page->Width(), page->Height(), page->Pixels()))
+      return -1;
     return label_->EndJobPage() ? 1 : -1;
   }
   return pages_ ? pages_->EndPage(page) : 1;

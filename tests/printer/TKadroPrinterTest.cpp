@@ -9,7 +9,14 @@
 #include "platform/gdi/TDC.h"
 #include "printer/PrinterDialogHooks.h"
 #include "printer/TKadroPrinters.h"
+#include "printer/DriverCommand.h"
+#include "printer/ObjectDriverRecords.h"
+#include "printer/TKadroPrintDC.h"
+#include "printer/TSVisor.h"
+#include "services/MessageIds.h"
+#include "services/StringResources.h"
 #include "designwin/TSelectPrinter.h"
+#include "platform/print/labeldriver/LabelPrinterModel.h"
 #include "tests/printer/PrinterCatalog.h"
 #include "tests/support/KadroFixture.h"
 
@@ -17,6 +24,8 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -137,6 +146,37 @@ TEST_F(TKadroPrinterTest, ApplyDevModeTakesMarkedFieldsAndTheDriverPartOfTheSame
   EXPECT_THROW(label.ApplyDevMode(plain, false), TXOwl);
 }
 
+// Settings a label took on one printer, moved to a printer whose driver is of another version:
+// the settings go over, the driver version stays the new printer's (the label lays out its
+// records for the driver it prints through).
+TEST_F(TKadroPrinterTest, SettingsMovedToAnotherDriverVersionKeepTheNewDriversVersion) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl203.model"));
+  std::string model(std::istreambuf_iterator<char>(in), {});
+  const size_t at = model.find("DataVersion = 509");
+  ASSERT_NE(at, std::string::npos);
+  model.replace(at, 17, "DataVersion = 504");
+  const std::string path = InHome("older.model");
+  std::ofstream(path) << model;
+  ASSERT_EQ(AddPrinter(LabelPrinter("Older", path, InHome("older.prn"))), ERROR_SUCCESS);
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 4);
+
+  TKadroPrinter from;
+  from.SetPrinterByName("Dock 203");
+  DEVMODE stored = from.GetDevMode();
+  const auto darkness = stored.PrivateOffsetFromEnd(116, 4);
+  ASSERT_TRUE(darkness);
+  stored.WriteI32(*darkness, 26);
+
+  TKadroPrinter to;
+  to.SetPrinterByName("Older");
+  ASSERT_EQ(ReadDriverTail(to.GetDevMode())->DataVersion, 504);
+  to.ApplyDevMode(stored, false);
+  const DEVMODE& now = to.GetDevMode();
+  EXPECT_EQ(ReadDriverTail(now)->DataVersion, 504);
+  EXPECT_TRUE(HasKadroDriverData(now));
+  EXPECT_EQ(now.ReadI32(*now.PrivateOffsetFromEnd(116, 4)), 26) << "the label's own settings went over";
+}
+
 class TwoPagePrintout : public TPrintout {
  public:
   TwoPagePrintout() : TPrintout("Two pages") {}
@@ -175,6 +215,54 @@ TEST_F(TKadroPrinterTest, ASessionWithTwoPageCallsMakesOneDocumentWithContinuedP
     EXPECT_THAT(text, ::testing::HasSubstr("Label page 2"));
   }
   EXPECT_NE(ReadFile(InHome("office.pdf")).find("/Count 2"), std::string::npos);
+}
+
+// A printout that announces an object to a driver of the older interface and never asks for
+// the object's band: the driver keeps handing that band to the page loop.
+class StallingPrintout : public TPrintout {
+ public:
+  explicit StallingPrintout(TKadroPrinter& printer) : TPrintout("Stalls"), printer_(printer) {}
+  bool HasPage(int page) override { return page <= 1; }
+  bool WantBanding() const override { return true; }
+  void PrintPage(int, const RECT& rect, unsigned) override {
+    if (rect.left == -2) return;
+    ++bands;
+    TSVisor visor;
+    visor.SetPrinter(&printer_);
+    ObjectRecords::Announcement a;
+    a.DriverVersion = visor.GetDriverVersion();
+    a.ObjectNumber = 1;
+    a.Rect = RECT{10, 10, 100, 50};
+    a.ObjectKind = 303;
+    ObjectRecords::Record record = ObjectRecords::BuildAnnouncement(a);
+    int16_t reply = 0;
+    auto* dc = dynamic_cast<TKadroPrintDC*>(dc_);
+    ASSERT_NE(dc, nullptr);
+    visor.SendEscape(dc->Channel(), DF_ObjectAnnouncement, record.Bytes(), &reply);
+  }
+  int bands = 0;
+
+ private:
+  TKadroPrinter& printer_;
+};
+
+TEST_F(TKadroPrinterTest, APageWhoseBandsDoNotAdvanceFailsWithItsMessage) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl203.model"));
+  std::string model(std::istreambuf_iterator<char>(in), {});
+  model.replace(model.find("DataVersion = 509"), 17, "DataVersion = 502");
+  const std::string path = InHome("older.model");
+  std::ofstream(path) << model;
+  ASSERT_EQ(AddPrinter(LabelPrinter("Older", path, InHome("older.prn"))), ERROR_SUCCESS);
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 4);
+  TKadroPrinter printer;
+  printer.SetPrinterByName("Older");
+  printer.Unattended = true;
+  StallingPrintout printout(printer);
+  ASSERT_TRUE(printer.BeginSession(printout, nullptr, false));
+  EXPECT_FALSE(printer.PrintPageBands());
+  EXPECT_FALSE(printer.EndSession());
+  EXPECT_EQ(printout.bands, 2) << "the band handed out again stops the page";
+  EXPECT_EQ(printer.TakeErrorText(), LoadResString(Msg::PrinterBandsDidNotAdvance));
 }
 
 // The abort window names where the job goes: the file the caller gave, else the printer's port.

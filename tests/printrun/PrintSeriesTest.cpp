@@ -590,4 +590,40 @@ TEST_F(PrintRunTest, LaterSetsOfLabelsRepeatTheValuesOfTheFirst) {
   }
 }
 
+// A driver below interface version 3 takes no object data: the program paints each object in the
+// band the driver names for it, and that painting is what the label shows. Each label's picture
+// carries its own barcode and a text painted in its place, and a label's driver settings taken
+// from a printer of the newer interface do not change what reaches the page.
+TEST_F(PrintRunTest, AnOlderDriverPrintsWhatTheProgramPaintsInItsBands) {
+  const std::string older = ModelWith("kadro-tl203.model", {{"Printer", "DataVersion = 502"}});
+  for (const bool carriedOver : {false, true}) {
+    SCOPED_TRACE(carriedOver ? "settings of a newer driver" : "the printer's own settings");
+    if (carriedOver) {
+      Bind("kadro-tl203.model");
+      const DEVMODE newer = label->GetPrinter().GetDevMode();
+      Bind(older);
+      label->GetPrinter().ApplyDevMode(newer, false);
+      label->GetVisor().SetPrinter(&label->GetPrinter());
+      label->GetVisor().ReadDriverInfo(&label->GetPrinter(), dc->Channel(), true);
+      counter->Value = TKadroContents(std::string("000001"));
+    } else {
+      MakeLabel(older);
+    }
+    ASSERT_LT(label->GetVisor().GetDriverVersion(), 3);
+    ASSERT_TRUE(Print(3)) << lastError;
+    EXPECT_EQ(options.PrintedCount, 3);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadPicture(Picture(n)), std::vector<std::string>{Code128(n)}) << n;
+    const std::string png = ReadFile(Picture(1));
+    auto dib = kadro::platform::imaging::ReadPng(reinterpret_cast<const uint8_t*>(png.data()), png.size(), nullptr);
+    ASSERT_TRUE(dib);
+    // The counter's text frame, in dots of the 203 dpi printer (0.01 mm units).
+    const RECT g = text->Rect;
+    int dark = 0;
+    for (int y = static_cast<int>(g.top * 203 / 2540); y < g.bottom * 203 / 2540 && y < dib->Height(); ++y)
+      for (int x = static_cast<int>(g.left * 203 / 2540); x < g.right * 203 / 2540 && x < dib->Width(); ++x)
+        if (GetRValue(dib->GetPixel(x, y)) < 128) ++dark;
+    EXPECT_GT(dark, 50) << "the text painted in its band is on the page";
+  }
+}
+
 }  // namespace

@@ -96,6 +96,7 @@ void LabelDriver::TakePaper(const DEVMODE& devMode) {
 
 void LabelDriver::BeginJobPage() {
   pageBandGiven_ = false;
+  namedBands_.clear();
   objectBand_ = ObjectBand::None;
 }
 
@@ -205,6 +206,7 @@ int LabelDriver::ExtEscape(int escape, std::span<const uint8_t> input, std::span
         case ObjectBand::ToName:
           band = current_->Band;
           objectBand_ = ObjectBand::Named;
+          namedBands_.push_back({*current_, false});
           break;
         case ObjectBand::Named: objectBand_ = ObjectBand::None; break;
         case ObjectBand::None:
@@ -289,6 +291,10 @@ int LabelDriver::Passthrough(std::span<const uint8_t> input, std::span<uint8_t> 
   }
 
   WriteToJob(input.first(recordSize));
+  // Data for an object of an older interface whose band was named: the object came as records,
+  // not as drawing in its band.
+  if (dataOnly && !namedBands_.empty() && current_ && namedBands_.back().Object.Number == current_->Number)
+    namedBands_.back().HasData = true;
   if (code == 6095 || code == 6096 || code == 6097 || code == 6114 || code == 6115 || code == 6116 ||
       (code >= 6129 && code <= 6131))
     pageDrawn_ = true;

@@ -104,6 +104,11 @@ class LabelDriver : public PrinterEscapeChannel {
   // short of the label is filled out white. A page whose objects came as records keeps them and
   // takes nothing. False when the page could not be taken.
   bool TakeDrawnPage(int width, int height, const uint32_t* dots);
+  // With a driver below interface version 3 the program paints an object on the device context
+  // in the band the driver named for it, and sends no data for it: the driver takes what the
+  // program drew in each such band of the page as a picture there. False when a band lies off
+  // the drawn page.
+  bool TakeDrawnBands(int width, int height, const uint32_t* dots);
   bool EndJob();
   void AbortJob();
   ~LabelDriver() override;
@@ -311,6 +316,13 @@ class LabelDriver : public PrinterEscapeChannel {
   enum class ObjectBand { None, ToName, Named };
   ObjectBand objectBand_ = ObjectBand::None;
   bool pageBandGiven_ = false;  // the page loop has had this page's band
+  // The bands named to the program for objects of an older interface on this page, and whether
+  // the object's data came as records after it.
+  struct NamedBand {
+    Announced Object;
+    bool HasData = false;
+  };
+  std::vector<NamedBand> namedBands_;
   std::map<uint16_t, Held> held_;  // the last picture of each object, for repeats
   size_t keptBytes_ = 0;
   bool recordsCut_ = false;

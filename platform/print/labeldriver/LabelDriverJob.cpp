@@ -122,6 +122,29 @@ bool LabelDriver::TakesRecords() const {
   return !tail || tail->ModeWord != 0;
 }
 
+bool LabelDriver::TakeDrawnBands(int width, int height, const uint32_t* dots) {
+  if (width < 0 || height < 0 || (width > 0 && height > 0 && !dots)) return false;
+  for (const NamedBand& named : std::exchange(namedBands_, {})) {
+    if (named.HasData) continue;
+    const RECT r = named.Object.Band;
+    const int rw = r.right - r.left, rh = r.bottom - r.top;
+    if (rw <= 0 || rh <= 0) continue;
+    // The band must lie on the page the program drew: a drawing that is not there is lost.
+    if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height) return false;
+    auto picture = std::make_shared<Picture>();
+    picture->Width = rw;
+    picture->Height = rh;
+    picture->Dots.resize(static_cast<size_t>(rw) * static_cast<size_t>(rh));
+    for (int y = 0; y < rh; ++y)
+      std::copy_n(dots + static_cast<size_t>(r.top + y) * static_cast<size_t>(width) + static_cast<size_t>(r.left), rw,
+                  picture->Dots.begin() + static_cast<ptrdiff_t>(y) * rw);
+    Announced a = named.Object;
+    a.SecondPlane = false;  // the drawing has its own colours
+    DrawPicture(picture, a, r, PutArea(r.left, r.top, rw, rh, r));
+  }
+  return true;
+}
+
 bool LabelDriver::TakeDrawnPage(int width, int height, const uint32_t* dots) {
   if (width < 0 || height < 0 || (width > 0 && height > 0 && !dots)) return false;
   // A page whose objects came as records is the records' page.
