@@ -285,6 +285,9 @@ int TBarcodeWizard::StartPageFor() const {
 
 void TBarcodeWizard::SetupWindow() {
   TBarcodeWizardXfer& b = xfer_;
+  // The start page is entered before the object's tag text is shown: the tag lists are filled
+  // once that text is in (below), so that it is kept rather than replaced by a placeholder.
+  settingUp_ = true;
   rfidAvailable_ = FillTagTypes();
   startPage_ = StartPageFor();
   TWizzard::SetupWindow();
@@ -363,6 +366,7 @@ void TBarcodeWizard::SetupWindow() {
   // The script source needs a registered contents provider.
   script_->EnableWindow(scriptWindow_.Provider() != nullptr);
   rfid_->EnableWindow(rfidAvailable_);
+  settingUp_ = false;
   if (rfidAvailable_) TagTypeChanged();
   UpdateTypeLimits();
   SetCaption(LoadResString(kBarWizCaption));
@@ -815,14 +819,20 @@ void TBarcodeWizard::FormatKillFocus() {
     return;
   }
   if (!MakeDateTimePictures(text, date)) {
-    ExtKadroError().AddEntry(15011, TKadroContents("FormatName=" + (format_ ? format_->Name.Narrow() : std::string()) +
-                                                   "\r\nContents=" + text));
-    ReportError(this, Msg::BarcodeContentsDoNotSuit);
+    // A refused text is reported once: the message box and whatever takes the focus after it
+    // closes make the list lose the focus again, and reporting each time would never let the
+    // user out (not even through Cancel). A changed text is checked anew.
+    if (text == refusedClockPicture_) return;
+    refusedClockPicture_ = text;
+    const std::string detail =
+        "FormatName=" + (format_ ? format_->Name.Narrow() : std::string()) + "\r\nContents=" + text;
+    ReportError(this, Msg::BarcodeContentsDoNotSuit, nullptr, detail.c_str());
     list->SetFocus();
     list->SetEditSelection(0, -1);
     UpdateClockPreview();
     return;
   }
+  refusedClockPicture_.clear();
   clockPictureText_ = text;
   UpdateClockPreview();
 }
@@ -990,7 +1000,7 @@ void TBarcodeWizard::ChangeProperty() {
     // A label whose tag is set up for the whole label fixes the tag type. The lists are filled
     // once: filling them again would put a placeholder over the text the user typed.
     tagType_->EnableWindow(!Label()->RfidUseTag);
-    if (firstFill_) TagTypeChanged();
+    if (firstFill_ && !settingUp_) TagTypeChanged();
   }
   if (page == PromptPage)
     for (int id : {int{SourceCurrencyId}, int{TargetCurrencyId}, int{RoundingId}, int{CurrencyId}, 341, 342, 343})

@@ -207,6 +207,10 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   int contentsLimit_ = 255;
   // The clock picture chosen (or the variable's).
   std::string clockPictureText_;
+  // The last typed clock picture that was refused, reported once until the text changes.
+  std::string refusedClockPicture_;
+  // True while SetupWindow fills the pages.
+  bool settingUp_ = false;
 
   TEdit* typeName_;
   TRadioButton *fixed_, *variable_;

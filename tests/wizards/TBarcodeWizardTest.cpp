@@ -1369,6 +1369,44 @@ TEST_F(BarcodeWizardTest, TheUniqueIdOfAOneAreaTagBecomesTheLabelsAndTheirsWhoSh
   EXPECT_EQ(shownBefore->Contents.Narrow(), "E0040100");
 }
 
+// Reopening a barcode written to the tag shows its own text on the RFID page, not the
+// placeholder of an empty field, and finishing without touching it keeps the text.
+TEST_F(BarcodeWizardTest, ReopeningAnRfidBarcodeKeepsItsText) {
+  Bind("kadro-tl300r.model");
+  constexpr int kUniqueId = 1;
+  auto owned = Drawn(bc::TypeCode128);
+  owned->Description.FormatID = 0;
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 7;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              auto* subtypes = dynamic_cast<TComboBox*>(wizard.ChildWithId(textwiz::TagSubtypeId));
+              for (int i = 0; i < subtypes->GetCount(); ++i)
+                if (subtypes->GetItemData(i) == kUniqueId) subtypes->Pick(i);
+              wizard.RfidTextEdit()->SetText("HELLO");
+              wizard.ObjectNameEdit()->SetText("Tagged");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(b->RfidRole, 450);
+  const std::string written = b->Contents.Narrow();
+  ASSERT_NE(written.find("HELLO"), std::string::npos) << written;
+  label->AddObject(std::move(owned), false);
+  std::string reopened;
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+              EXPECT_EQ(wizard.GetCurrentPage(), TBarcodeWizard::RfidPage);
+              reopened = wizard.RfidTextEdit()->GetText();
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  EXPECT_EQ(reopened, written);
+  EXPECT_EQ(b->Contents.Narrow(), written);
+  EXPECT_TRUE(shown.empty()) << shown.front().id;
+}
+
 // The tag-settings button runs the view's tag dialog on the wizard's copy of the printer
 // settings: the label keeps its own while the wizard runs, and the finish takes the copy.
 TEST_F(BarcodeWizardTest, TheTagSettingsAreEditedThroughTheViewAndTakenAtTheFinish) {
@@ -1807,16 +1845,23 @@ TEST_F(BarcodeWizardTest, ATypedClockPictureTheBarcodeCannotShowIsReported) {
     };
     leave("DD.MMM.YYYY");
     EXPECT_EQ(TWindow::GetFocus(), pictures);
+    // The box and whatever takes the focus after it closes make the list lose it again: the
+    // same text is not reported again (that would never let the user out, not even by Cancel).
+    leave("DD.MMM.YYYY");
+    leave("DD.MMM.YYYY");
     leave("DDMMYYYY");
     sample = dynamic_cast<TEdit*>(wizard.ChildWithId(textwiz::ClockSampleId))->GetText();
+    // Once a text passed, the refused one is refused again.
+    leave("DD.MMM.YYYY");
     return IDCANCEL;
   });
-  ASSERT_EQ(ShownIds(), std::vector<int>{15011});
-  ASSERT_EQ(shown[0].entries.size(), 1u);
-  EXPECT_EQ(shown[0].entries[0].first, 15011);
-  EXPECT_NE(shown[0].entries[0].second.find("\r\nContents=DD.MMM.YYYY"), std::string::npos)
-      << shown[0].entries[0].second;
-  EXPECT_EQ(shown[0].entries[0].second.rfind("FormatName=", 0), 0u);
+  ASSERT_EQ(ShownIds(), (std::vector<int>{15011, 15011}));
+  // The detail is said once, after the message.
+  EXPECT_TRUE(shown[0].entries.empty());
+  EXPECT_EQ(shown[0].insert.rfind("FormatName=", 0), 0u) << shown[0].insert;
+  EXPECT_NE(shown[0].insert.find("\r\nContents=DD.MMM.YYYY"), std::string::npos) << shown[0].insert;
+  const std::string& message = shown[0].detailedMessage;
+  EXPECT_EQ(message.find("FormatName="), message.rfind("FormatName=")) << message;
   EXPECT_EQ(sample.size(), 8u) << sample;
 }
 
