@@ -171,6 +171,16 @@ TEST_F(ErrorReportTest, ADetailWhoseMessageIsAPatternReadsAsASentence) {
   }
 }
 
+// A barcode of fixed length refusing a shorter variable says both lengths in words.
+TEST_F(ErrorReportTest, AFixedLengthRefusalNamesBothLengths) {
+  ExtKadroError().AddEntry(15015, TKadroContents(std::string("Length=12\r\nFullLength=10")));
+  ReportError(nullptr, 1049);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].detailedMessage,
+            "The barcode cannot show this variable.\r\n"
+            "The barcode has a fixed length of 12 characters, but the variable gives only 10.");
+}
+
 // An entry of the reported error without text of its own (a barcode leaves its refusal so that
 // the run can report it) still reaches the error handler, which does not say the headline a
 // second time; one with text still shows.
