@@ -37,6 +37,7 @@ class TKadroEdit : public TEdit {
 
   int GetTextLimit() const { return textLimit_; }
   void SetTextLimit(int limit) { textLimit_ = limit; }
+  int TypingLimit() const override { return textLimit_ > 0 ? textLimit_ : 0; }
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 

@@ -28,8 +28,31 @@ void TStatic::Transfer(TTransferDirection direction) {
   if (direction == TTransferDirection::Get) *buffer_ = GetCaption();
 }
 
+namespace {
+
+// What typing turns `before` into under a limit of `limit` UTF-16 units: the inserted run
+// (between the parts the two texts share at the start and at the end) loses what does not fit.
+std::string WithinLimit(const std::string& before, const std::string& typed, int limit) {
+  const std::u16string was = kadro::platform::Utf8ToUtf16(before), now = kadro::platform::Utf8ToUtf16(typed);
+  const size_t room = static_cast<size_t>(limit);
+  if (now.size() <= room || now.size() <= was.size()) return typed;
+  size_t head = 0;
+  while (head < was.size() && now[head] == was[head]) ++head;
+  size_t tail = 0;
+  while (tail < was.size() - head && now[now.size() - 1 - tail] == was[was.size() - 1 - tail]) ++tail;
+  const size_t kept = head + tail;  // what stays of the old text
+  if (kept >= room) return before;
+  size_t insert = std::min(now.size() - head - tail, room - kept);
+  // A surrogate pair stays whole or goes whole.
+  if (insert > 0 && now[head + insert - 1] >= 0xD800 && now[head + insert - 1] < 0xDC00) --insert;
+  return kadro::platform::Utf16ToUtf8(now.substr(0, head + insert) + now.substr(now.size() - tail));
+}
+
+}  // namespace
+
 void TEdit::Type(const std::string& text) {
-  std::string typed = text;
+  const int limit = TypingLimit();
+  std::string typed = limit > 0 ? WithinLimit(GetCaption(), text, limit) : text;
   if (validator_ && !validator_->IsValidInput(typed, false)) return;
   SetCaption(typed);
   Notify(EN_CHANGE);

@@ -43,8 +43,11 @@ class TEdit : public TStatic {
       : TStatic(parent, id, text, module) {}
   const char* Kind() const override { return "EDITTEXT"; }
   // Typing: sets the text and tells the parent (EN_CHANGE); with a validator, a text that it
-  // refuses as input is not taken.
+  // refuses as input is not taken. Under a text limit, what the typing added is cut to the room
+  // left (a text that already passes the limit may still shrink).
   void Type(const std::string& text);
+  // The most UTF-16 units typing may leave in the edit (0: no limit).
+  virtual int TypingLimit() const { return 0; }
   // The edit owns its validator (null removes it).
   void SetValidator(std::unique_ptr<TValidator> validator) { validator_ = std::move(validator); }
   TValidator* GetValidator() const { return validator_.get(); }
