@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <map>
+#include <optional>
 #include <sys/resource.h>
 
 #include "platform/framework/ModalResponder.h"
@@ -623,6 +626,59 @@ TEST_F(PrintRunTest, AnOlderDriverPrintsWhatTheProgramPaintsInItsBands) {
       for (int x = static_cast<int>(g.left * 203 / 2540); x < g.right * 203 / 2540 && x < dib->Width(); ++x)
         if (GetRValue(dib->GetPixel(x, y)) < 128) ++dark;
     EXPECT_GT(dark, 50) << "the text painted in its band is on the page";
+
+    // The printer gets the same: on every label, the object the program painted is announced
+    // again at its band and followed by the driver's bitmap of that band, with the text's dots
+    // burnt in it.
+    const std::string stream = ReadFile(Port());
+    const auto u16 = [&stream](size_t at) {
+      return static_cast<unsigned>(static_cast<uint8_t>(stream[at]) | (static_cast<uint8_t>(stream[at + 1]) << 8));
+    };
+    int pages = 0, paintedPages = 0;
+    std::map<unsigned, std::array<unsigned, 4>> announcedHere;  // number -> rectangle, this page
+    std::optional<std::pair<unsigned, std::array<unsigned, 4>>> again;
+    bool painted = false;
+    size_t at = 0;
+    while (at + 6 <= stream.size()) {
+      const size_t length = u16(at);
+      const int code = static_cast<int16_t>(u16(at + 2));
+      ASSERT_LE(at + 2 + length, stream.size());
+      const size_t p = at + 6;
+      if (code == 6098) {
+        paintedPages += painted ? 1 : 0;
+        ++pages;
+        announcedHere.clear();
+        painted = false;
+      }
+      if (code == 6095) {
+        const std::array<unsigned, 4> r{u16(p + 8), u16(p + 10), u16(p + 12), u16(p + 14)};
+        again.reset();
+        if (u16(p) == 18 && announcedHere.count(u16(p + 4)) && announcedHere[u16(p + 4)] == r)
+          again.emplace(u16(p + 4), r);
+        else if (u16(p) != 18)
+          announcedHere[u16(p + 4)] = r;
+      }
+      if (code == 6116 && again) {
+        const auto& r = again->second;
+        const unsigned w = r[2] - r[0], h = r[3] - r[1], rowBytes = u16(p + 6);
+        EXPECT_EQ(u16(p + 2), w);
+        EXPECT_EQ(u16(p + 4), h);
+        EXPECT_EQ(u16(p + 8), 0u) << "raw monochrome rows";
+        ASSERT_EQ(rowBytes, (w + 15) / 16 * 2);
+        ASSERT_EQ(length, 4 + 14 + rowBytes * h);
+        int burnt = 0;
+        for (unsigned y = 0; y < h; ++y)
+          for (unsigned x = 0; x < w; ++x)
+            if (!(static_cast<uint8_t>(stream[p + 14 + y * rowBytes + x / 8]) & (0x80u >> (x % 8)))) ++burnt;
+        if (burnt > 50) painted = true;
+        again.reset();
+      }
+      at += 2 + length;
+    }
+    EXPECT_EQ(at, stream.size());
+    paintedPages += painted ? 1 : 0;
+    EXPECT_EQ(pages, 3);
+    EXPECT_EQ(paintedPages, 3) << "each label's job carries the painted band";
   }
 }
 

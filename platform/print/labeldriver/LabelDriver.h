@@ -174,6 +174,11 @@ class LabelDriver : public PrinterEscapeChannel {
   bool Take(int16_t code, std::span<const uint8_t> payload, std::string& why);
   bool TakeAnnouncement(std::span<const uint8_t> p, std::string& why);
   bool TakeBitmap(std::span<const uint8_t> p, std::string& why);
+  // The dots of `area` of a drawing (`width` dots a row, `height` rows) as the records of a
+  // picture: an announcement (6095) and a bitmap (6116) for each strip of rows that fits a
+  // record, handed to `send` in order. False when the area cannot be sent or `send` fails.
+  bool PictureRecords(int width, int height, const uint32_t* dots, const RECT& area,
+                      const std::function<bool(std::vector<uint8_t>&)>& send) const;
   // A native barcode (6097): the engine's record, drawn by the same engine at the printer's dots.
   bool TakeBarcode(std::span<const uint8_t> p, std::string& why);
   bool TakeShape(int16_t code, std::span<const uint8_t> p, std::string& why);

@@ -122,6 +122,9 @@ bool LabelDriver::TakesRecords() const {
   return !tail || tail->ModeWord != 0;
 }
 
+// Where an announcement record (its six header bytes, then the payload) names its object.
+constexpr size_t AnnouncedNumberAt = 6 + 4;
+
 bool LabelDriver::TakeDrawnBands(int width, int height, const uint32_t* dots) {
   if (width < 0 || height < 0 || (width > 0 && height > 0 && !dots)) return false;
   for (const NamedBand& named : std::exchange(namedBands_, {})) {
@@ -141,6 +144,14 @@ bool LabelDriver::TakeDrawnBands(int width, int height, const uint32_t* dots) {
     Announced a = named.Object;
     a.SecondPlane = false;  // the drawing has its own colours
     DrawPicture(picture, a, r, PutArea(r.left, r.top, rw, rh, r));
+    // The printer gets the band as the driver's own picture of the object, announced again so
+    // that the picture lands on it and not on the last object the page announced.
+    const bool sent = PictureRecords(width, height, dots, r, [&](std::vector<uint8_t>& record) {
+      if (GetI16(record, 2) == 6095) PutU16(std::span<uint8_t>(record), AnnouncedNumberAt, named.Object.Number);
+      WriteToJob(record);
+      return !jobFailed_;
+    });
+    if (!sent) return false;
   }
   return true;
 }
@@ -151,29 +162,41 @@ bool LabelDriver::TakeDrawnPage(int width, int height, const uint32_t* dots) {
   if (pageDrawn_) return true;
   const int w = pageWidth_, h = pageHeight_;
   if (w <= 0 || h <= 0 || w > 0x7FFF || h > 0x7FFF) return false;
+  int strip = 0;
+  return PictureRecords(width, height, dots, RECT{0, 0, w, h}, [&](std::vector<uint8_t>& record) {
+    // The strips are objects of their own, numbered down the page.
+    if (GetI16(record, 2) == 6095) PutU16(std::span<uint8_t>(record), AnnouncedNumberAt, static_cast<uint16_t>(++strip));
+    return Escape(PASSTHROUGH, record) > 0;
+  });
+}
+
+bool LabelDriver::PictureRecords(int width, int height, const uint32_t* dots, const RECT& area,
+                                 const std::function<bool(std::vector<uint8_t>&)>& send) const {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0 || area.left < 0 || area.top < 0 || area.right > 0x7FFF || area.bottom > 0x7FFF) return false;
   const bool mono = !model_.Colour;
   constexpr size_t header = 6, announcement = 18, bitmapHead = 14;
-  // Every record fits its length word (which counts the four header bytes after it): the page
+  // Every record fits its length word (which counts the four header bytes after it): the area
   // goes in strips of whole rows.
   constexpr size_t roomForRows = 0xFFFE - 4 - bitmapHead;
   const size_t rowBytes = mono ? static_cast<size_t>((w + 15) / 16) * 2 : static_cast<size_t>(w) * 4;
   if (rowBytes > roomForRows) return false;
   const int stripRows = static_cast<int>(roomForRows / rowBytes);
 
-  for (int top = 0, strip = 0; top < h; top += stripRows, ++strip) {
+  for (int top = 0; top < h; top += stripRows) {
     const int rowsHere = std::min(stripRows, h - top);
-    // The strip announced as an object of its own, then its picture: raw monochrome rows (a set
-    // bit is white) or 32-bit colour rows.
+    // The strip announced as an object, then its picture: raw monochrome rows (a set bit is
+    // white) or 32-bit colour rows.
     std::vector<uint8_t> a(header + announcement, 0);
     std::span<uint8_t> as(a);
     PutU16(as, 0, static_cast<uint16_t>(a.size() - 2));
     PutI16(as, 2, 6095);
     PutU16(as, header + 0, static_cast<uint16_t>(announcement));
-    PutU16(as, header + 4, static_cast<uint16_t>(strip + 1));
-    PutI16(as, header + 10, static_cast<int16_t>(top));
-    PutI16(as, header + 12, static_cast<int16_t>(w));
-    PutI16(as, header + 14, static_cast<int16_t>(top + rowsHere));
-    if (Escape(PASSTHROUGH, as) <= 0) return false;
+    PutI16(as, header + 8, static_cast<int16_t>(area.left));
+    PutI16(as, header + 10, static_cast<int16_t>(area.top + top));
+    PutI16(as, header + 12, static_cast<int16_t>(area.right));
+    PutI16(as, header + 14, static_cast<int16_t>(area.top + top + rowsHere));
+    if (!send(a)) return false;
 
     const size_t dataBytes = rowBytes * static_cast<size_t>(rowsHere);
     std::vector<uint8_t> b(header + bitmapHead + dataBytes, mono ? 0xFF : 0);
@@ -188,22 +211,24 @@ bool LabelDriver::TakeDrawnPage(int width, int height, const uint32_t* dots) {
     PutU32(bs, header + 10, static_cast<uint32_t>(dataBytes));
     uint8_t* rows = b.data() + header + bitmapHead;
     for (int r = 0; r < rowsHere; ++r) {
-      const int y = top + r;
+      const int y = area.top + top + r;
       uint8_t* row = rows + static_cast<size_t>(r) * rowBytes;
-      for (int x = 0; x < w; ++x) {
+      for (int i = 0; i < w; ++i) {
+        const int x = area.left + i;
+        // Dots past the drawing are white.
         const uint32_t dot = y < height && x < width ? dots[static_cast<size_t>(y) * width + x] : 0xFFFFFF;
         if (mono) {
           // The printer's head burns a dot for anything darker than middle grey.
           const unsigned grey = (((dot >> 16) & 0xFF) * 30 + ((dot >> 8) & 0xFF) * 59 + (dot & 0xFF) * 11) / 100;
-          if (grey < 128) row[x >> 3] = static_cast<uint8_t>(row[x >> 3] & ~(0x80u >> (x & 7)));
+          if (grey < 128) row[i >> 3] = static_cast<uint8_t>(row[i >> 3] & ~(0x80u >> (i & 7)));
         } else {
-          row[4 * x] = static_cast<uint8_t>(dot);
-          row[4 * x + 1] = static_cast<uint8_t>(dot >> 8);
-          row[4 * x + 2] = static_cast<uint8_t>(dot >> 16);
+          row[4 * i] = static_cast<uint8_t>(dot);
+          row[4 * i + 1] = static_cast<uint8_t>(dot >> 8);
+          row[4 * i + 2] = static_cast<uint8_t>(dot >> 16);
         }
       }
     }
-    if (Escape(PASSTHROUGH, bs) <= 0) return false;
+    if (!send(b)) return false;
   }
   return true;
 }
