@@ -164,9 +164,7 @@ TDocument* kadroDocManager::OpenDocument(const std::string& path) {
 TDocument* kadroDocManager::OpenFile(const std::string& path, uint32_t flags) {
   if (path.empty()) return nullptr;
   if (TDocument* open = FindDocument(path)) return open;
-  const auto dot = path.find_last_of('.');
-  const bool stock = dot != std::string::npos && kadro::platform::EqualsNoCase(path.substr(dot), ".stk");
-  TDocTemplate* tpl = stock ? StockTemplate() : FindTemplateForPath(path);
+  TDocTemplate* tpl = IsStockPath(path) ? StockTemplate() : FindTemplateForPath(path);
   if (tpl == nullptr) tpl = LabelTemplate();
   if (tpl == nullptr) return nullptr;
   try {

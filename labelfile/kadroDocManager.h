@@ -164,6 +164,8 @@ class kadroDocManager : public TDocManager {
   // The template a file chosen in the open dialog is read with (the filter chosen, or the kind
   // its name says).
   TDocTemplate* TemplateForChosenFile(TDocTemplate* chosen, const std::string& path) const;
+  // Whether a path names a stock file (".stk", in any case).
+  static bool IsStockPath(const std::string& path);
   TDocTemplate* LabelTemplate() const;
   // Save As steps: the document of the chosen template that is to be written.
   TDocument* ConvertForSaveAs(TDocument& doc, TDocTemplate* chosen, const std::string& previousPath,

@@ -356,12 +356,14 @@ void kadroDocManager::DecideReadOnly(const std::string& fullPath, const std::str
   }
 }
 
+bool kadroDocManager::IsStockPath(const std::string& path) {
+  return kadro::platform::EqualsNoCase(ExtensionOfPath(path), "stk");
+}
+
 TDocTemplate* kadroDocManager::TemplateForChosenFile(TDocTemplate* chosen, const std::string& path) const {
   // The file's kind decides, whichever filter showed it: a stock file is read as a stock, and a
   // label is never read through the stock template.
-  const auto dot = path.find_last_of('.');
-  const bool stockFile = dot != std::string::npos && kadro::platform::EqualsNoCase(path.substr(dot), ".stk");
-  if (stockFile) return StockTemplate() != nullptr ? StockTemplate() : chosen;
+  if (IsStockPath(path)) return StockTemplate() != nullptr ? StockTemplate() : chosen;
   if (IsStockKind(chosen)) {
     TDocTemplate* matched = FindTemplateForPath(path);
     return matched != nullptr ? matched : LabelTemplate() != nullptr ? LabelTemplate() : chosen;
@@ -454,10 +456,7 @@ TDocument* kadroDocManager::CreateAnyDoc(const std::string&, uint32_t flags) {
 void kadroDocManager::RenameTextLabelPath(TDocument& doc) {
   if (DeskTop.EnableLBTFiles || dynamic_cast<kadroDocument*>(&doc) == nullptr) return;
   const std::string& path = doc.GetDocPath();
-  const auto slash = path.find_last_of("/\\");
-  const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return;
-  if (dot == (slash == std::string::npos ? 0 : slash + 1)) return;
-  if (path.substr(dot).find(".lbt") == std::string::npos) return;
-  doc.SetDocPath(path.substr(0, dot) + ".lbl");
+  const std::string extension = ExtensionOfPath(path);
+  if (extension.rfind("lbt", 0) != 0) return;
+  doc.SetDocPath(path.substr(0, path.size() - extension.size()) + "lbl");
 }
