@@ -46,7 +46,9 @@ int TagSurplus(const std::string& text) {
 }  // namespace
 
 TKadroEdit::TKadroEdit(TWindow* parent, int id, int textLimit, TModule* module)
-    : TEdit(parent, id, std::string(), module), textLimit_(textLimit) {}
+    : TEdit(parent, id, std::string(), module) {
+  textLimit_ = textLimit;
+}
 
 void TKadroEdit::SetupWindow() {
   TEdit::SetupWindow();
@@ -227,17 +229,6 @@ void TUnicodeKadroEdit::SetContents(const TKadroContents& contents) {
   TKadroContents shown = contents;
   TransferContents(shown, TTransferDirection::Set);
   LimitText(textLimit_);
-}
-
-void TUnicodeKadroEdit::LimitText(int limit) {
-  textLimit_ = limit < 0 ? 0 : limit;
-  if (textLimit_ == 0) return;
-  const std::u16string wide = kadro::platform::Utf8ToUtf16(GetCaption());
-  if (static_cast<int>(wide.size()) <= textLimit_) return;
-  size_t keep = static_cast<size_t>(textLimit_);
-  // A surrogate pair stays whole or goes whole.
-  if (wide[keep - 1] >= 0xD800 && wide[keep - 1] < 0xDC00) --keep;
-  SetCaption(kadro::platform::Utf16ToUtf8(wide.substr(0, keep)));
 }
 
 void TUnicodeKadroEdit::SetTransferBuffer(TKadroContents* contents) {

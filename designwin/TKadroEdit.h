@@ -35,9 +35,6 @@ class TKadroEdit : public TEdit {
   bool CodeSetFlag = false;
   TGlyphButtonXP* GlyphButton() const { return glyphButton_; }
 
-  int GetTextLimit() const { return textLimit_; }
-  void SetTextLimit(int limit) { textLimit_ = limit; }
-  int TypingLimit() const override { return textLimit_ > 0 ? textLimit_ : 0; }
   bool IsModified() const { return modified_; }
   void SetModified(bool modified) { modified_ = modified; }
 
@@ -62,7 +59,6 @@ class TKadroEdit : public TEdit {
   void InsertTag(const std::string& tag);
 
   TGlyphButtonXP* glyphButton_ = nullptr;
-  int textLimit_;
   bool modified_ = false;
 };
 
@@ -80,9 +76,6 @@ class TUnicodeKadroEdit : public TKadroEdit {
   // The shown text as contents, and contents shown (cut to the limit on a character boundary).
   TKadroContents GetContents() const;
   void SetContents(const TKadroContents& contents);
-  // A new limit (0: none) that also cuts a longer shown text, as the wizards need when a
-  // barcode type or a printer clock allows fewer characters.
-  void LimitText(int limit);
   void SetTransferBuffer(TKadroContents* contents);
   void Transfer(TTransferDirection direction) override;
   bool CanClose() override;

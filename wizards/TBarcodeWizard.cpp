@@ -507,7 +507,7 @@ void TBarcodeWizard::UpdateTypeLimits() {
   if (limit < 1) limit = 255;
   contentsLimit_ = limit;
   contents_->LimitText(limit);
-  startValue_->SetText(CutUtf8Characters(startValue_->GetText(), limit));
+  startValue_->LimitText(limit);
   if (data_.FixedLength) {
     if (limit != 255) {
       promptLength_->SetValue(data_.Length);

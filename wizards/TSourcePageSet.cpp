@@ -41,7 +41,7 @@ constexpr unsigned kLinkUpGlyph = 605, kLinkDownGlyph = 604;
 }  // namespace
 
 namespace {
-constexpr int kContentsLimit = 4096, kLineLimit = 255;
+constexpr int kContentsLimit = 4096, kLineLimit = 255, kSeparatorLimit = 4;
 // The widest offset the clock page takes, in days, months, years, seconds, minutes or hours.
 constexpr double kMaxOffset = 1000;
 // A database field proposes at most this length.
@@ -162,6 +162,8 @@ void TSourcePageSet::MakeSourcePages(TSourcePagesXfer& b, int objectNameId, TTex
   links_ = new TListBox(wizard_, LinksId);
   links_->SetTransferBuffer(&b.Links);
   separator_ = make.Edit(SeparatorId, &b.Separator);
+  // A join keeps at most four characters of its separator: the edit takes no more.
+  separator_->LimitText(kSeparatorLimit);
   objectName_ = make.Edit(objectNameId, &b.ObjectName);
   linkable_ = new TTrComboBox(wizard_, LinkableId);
   linkable_->SetTransferBuffer(&b.Linkable);

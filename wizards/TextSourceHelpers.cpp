@@ -403,10 +403,8 @@ CounterPreviewSettings CounterPageSettings(const TSourcePagesXfer& page) {
 
 void CutCounterValues(int length, TEdit* start, TEdit* rollOver) {
   if (length < 1 || length > 255) return;
-  for (TEdit* e : {start, rollOver}) {
-    const std::string text = e->GetText();
-    if (CountUtf8Characters(text) > length) e->SetText(CutUtf8Characters(text, length));
-  }
+  // Both edits also take no more than that many characters while typing and pasting.
+  for (TEdit* e : {start, rollOver}) e->LimitText(length);
 }
 
 std::string ComboChoiceText(const TComboBoxData& d) {

@@ -127,7 +127,8 @@ std::string ClockPrintText(TClockVar& clock);
 TVarIncrement ClockPageOffsets(const TSourcePagesXfer& page, bool date, bool locked);
 // The counter page as the preview counts it.
 CounterPreviewSettings CounterPageSettings(const TSourcePagesXfer& page);
-// The start and roll-over values cut to the counter's length (1 to 255; others leave them).
+// The start and roll-over values limited and cut to the counter's length (1 to 255; others
+// leave them).
 void CutCounterValues(int length, TEdit* start, TEdit* rollOver);
 
 // The selected text of a combo record; its edit text when nothing is selected.

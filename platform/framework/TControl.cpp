@@ -50,6 +50,17 @@ std::string WithinLimit(const std::string& before, const std::string& typed, int
 
 }  // namespace
 
+void TEdit::LimitText(int limit) {
+  textLimit_ = limit < 0 ? 0 : limit;
+  if (textLimit_ == 0) return;
+  const std::u16string wide = kadro::platform::Utf8ToUtf16(GetCaption());
+  if (static_cast<int>(wide.size()) <= textLimit_) return;
+  size_t keep = static_cast<size_t>(textLimit_);
+  // A surrogate pair stays whole or goes whole.
+  if (wide[keep - 1] >= 0xD800 && wide[keep - 1] < 0xDC00) --keep;
+  SetCaption(kadro::platform::Utf16ToUtf8(wide.substr(0, keep)));
+}
+
 void TEdit::Type(const std::string& text) {
   const int limit = TypingLimit();
   std::string typed = limit > 0 ? WithinLimit(GetCaption(), text, limit) : text;

@@ -47,7 +47,12 @@ class TEdit : public TStatic {
   // left (a text that already passes the limit may still shrink).
   void Type(const std::string& text);
   // The most UTF-16 units typing may leave in the edit (0: no limit).
-  virtual int TypingLimit() const { return 0; }
+  virtual int TypingLimit() const { return textLimit_ > 0 ? textLimit_ : 0; }
+  // The edit's text limit (EM_LIMITTEXT): typing and pasting stop at it (0: none). LimitText
+  // also cuts a longer shown text on a character boundary; SetTextLimit only moves the limit.
+  void LimitText(int limit);
+  int GetTextLimit() const { return textLimit_; }
+  void SetTextLimit(int limit) { textLimit_ = limit; }
   // The edit owns its validator (null removes it).
   void SetValidator(std::unique_ptr<TValidator> validator) { validator_ = std::move(validator); }
   TValidator* GetValidator() const { return validator_.get(); }
@@ -56,6 +61,9 @@ class TEdit : public TStatic {
   // Selection in UTF-16 units of the text; start == end is the caret. -1 stands for the end.
   void GetSelection(int& start, int& end) const;
   void SetSelection(int start, int end);
+
+ protected:
+  int textLimit_ = 0;
 
  private:
   std::unique_ptr<TValidator> validator_;

@@ -340,6 +340,54 @@ TEST_F(BarcodeWizardTest, TheTypeSetsTheLimitsOfThePages) {
   });
 }
 
+// The counter's values take no more characters than the barcode type and the counter's digits
+// allow, and the own separator no more than a join keeps: what is typed or pasted past that is
+// not taken, and the finish stores what the edits show.
+TEST_F(BarcodeWizardTest, CounterAndSeparatorEditsStopAtTheirLimits) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 2;
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    auto edit = [&](int id) { return dynamic_cast<TEdit*>(wizard.ChildWithId(id)); };
+    // Leaving the counter's digits limits both values to them.
+    wizard.StartValueEdit()->SetText("123456789");
+    wizard.CounterLengthEdit()->SetFocus();
+    wizard.CounterLengthEdit()->SetText("4");
+    wizard.ObjectNameEdit()->SetFocus();
+    EXPECT_EQ(wizard.StartValueEdit()->GetText(), "1234");
+    dynamic_cast<TCheckBox*>(wizard.ChildWithId(textwiz::RollOverId))->Click();
+    const struct {
+      int id;
+      const char* typed;
+      const char* kept;
+    } cases[] = {
+        {textwiz::StartValueId, "1234567890", "1234"},
+        {textwiz::RollOverValueId, "9876543210", "9876"},
+        {textwiz::SeparatorId, "ABCDEFGHIJ", "ABCD"},
+    };
+    for (const auto& c : cases) {
+      TEdit* e = edit(c.id);
+      e->SetText("");
+      e->Type(c.typed);
+      EXPECT_EQ(e->GetText(), c.kept) << c.id;
+    }
+    // A value put there another way is cut when the digits are left again.
+    edit(textwiz::RollOverValueId)->SetText("123456789");
+    wizard.CounterLengthEdit()->SetFocus();
+    wizard.ObjectNameEdit()->SetFocus();
+    EXPECT_EQ(edit(textwiz::RollOverValueId)->GetText(), "1234");
+    edit(textwiz::RollOverValueId)->Type("9876");
+    wizard.ObjectNameEdit()->SetText("Counter");
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  auto* v = dynamic_cast<TPromptVar*>(b->Variable);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->Length, 4);
+  EXPECT_EQ(v->MinValue.Narrow(), "1234");
+  EXPECT_EQ(v->MaxValue.Narrow(), "9876");
+}
+
 // The engine's type table reaches the pages through the definition dialog: a fixed-length
 // digits-only type fixes the length edits and offers digits only; a free type frees them again.
 TEST_F(BarcodeWizardTest, TheTypeChosenInTheEnginesDialogSetsTheLimitsOfThePages) {

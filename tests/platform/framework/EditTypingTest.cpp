@@ -44,4 +44,22 @@ TEST(EditTypingTest, TypingStopsAtTheEditsLimit) {
   }
 }
 
+// Any edit carries the limit it is given: typing and pasting stop at it, and limiting an edit
+// whose text is already longer cuts that text.
+TEST(EditTypingTest, APlainEditKeepsToTheLimitItIsGiven) {
+  TEdit edit(nullptr, 1);
+  edit.SetCaption("ABCDEFGHIJ");
+  edit.LimitText(4);
+  EXPECT_EQ(edit.GetCaption(), "ABCD");
+  EXPECT_EQ(edit.GetTextLimit(), 4);
+  edit.Type("");
+  edit.Type("ABCDEFGHIJ");  // pasted into an empty edit
+  EXPECT_EQ(edit.GetCaption(), "ABCD");
+  edit.Type("ABCDE");
+  EXPECT_EQ(edit.GetCaption(), "ABCD");
+  edit.LimitText(0);
+  edit.Type("ABCDEFGHIJ");
+  EXPECT_EQ(edit.GetCaption(), "ABCDEFGHIJ");
+}
+
 }  // namespace
