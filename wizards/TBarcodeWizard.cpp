@@ -290,6 +290,9 @@ void TBarcodeWizard::SetupWindow() {
   settingUp_ = true;
   rfidAvailable_ = FillTagTypes();
   startPage_ = StartPageFor();
+  // The shared advanced page names the text's own object-name edit; the barcode's takes its
+  // place there, and shows with that page only.
+  TakePlaceOf(objectName_, ObjectNameId - 1);
   TWizzard::SetupWindow();
   // One encoding of empty contents sets the engine's results up for the pages.
   if (TLabelBarServer* engine = barcode_->Engine()) {
@@ -960,16 +963,6 @@ void TBarcodeWizard::RunGs1Wizard() {
     return;
   }
   ChangeProperty();
-}
-
-void TBarcodeWizard::PageEntered(int page) {
-  TWizzard::PageEntered(page);
-  // The shared advanced page names the text's own object-name edit; the barcode's takes its place.
-  if (TWindow* other = ChildWithId(ObjectNameId - 1)) {
-    other->ShowWindow(SW_HIDE);
-    objectName_->MoveWindow(other->Attr.X, other->Attr.Y, other->Attr.W, other->Attr.H);
-  }
-  objectName_->ShowWindow(page == AdvancedPage || IsDialogMode() ? SW_SHOW : SW_HIDE);
 }
 
 void TBarcodeWizard::ChangeProperty() {

@@ -167,7 +167,6 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
 
  protected:
   void SetupWindow() override;
-  void PageEntered(int page) override;
   LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
  private:

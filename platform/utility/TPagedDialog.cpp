@@ -78,6 +78,15 @@ void TPagedDialog::ShowHeader() {
   header_->SetText(text ? *text : std::string());
 }
 
+void TPagedDialog::TakePlaceOf(TWindow* control, int blockId) {
+  TWindow* stand = ChildWithId(blockId);
+  if (control == nullptr || stand == nullptr || stand == control) return;
+  for (std::vector<TWindow*>& page : controls_)
+    std::replace(page.begin(), page.end(), stand, control);
+  control->MoveWindow(stand->Attr.X, stand->Attr.Y, stand->Attr.W, stand->Attr.H);
+  stand->ShowWindow(SW_HIDE);
+}
+
 void TPagedDialog::CategoryNotify() {
   const int row = categoryList_->GetSelIndex();
   if (row >= 0) SelectPage(static_cast<int>(categoryList_->GetItemData(row)));

@@ -73,6 +73,11 @@ class TPagedDialog : public THelpDialog {
   virtual unsigned HeaderTextId(int page) const { return GetCategory(page).number; }
   // Shows the current page's header again (a page whose header follows its controls).
   void ShowHeader();
+  // A control of the dialog takes the place of a page block's control that it stands for (a
+  // shared block names another dialog's id there): it belongs to that page from now on, and the
+  // block's own control is hidden for good. Call after the dialog is created, before its
+  // SetupWindow shows the pages.
+  void TakePlaceOf(TWindow* control, int blockId);
 
  private:
   void EvCategoryChange() { CategoryNotify(); }

@@ -388,6 +388,39 @@ TEST_F(BarcodeWizardTest, CounterAndSeparatorEditsStopAtTheirLimits) {
   EXPECT_EQ(v->MaxValue.Narrow(), "9876");
 }
 
+// The object's name belongs to the closing page in either way of showing the wizard: on the
+// other pages it would lie over their controls. A finish refused for a missing name brings that
+// page to the front.
+TEST_F(BarcodeWizardTest, TheObjectNameShowsOnTheClosingPageOnly) {
+  for (const bool dialogMode : {true, false}) {
+    SCOPED_TRACE(dialogMode);
+    if (dialogMode) DeskTop.WizardUsage &= ~TBarcodeWizard::ShowModeBit;
+    else DeskTop.WizardUsage |= TBarcodeWizard::ShowModeBit;
+    auto b = Drawn(bc::TypeCode128);
+    std::vector<int> shownOn;
+    int refusedOn = -1;
+    std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+    Run(*b, true, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      EXPECT_EQ(wizard.IsDialogMode(), dialogMode);
+      for (int page = wizard.GetPageCount() - 1; page >= 0; --page) {
+        wizard.SelectPage(page);
+        if (wizard.ObjectNameEdit()->IsWindowVisible()) shownOn.push_back(page);
+        const TWindow* shared = wizard.ChildWithId(textwiz::ObjectNameId);
+        EXPECT_TRUE(shared == nullptr || !shared->IsWindowVisible()) << page;
+      }
+      wizard.ObjectNameEdit()->SetText("");
+      wizard.FinishClicked();
+      refusedOn = wizard.GetCurrentPage();
+      return IDCANCEL;
+    }, false, language.get());
+    EXPECT_EQ(shownOn, std::vector<int>{textwiz::AdvancedPage});
+    EXPECT_EQ(refusedOn, textwiz::AdvancedPage);
+    EXPECT_EQ(ShownIds(), std::vector<int>{Msg::TypeNameObject});
+    shown.clear();
+  }
+}
+
 // The engine's type table reaches the pages through the definition dialog: a fixed-length
 // digits-only type fixes the length edits and offers digits only; a free type frees them again.
 TEST_F(BarcodeWizardTest, TheTypeChosenInTheEnginesDialogSetsTheLimitsOfThePages) {
