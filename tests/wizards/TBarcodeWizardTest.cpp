@@ -47,6 +47,7 @@
 #include "variables/TClockVar.h"
 #include "variables/TDatePicture.h"
 #include "variables/TPromptVar.h"
+#include "wizards/TDeGraphWizard.h"
 #include "wizards/TEanWizzard.h"
 #include "wizards/TTextWizardXfer.h"
 
@@ -419,6 +420,34 @@ TEST_F(BarcodeWizardTest, TheObjectNameShowsOnTheClosingPageOnly) {
     EXPECT_EQ(ShownIds(), std::vector<int>{Msg::TypeNameObject});
     shown.clear();
   }
+}
+
+// Shown as one dialog, the wizard lists its pages by their titles; a title without a text
+// would show the page block's key. The other wizards' page tables are checked against the same
+// texts.
+TEST_F(BarcodeWizardTest, EveryPageIsListedByItsTitle) {
+  DeskTop.WizardUsage &= ~TBarcodeWizard::ShowModeBit;
+  auto b = Drawn(bc::TypeCode128);
+  std::vector<std::string> rows;
+  std::vector<unsigned> untitled;
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    EXPECT_TRUE(wizard.CategoryList()->IsWindowVisible());
+    for (int row = 0; row < wizard.CategoryList()->GetCount(); ++row)
+      rows.push_back(wizard.CategoryList()->GetString(row));
+    std::vector<TWizzardCategory> pages = TEanWizzard::DefaultPages();
+    pages.push_back(TDeGraphWizard::DefaultPage());
+    for (const TWizzardCategory& page : pages)
+      if (!language->LoadString(page.number)) untitled.push_back(page.number);
+    return IDCANCEL;
+  }, false, language.get());
+  ASSERT_EQ(rows.size(), 11u);
+  for (const std::string& row : rows) {
+    EXPECT_FALSE(row.empty());
+    EXPECT_EQ(row.find("IDSEC_"), std::string::npos) << row;
+  }
+  EXPECT_EQ(untitled, std::vector<unsigned>{});
 }
 
 // The engine's type table reaches the pages through the definition dialog: a fixed-length
