@@ -378,8 +378,10 @@ void TWindow::SetFocus() {
   TWindow* old = focusWindow;
   focusWindow = this;
   if (old && old->handle_) old->SendMessage(WM_KILLFOCUS, handle_);
-  // The old window may have taken the focus elsewhere while it was told.
-  if (focusWindow == this) SendMessage(WM_SETFOCUS, old ? old->handle_ : 0);
+  // The old window may have taken the focus elsewhere while it was told (an entry it refuses
+  // to let go of takes it back): then the display keeps the focus where that put it.
+  if (focusWindow != this) return;
+  SendMessage(WM_SETFOCUS, old ? old->handle_ : 0);
   GetWindowBackend().FocusChanged(*this);
 }
 

@@ -1791,7 +1791,9 @@ void TGtkBackend::BackingChanged(TWindow& w, const RECT& r) {
 
 void TGtkBackend::FocusChanged(TWindow& w) {
   Impl::Entry* e = impl_->Find(w);
-  if (e && e->widget && gtk_widget_get_can_focus(e->widget)) gtk_widget_grab_focus(e->widget);
+  if (!e || !e->widget) return;
+  // A combo box takes no focus itself: its own grab gives it to its edit field (or its button).
+  if (GTK_IS_COMBO_BOX(e->widget) || gtk_widget_get_can_focus(e->widget)) gtk_widget_grab_focus(e->widget);
 }
 
 void TGtkBackend::CaptureChanged(TWindow* w) {

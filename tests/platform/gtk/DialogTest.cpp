@@ -3,6 +3,7 @@
 // transfer buffers.
 #include "platform/framework/ModalResponder.h"
 #include "platform/framework/SessionEnd.h"
+#include "platform/framework/TControl.h"
 #include "platform/framework/TDialog.h"
 #include "platform/framework/TFrameWindow.h"
 #include "platform/framework/TModule.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <type_traits>
 
 namespace {
 
@@ -88,6 +90,12 @@ class DisplayDialogTest : public GtkTest {
               "  RADIOBUTTON 206 \"Other_file\" 4 76 100 12\n"
               "  GROUPBOX 207 \"&Sizes\" 110 40 100 40\n"
               "  PUSHBUTTON 2 \"Cancel\" 110 120 50 14\n"
+              "END\n"
+              "DIALOG 603 \"Offsets\" 20 20 200 80\n"
+              "  EDITTEXT 401 \"\" 4 4 150 14\n"
+              "  EDITTEXT 402 \"\" 4 24 150 14\n"
+              "  COMBOBOX 403 \"\" 4 40 150 14\n"
+              "  PUSHBUTTON 2 \"Cancel\" 110 56 50 14\n"
               "END\n"
               "DIALOG 602 \"Notes\" 20 20 200 120\n"
               "  EDITTEXT 301 \"\" 4 4 150 80 MULTILINE\n"
@@ -276,6 +284,88 @@ TEST_F(DisplayDialogTest, AnEditLeftByTabOrByAClickHearsItBeforeTheClickedContro
   EXPECT_EQ(dlg.Execute(), IDCANCEL);
   EXPECT_EQ(afterTab, std::vector<std::string>{"left"});
   EXPECT_EQ(afterClick, (std::vector<std::string>{"left", "urgent clicked"}));
+}
+
+// A control that refuses to be left with what it holds (an edit, or a combo box's edit field):
+// it says so in a message box, then takes the focus back with its text selected, so that the
+// next key replaces it.
+template <class Control>
+class TRefusing : public Control {
+ public:
+  using Control::Control;
+  int refusals = 0;
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_KILLFOCUS && this->GetCaption() == "bad" && refusals == 0) {
+      ++refusals;
+      kadro::platform::MessageBox(this->GetHandle(), "Not a picture", "kadro", MB_OK);
+      this->SetFocus();
+      if constexpr (std::is_base_of_v<TComboBox, Control>) this->SetEditSelection(0, -1);
+      else this->SetSelection(0, -1);
+      return 0;
+    }
+    return Control::HandleMessage(msg, wParam, lParam);
+  }
+};
+
+class TOffsets : public TDialog {
+ public:
+  TOffsets(TModule* module, bool list) : TDialog(nullptr, 603, module) {
+    if (list) {
+      auto* combo = new TRefusing<TComboBox>(this, 403);
+      combo->Attr.Style = (combo->Attr.Style & ~0x3u) | CBS_DROPDOWN;
+      picture = combo;
+      refusals = &combo->refusals;
+    } else {
+      auto* edit = new TRefusing<TEdit>(this, 401);
+      picture = edit;
+      refusals = &edit->refusals;
+    }
+    years = new TEdit(this, 402);
+  }
+  TWindow* picture;
+  int* refusals;
+  TEdit* years;
+};
+
+// The focus taken back while the display moves it to the clicked control stays taken: after
+// the message the refusing control has the keys, its text selected, and the clicked edit gets
+// none.
+TEST_F(DisplayDialogTest, AFocusTakenBackWhenAControlIsLeftStaysThere) {
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list ? "combo box" : "edit");
+    TOffsets dlg(module_.get(), list);
+    bool refocused = false;
+    SetDialogResponder([&](TWindow& w) {
+      auto& d = static_cast<TOffsets&>(w);
+      ClickOn(*d.picture, 10);
+      WaitFor([&] { return TWindow::GetFocus() == d.picture; }, 3000);
+      Run("xdotool type bad");
+      WaitFor([&] { return d.picture->GetCaption() == "bad"; }, 3000);
+      // Someone answers the message with Return once it shows.
+      std::atomic<bool> answered{false};
+      std::thread person([&answered] {
+        for (int tries = 0; tries < 100 && !answered; ++tries) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          (void)!std::system("xdotool search --name '^kadro$' windowfocus key Return >/dev/null 2>&1");
+        }
+      });
+      ClickOn(*d.years);
+      WaitFor([&] { return *d.refusals == 1; }, 5000);
+      answered = true;
+      person.join();
+      // The display settles; then the next key goes where the focus is.
+      WaitFor([] { return false; }, 500);
+      refocused = TWindow::GetFocus() == d.picture;
+      Run("xdotool search --name '^Offsets$' windowfocus key Z");
+      WaitFor([&] { return d.picture->GetCaption() != "bad" || !d.years->GetCaption().empty(); }, 3000);
+      d.PostMessage(WM_COMMAND, IDCANCEL);
+      return 0;
+    });
+    EXPECT_EQ(dlg.Execute(), IDCANCEL);
+    EXPECT_TRUE(refocused);
+    EXPECT_EQ(dlg.picture->GetCaption(), "Z");
+    EXPECT_EQ(dlg.years->GetCaption(), "");
+  }
 }
 
 // A dialog that belongs to no window (the print job's abort window) is still kept with the
