@@ -109,6 +109,14 @@ void TDialog::CentreOnOwner() {
   Attr.Y = y;
 }
 
+void TDialog::TakeTemplatePlace(TWindow* control, const TWindow* from) {
+  places_.erase(std::remove_if(places_.begin(), places_.end(), [&](const TTemplatePlace& p) { return p.control == control; }),
+                places_.end());
+  for (TTemplatePlace& p : places_)
+    if (p.control == from) p.control = control;
+  control->MoveWindow(from->Attr.X, from->Attr.Y, from->Attr.W, from->Attr.H);
+}
+
 void TDialog::LayoutTemplate() {
   TWindowBackend& backend = GetWindowBackend();
   const std::optional<SIZE> base = backend.DialogBaseUnits(*this);

@@ -54,6 +54,9 @@ class TDialog : public TWindow {
   // the dialog grows with them. Runs once the controls exist; a dialog whose texts change later
   // may call it again.
   void LayoutTemplate();
+  // The control takes over the template place of `from` (which then has none): the layout puts
+  // it where the template put that one.
+  void TakeTemplatePlace(TWindow* control, const TWindow* from);
   // A dialog whose rows depend on what it shows (a row for each prompted value, a row only some
   // labels offer) changes its own copy of the template here, before the controls are placed.
   virtual void AdaptTemplate(kadro::platform::DialogResource& /*res*/) {}

@@ -83,7 +83,7 @@ void TPagedDialog::TakePlaceOf(TWindow* control, int blockId) {
   if (control == nullptr || stand == nullptr || stand == control) return;
   for (std::vector<TWindow*>& page : controls_)
     std::replace(page.begin(), page.end(), stand, control);
-  control->MoveWindow(stand->Attr.X, stand->Attr.Y, stand->Attr.W, stand->Attr.H);
+  TakeTemplatePlace(control, stand);
   stand->ShowWindow(SW_HIDE);
 }
 

@@ -401,14 +401,19 @@ TEST_F(BarcodeWizardTest, TheObjectNameShowsOnTheClosingPageOnly) {
     std::vector<int> shownOn;
     int refusedOn = -1;
     std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
-    Run(*b, true, [&](TWindow& w) {
+    Run(*b, true, [&](TWindow& w) -> int {
       auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
       EXPECT_EQ(wizard.IsDialogMode(), dialogMode);
       for (int page = wizard.GetPageCount() - 1; page >= 0; --page) {
         wizard.SelectPage(page);
         if (wizard.ObjectNameEdit()->IsWindowVisible()) shownOn.push_back(page);
         const TWindow* shared = wizard.ChildWithId(textwiz::ObjectNameId);
-        EXPECT_TRUE(shared == nullptr || !shared->IsWindowVisible()) << page;
+        EXPECT_NE(shared, nullptr);
+        if (shared == nullptr) return IDCANCEL;
+        EXPECT_FALSE(shared->IsWindowVisible()) << page;
+        // It stands where the shared page puts the text's name.
+        const TWindow* name = wizard.ObjectNameEdit();
+        EXPECT_EQ(std::tie(name->Attr.X, name->Attr.Y, name->Attr.W), std::tie(shared->Attr.X, shared->Attr.Y, shared->Attr.W));
       }
       wizard.ObjectNameEdit()->SetText("");
       wizard.FinishClicked();
