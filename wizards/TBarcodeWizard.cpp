@@ -619,8 +619,7 @@ void TBarcodeWizard::ContentsModeClicked() {
 
 TSeekOperator* TBarcodeWizard::Lookup() const { return FindLookupFunction(Label()); }
 
-// A length the barcode's variable already has stays.
-void TBarcodeWizard::FillDatabaseFields() { FillFieldChoices(Label(), xfer_, true); }
+void TBarcodeWizard::FillDatabaseFields() { FillFieldChoices(Label(), xfer_); }
 
 void TBarcodeWizard::SelectDatabaseClicked() {
   // The connection set-up of the label, then the fields of its lookup function as they are now.

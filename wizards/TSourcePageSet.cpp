@@ -25,6 +25,7 @@
 #include "services/StringResources.h"
 #include "services/TextHelpers.h"
 #include "variables/TClockVar.h"
+#include "variables/TVars.h"
 #include "wizards/RfidBindingEdit.h"
 #include "wizards/TSourcePageControls.h"
 #include "wizards/TTextWizardXfer.h"
@@ -254,7 +255,7 @@ void TSourcePageSet::NamePrinterKeepsBox(bool clock, unsigned printerWord) {
   printerKeeps_->SetCaption(LoadResString(clock ? KeepsClock : (printerWord & 0x20) ? KeepsCounter : KeepsVariable));
 }
 
-void TSourcePageSet::FillFieldChoices(TLabel* label, TSourcePagesXfer& b, bool keepLength) {
+void TSourcePageSet::FillFieldChoices(TLabel* label, TSourcePagesXfer& b) {
   TComboBoxData& d = b.Field;
   d.Clear();
   TSeekOperator* lookup = FindLookupFunction(label);
@@ -273,8 +274,11 @@ void TSourcePageSet::FillFieldChoices(TLabel* label, TSourcePagesXfer& b, bool k
   if (fieldName_.empty()) fieldName_ = chosen->Name;
   const auto it = std::find(names.begin(), names.end(), fieldName_);
   d.Select(it == names.end() ? 0 : static_cast<int>(it - names.begin()));
-  if (!keepLength || b.FieldLength < 1)
-    b.FieldLength = chosen->Variable ? chosen->Variable->Length : std::min(kProposedFieldLength, chosen->Length);
+  // The field shown proposes its own length: its variable's when it is bound to one (as the
+  // field of the object's own variable is), else its width, at most 32.
+  const TVar* bound = chosen->Variable;
+  if (bound == nullptr && chosen->VariableID >= 0) bound = FindVarByID(label->Vars, chosen->VariableID);
+  b.FieldLength = bound ? bound->Length : std::min(kProposedFieldLength, chosen->Length);
 }
 
 void TSourcePageSet::ProposeFieldLength(TLabel* label) {

@@ -95,9 +95,8 @@ class TSourcePageSet {
   void NamePrinterKeepsBox(bool clock, unsigned printerWord);
 
   // The database page: the selected fields of the label's lookup function, sorted, the
-  // remembered field chosen (else the first); its length proposed unless `keepLength` holds and
-  // the page has one.
-  void FillFieldChoices(TLabel* label, TSourcePagesXfer& b, bool keepLength);
+  // remembered field chosen (else the first), and the length that field proposes.
+  void FillFieldChoices(TLabel* label, TSourcePagesXfer& b);
   // A chosen field proposes its length, at most 32 characters.
   void ProposeFieldLength(TLabel* label);
   // The length typed for a field becomes the field's, except in fixed-width text files, which

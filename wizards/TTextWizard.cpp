@@ -692,7 +692,7 @@ void TTextWizard::SeparatorClicked() { linkPage_.SeparatorChosen(); }
 
 void TTextWizard::FillDatabasePage() {
   TransferData(TTransferDirection::Get);
-  FillFieldChoices(Label(), xfer_, false);
+  FillFieldChoices(Label(), xfer_);
   TransferData(TTransferDirection::Set);
 }
 

@@ -1122,6 +1122,59 @@ TEST_F(BarcodeWizardTest, ADatabaseFieldIsShownWithTheChosenLength) {
   b->Variable = nullptr;
 }
 
+// The length follows the field the list shows: choosing another field proposes that one's, and
+// when the database set-up (even cancelled) fills the list again, the remembered field comes
+// back with its own length - its variable's when it is bound to one, else its width.
+TEST_F(BarcodeWizardTest, TheDatabaseLengthFollowsTheFieldShownAfterTheSetUp) {
+  const struct {
+    int boundLength;  // 0: the first field has no variable
+    int expected;
+  } cases[] = {{0, 8}, {12, 12}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.boundLength);
+    label->Functions.Flush();
+    auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
+    TSeekOperator* f = lookup.get();
+    label->Functions.Add(std::move(lookup));
+    for (const auto& [name, width] : {std::pair{"Code", 8}, std::pair{"Name", 30}}) {
+      TKadroField field;
+      field.Name = name;
+      field.Length = width;
+      field.bSelected = true;
+      if (c.boundLength > 0 && std::string(name) == "Code") {
+        auto* v = new TVar(label.get(), NextFreeVarID(label->Vars, 0));
+        v->InputType = VarDatabaseOutput;
+        v->LongName = name;
+        v->Length = c.boundLength;
+        label->Vars.Add(v);
+        f->AddOutput(v);
+        field.Variable = v;
+      }
+      f->Fields.Add(field);
+    }
+    auto b = Drawn(bc::TypeCode128);
+    TBarcodeWizard::PresetSource() = 5;
+    std::vector<double> lengths;
+    std::string shownAfter;
+    std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+    Run(*b, true, [&](TWindow& w) {
+      auto* wizard = dynamic_cast<TBarcodeWizard*>(&w);
+      if (wizard == nullptr) return IDCANCEL;  // the database set-up is cancelled
+      auto* fields = dynamic_cast<TComboBox*>(wizard->ChildWithId(textwiz::FieldId));
+      auto* length = dynamic_cast<TExNumEdit*>(wizard->ChildWithId(textwiz::FieldLengthId));
+      lengths.push_back(length->GetValue());
+      fields->Pick(fields->FindExactString("Name"));
+      lengths.push_back(length->GetValue());
+      dynamic_cast<TButton*>(wizard->ChildWithId(textwiz::DatabaseButtonId))->Click();
+      shownAfter = fields->GetString(fields->GetSelIndex());
+      lengths.push_back(length->GetValue());
+      return IDCANCEL;
+    }, false, language.get());
+    EXPECT_EQ(lengths, (std::vector<double>{double(c.expected), 30, double(c.expected)}));
+    EXPECT_EQ(shownAfter, "Code");
+  }
+}
+
 // A database field another text shows already: the barcode's finish gives the field's variable
 // its prefix, and the text shows the new value as the barcode does.
 TEST_F(BarcodeWizardTest, AnotherObjectShowingTheFieldTakesItsNewValue) {
