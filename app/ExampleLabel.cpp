@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "database/TSeekOperator.h"
+#include "functions/TConcOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
@@ -245,11 +246,26 @@ std::string MakeExampleLabel(std::string* error) {
     number->SetContents(counter->Value, -1, -1);
     label.AddObject(std::move(number), false);
 
+    // An object goes by the name of the variable it shows: the barcode shows the counter through
+    // a join of its own (as the wizards link an object to another's value), or the text and the
+    // barcode would both be "Counter" and neither could be edited and finished again.
+    auto join = std::make_unique<TConcOperator>(&label, 1, &label.Vars, 0);
+    join->SetName("Conc 1");
+    auto* joined = new TVar(&label, 10002);
+    joined->InputType = VarFunctionOutput;
+    joined->Length = 6;
+    joined->LongName = "Barcode";
+    joined->Value = counter->Value;
+    label.Vars.Add(joined);
+    join->AppendEntry(counter);
+    join->AddOutput(joined);
+    label.Functions.Add(std::move(join));
+
     label.BarServer->SetDefaultBarcode(kadro::platform::barcode::TypeCode128, 0);
     auto barcode = std::make_unique<TBarcode>(&label, label.NewObjectId(), 600, 2200);
     barcode->Name = "Barcode";
     barcode->SetContents(TKadroContents("000001"), -1, 0);
-    barcode->LinkVariable(counter, false);
+    barcode->LinkVariable(joined, false);
     label.AddObject(std::move(barcode), false);
 
     doc.SetDirty(true);
@@ -261,10 +277,11 @@ std::string MakeExampleLabel(std::string* error) {
   kadroDocument reopened(nullptr, &manager);
   reopened.SetDocPath(path);
   if (!reopened.InitDoc() || !reopened.Open(0) || reopened.GetLabel()->GetObjects().Size() != 4 ||
-      reopened.GetLabel()->Vars.Size() != 1) {
+      reopened.GetLabel()->Vars.Size() != 2 || reopened.GetLabel()->Functions.Size() != 1) {
     if (error)
       *error = "cannot open " + path + " again (" + std::to_string(reopened.GetLabel()->GetObjects().Size()) +
-               " objects, " + std::to_string(reopened.GetLabel()->Vars.Size()) + " variables)";
+               " objects, " + std::to_string(reopened.GetLabel()->Vars.Size()) + " variables, " +
+               std::to_string(reopened.GetLabel()->Functions.Size()) + " functions)";
     return {};
   }
   return path;

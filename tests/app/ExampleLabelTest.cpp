@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "app/ExampleLabel.h"
 #include "database/TSeekOperator.h"
 #include "label/TLabel.h"
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
+#include "objects/TObject.h"
 #include "platform/gdi/TDib.h"
 #include "platform/gdi/TPrintDC.h"
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/Printers.h"
 #include "services/TISessionProxy.h"
+#include "tests/support/BarcodeReaders.h"
 #include "tests/support/KadroFixture.h"
 #include "variables/TVar.h"
 #include "variables/TVars.h"
@@ -79,6 +82,34 @@ TEST_F(ExampleLabelTest, TheSavedExamplePrintsItsTexts) {
     EXPECT_GT(InkIn(picture, greeting), 300) << picture;
     EXPECT_GT(InkIn(picture, number), 100) << picture;
   }
+}
+
+// Every object of the saved example has a name of its own (an object is named after the
+// variable it shows), so each can be edited and finished again; the barcode still prints each
+// label's counter value.
+TEST_F(ExampleLabelTest, TheExamplesObjectsHaveNamesOfTheirOwnAndTheBarcodeCounts) {
+  std::string error;
+  const std::string path = MakeExampleLabel(&error);
+  ASSERT_FALSE(path.empty()) << error;
+  {
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0));
+    std::multiset<std::string> names;
+    for (TObject* o : doc.GetLabel()->GetObjects()) names.insert(o->GetName());
+    EXPECT_EQ(names, (std::multiset<std::string>{"Barcode", "Counter", "Frame", "Greeting"}));
+  }
+  ExamplePrintResult printed;
+  ASSERT_TRUE(PrintExampleSeries(path, 2, &printed, &error)) << error;
+  const std::string second = printed.PicturesFrom.substr(0, printed.PicturesFrom.size() - 8) + "0002.png";
+  std::vector<std::string> read;
+  for (const std::string& picture : {printed.PicturesFrom, second}) {
+    const auto found = kadro::test::ReadPngWithZbar(picture);
+    ASSERT_TRUE(found && found->size() == 1u) << picture;
+    read.push_back(kadro::test::ZbarData(found->front()));
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"000001", "000002"}));
 }
 
 // Without any printer the example cannot be laid out: it says so and how to declare one.
