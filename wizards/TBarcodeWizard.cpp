@@ -383,6 +383,14 @@ void TBarcodeWizard::SetupWindow() {
   ChangeProperty();
   UpdateClockPreview();
   CBLimitClicked();
+  // The linked page opens as its choices stand: one separator chosen, the own separator's edit
+  // open only with its radio, and the buttons as the list and the candidate allow.
+  if (noSeparator_->GetCheck() != BF_CHECKED && newLine_->GetCheck() != BF_CHECKED &&
+      ownSeparator_->GetCheck() != BF_CHECKED)
+    noSeparator_->Check();
+  SeparatorClicked();
+  UpdateLinkButtons();
+  UpdateAddLinkButton();
   if (directDefinition_) DefineBarcode();
   HideCheckBoxes(false, false);
 }

@@ -831,6 +831,40 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   EXPECT_EQ(newLine, BF_CHECKED);
 }
 
+// The linked page opens as its choices stand: nothing to remove or move without a chosen line,
+// the own separator's edit closed without its radio, and no adding of an object listed already.
+TEST_F(BarcodeWizardTest, TheLinkedPageOpensWithItsButtonsAsTheListAllows) {
+  TText* part = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  part->Name = "Part";
+  part->SetContents(TKadroContents("AB"), -1, -1);
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 6;
+  // Add, remove, up, down, the own separator's edit.
+  using States = std::array<bool, 5>;
+  std::vector<States> opened;
+  auto record = [&](TBarcodeWizard& wizard) {
+    States s{};
+    const int ids[] = {textwiz::LinkAddId, textwiz::LinkRemoveId, textwiz::LinkUpId, textwiz::LinkDownId,
+                       textwiz::SeparatorId};
+    for (size_t i = 0; i < s.size(); ++i) s[i] = wizard.ChildWithId(ids[i])->IsWindowEnabled();
+    opened.push_back(s);
+  };
+  const int result = Run(*b, true, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    record(wizard);
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+    wizard.AddLinkClicked();
+    wizard.ObjectNameEdit()->SetText("Joined");
+    return TWizzard::FinishId;
+  });
+  ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
+  Run(*b, false, [&](TWindow& w) {
+    record(dynamic_cast<TBarcodeWizard&>(w));
+    return IDCANCEL;
+  });
+  EXPECT_EQ(opened, (std::vector<States>{{true, false, false, false, false}, {false, false, false, false, false}}));
+}
+
 TEST_F(BarcodeWizardTest, AnotherTextsJoinFollowsTheBarcodeToItsNewSource) {
   auto owned = Drawn(bc::TypeCode128);
   TBarcode* b = owned.get();
