@@ -32,6 +32,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/ole/TAutoConnection.h"
 #include "platform/ole/TAutoSocketServer.h"
 #include "platform/ole/TServedDispatch.h"
@@ -123,6 +124,18 @@ HRESULT_T NewForClient(TAutoDescriptor& out, bool textLabel) {
   auto doc = std::make_unique<kadroDocument>(nullptr, manager);
   doc->SetDocPath(std::string());
   doc->TextLabel = textLabel;
+  // No window will ever measure this label's page: it learns its printer's page and paper here,
+  // as a new label does when its window opens, so that it prints and is saved with real sizes.
+  if (TLabel* label = doc->GetLabel()) {
+    const bool silent = SilentMode;
+    SilentMode = true;
+    try {
+      label->Binding.ChangePrinter(true, false, true);
+    } catch (const xmsg&) {
+      // Without a printer to measure the label keeps its own sizes; a print says why it fails.
+    }
+    SilentMode = silent;
+  }
   out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
   manager->AddDocument(std::move(doc));
   return S_OK_;
