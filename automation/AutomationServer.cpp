@@ -124,17 +124,14 @@ HRESULT_T NewForClient(TAutoDescriptor& out, bool textLabel) {
   auto doc = std::make_unique<kadroDocument>(nullptr, manager);
   doc->SetDocPath(std::string());
   doc->TextLabel = textLabel;
-  // No window will ever measure this label's page: it learns its printer's page and paper here,
-  // as a new label does when its window opens, so that it prints and is saved with real sizes.
+  // A client's label has no window whose set-up binds it to its printer: bind it here, so that
+  // its page, paper and the measurements in its unit read as those of a label made in the window.
   if (TLabel* label = doc->GetLabel()) {
-    const bool silent = SilentMode;
-    SilentMode = true;
     try {
-      label->Binding.ChangePrinter(true, false, true);
-    } catch (const xmsg&) {
-      // Without a printer to measure the label keeps its own sizes; a print says why it fails.
+      label->Binding.ChangePrinter(false, false, true);
+    } catch (const TXOwl&) {
+      // No printer to bind: the label keeps its defaults, as the print then reports.
     }
-    SilentMode = silent;
   }
   out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
   manager->AddDocument(std::move(doc));
