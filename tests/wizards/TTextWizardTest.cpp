@@ -12,6 +12,7 @@
 #include "designwin/kadroView.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
+#include "functions/TLinFuncOperator.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabelEditorHooks.h"
@@ -2390,6 +2391,110 @@ TEST_F(ReplacedFunctionUndoTest, ACurrencyConversion) {
     Child<TComboBox>(w, TargetCurrencyId)->Pick(1);
   });
   ReleaseCurrencyTable();
+}
+
+// A variable that a function reads stays the label's same variable when the wizard gives it a
+// new definition. Undo puts its old definition back under that number, still read by the
+// function and shown by the text, and Redo the new one: the saved records match each state.
+TEST_F(TextWizardTest, UndoOfANewDefinitionForAVariableAFunctionReadsBringsTheOldOneBack) {
+  struct Case {
+    const char* what;
+    std::function<void(TTextWizard&)> act;
+  };
+  const Case cases[] = {
+      {"counter into prompted value",
+       [](TTextWizard& w) {
+         Click(w, PromptedId);
+         Type(w, PromptId, "Code?");
+       }},
+      {"counter counting down in fives",
+       [](TTextWizard& w) {
+         Click(w, DownId);
+         Type(w, StepId, "5");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    label = std::make_unique<TLabel>(true);
+    InstallTextWizardHook();
+    auto* code = new TPromptVar(label.get(), 7);
+    code->LongName = "Code";
+    std::strcpy(code->Name, "Code");
+    code->Length = 6;
+    code->DefaultValue = TKadroContents(std::string("000001"));
+    code->DefaultType = 2;
+    code->VarIncrement.IncrementType = 1;
+    label->Vars.Add(code);
+    auto* twice = new TVar(label.get(), 8);
+    twice->LongName = "Twice";
+    twice->InputType = VarFunctionOutput;
+    twice->Length = 10;
+    label->Vars.Add(twice);
+    auto owned = std::make_unique<TLinFuncOperator>(label.get(), 1);
+    TLinFuncOperator* reader = owned.get();
+    reader->AddInput(code);
+    reader->AddOutput(twice);
+    reader->InVar = code;
+    reader->AConst = "2";
+    reader->BConst = "0";
+    label->Functions.Add(std::move(owned));
+    TText* t = PlaceText("Code", "000001");
+    t->LinkVariable(code, false);
+    t->SetSelected(true);
+    auto recordBytes = [&] {
+      std::array<std::stringstream, TIO::kStreamCount> slots;
+      TIO io;
+      for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
+      EXPECT_TRUE(label->Registry.WriteVariables(label->Vars, io, false));
+      EXPECT_TRUE(label->Registry.WriteFunctions(label->Functions, io, false));
+      std::string all;
+      for (auto& slot : slots) all += slot.str() + '|';
+      return all;
+    };
+    const std::string before = recordBytes();
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+        c.act(*wizard);
+        wizard->FinishButton()->Click();
+      }
+      return IDCANCEL;
+    });
+    label->EditObjectProperties(POINT{0, 0}, true, false);
+    SetDialogResponder(nullptr);
+    auto text = [&] { return dynamic_cast<TText*>(label->FindObjectById(t->ID)); };
+    // The look at each state: the text and the function read the label's variable of number 7.
+    auto shownAndRead = [&]() -> TVar* {
+      TVar* v = FindVarByID(label->Vars, 7);
+      EXPECT_NE(v, nullptr);
+      EXPECT_NE(text(), nullptr);
+      if (v == nullptr || text() == nullptr) return nullptr;
+      EXPECT_EQ(text()->Variable, v);
+      EXPECT_EQ(reader->InVar, v);
+      EXPECT_EQ(reader->InVars.Size(), 1u);
+      if (!reader->InVars.Empty()) {
+        EXPECT_EQ(reader->InVars[0], v);
+      }
+      EXPECT_NE(std::find(v->Consumers.begin(), v->Consumers.end(), reader), v->Consumers.end());
+      EXPECT_EQ(v->UseCount, 1);
+      return v;
+    };
+    ASSERT_NE(shownAndRead(), nullptr);
+    const std::string after = recordBytes();
+    ASSERT_NE(after, before);
+
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+      TVar* back = shownAndRead();
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->VarIncrement.IncrementType, 1);
+      EXPECT_EQ(SaveDifference(recordBytes(), before), "");
+      ASSERT_TRUE(label->Redo(nullptr));
+      ASSERT_NE(shownAndRead(), nullptr);
+      EXPECT_EQ(SaveDifference(recordBytes(), after), "");
+    }
+    SetLabelEditorHooks({});
+  }
 }
 
 TEST_F(TextWizardTest, ThePropertiesCommandReplacesASourceAsOneUndoStep) {
