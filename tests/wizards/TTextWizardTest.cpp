@@ -621,6 +621,62 @@ TEST_F(TextWizardTest, TheCounterPreviewShowsTenValues) {
   EXPECT_EQ(CounterPreviewText(label.get(), s), "");
 }
 
+// A roll-over value on the far side of the start value (above it while counting down, below it
+// while counting up) still names the range the counter runs in: the preview shows the values the
+// finished counter prints, and that counter prints them without a complaint about its limits.
+TEST_F(TextWizardTest, ARollOverValueBeyondTheStartMakesTheRangeTheCounterRunsIn) {
+  struct Case {
+    bool up;
+    const char *start, *rollOver, *preview, *min, *max;
+  };
+  const Case cases[] = {
+      {false, "5", "10", "5, 10, 9, 8, 7, 6, 5, 10, 9, 8", "5", "10"},
+      {true, "10", "5", "10, 5, 6, 7, 8, 9, 10, 5, 6, 7", "5", "10"},
+      {false, "3", "1", "3, 2, 1, 3, 2, 1, 3, 2, 1, 3", "1", "3"},
+      {true, "1", "3", "1, 2, 3, 1, 2, 3, 1, 2, 3, 1", "1", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + (c.up ? " up to " : " down to ") + c.rollOver);
+    CounterPreviewSettings s;
+    s.length = 3;
+    s.start = c.start;
+    s.up = c.up;
+    s.rollOver = true;
+    s.rollOverValue = c.rollOver;
+    EXPECT_EQ(CounterPreviewText(label.get(), s), c.preview);
+
+    TText* t = PlaceText(std::string("Counter") + c.start + c.rollOver, "abc");
+    std::string shown;
+    ASSERT_EQ(Edit(t,
+                   [&](TTextWizard& w) {
+                     Click(w, VariableId);
+                     Click(w, CounterId);
+                     Type(w, CounterLengthId, "3");
+                     Type(w, StartValueId, c.start);
+                     Click(w, c.up ? UpId : DownId);
+                     Click(w, RollOverId);
+                     Type(w, RollOverValueId, c.rollOver);
+                     Child<TEdit>(w, RollOverValueId)->SetFocus();
+                     Child<TEdit>(w, CounterPreviewId)->SetFocus();
+                     shown = Child<TEdit>(w, CounterPreviewId)->GetText();
+                   }),
+              IDOK);
+    EXPECT_EQ(shown, c.preview);
+    TVar* v = t->Variable;
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
+    std::string printed;
+    for (int i = 0; i < 10; ++i) {
+      TKadroContents text;
+      EXPECT_EQ(v->GetPrintText(text, nullptr), 0) << i;
+      printed += (i ? ", " : "") + text.Narrow();
+      v->Increment(1, 1);
+    }
+    EXPECT_EQ(printed, c.preview);
+  }
+}
+
 // The length is taken when the user leaves its edit, or when the number edit tells a change of
 // its value (as a notification, or as the in-house edits' own message); a number edit without a
 // row for that change (the prompt length) changes nothing.
