@@ -8,6 +8,7 @@
 #include "functions/TDateAddOperator.h"
 #include "database/TSeekOperator.h"
 #include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "designwin/kadroView.h"
 #include "functions/ExternalProviderInit.h"
@@ -36,6 +37,7 @@
 #include "rfid/TRFIDTag.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
+#include "services/GlobalServices.h"
 #include "services/TExternalOpProvider.h"
 #include "services/TDeskTop.h"
 #include "services/TISessionProxy.h"
@@ -53,6 +55,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -498,6 +501,52 @@ TEST_F(TextWizardTest, EditingALookupsKeyKeepsTheLookupFindingItsRecords) {
   EXPECT_EQ(again->Parameters[0]->Variable, key);
   EXPECT_TRUE(again->HasInput(key->ID));
   EXPECT_EQ(again->SQL, sql);
+}
+
+// Every text of the labels the package ships can be finished in the wizard as it stands: a
+// counter there asks for its start at print time with a prompt of its own, which the finish
+// requires.
+TEST_F(TextWizardTest, EveryShippedExampleTextFinishesUnchanged) {
+  namespace fs = std::filesystem;
+  if (GlobalBarServer() == nullptr) CreateBarcodeEngine(1, kadro::platform::ProgramDataDir(), false, true);
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct Unbind {
+    ~Unbind() { SessionProxy.reset(); }
+  } unbind;
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  int variables = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".lbl") continue;
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(entry.path().string());
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0)) << entry.path();
+    TLabel& shipped = *doc.GetLabel();
+    const std::vector<TObject*> objects(shipped.GetObjects().begin(), shipped.GetObjects().end());
+    for (TObject* o : objects) {
+      if (o->Kind != KindText) continue;
+      // A barcode showing the same variable is read back under the variable's name too, and the
+      // finish refuses a name that another object bears: such a text is not this test's matter.
+      if (std::count_if(objects.begin(), objects.end(), [&](const TObject* x) { return x->Name == o->Name; }) > 1)
+        continue;
+      auto* t = static_cast<TText*>(o);
+      SCOPED_TRACE(entry.path().filename().string() + ": " + t->Name);
+      variables += t->Variable != nullptr ? 1 : 0;
+      reported.clear();
+      std::unique_ptr<TObject> owned = shipped.RemoveObject(t, false);
+      const int answer = Run(t, false, [](TTextWizard& w) {
+        w.FinishButton()->Click();
+        return IDCANCEL;
+      });
+      shipped.AddObject(std::move(owned), false);
+      EXPECT_EQ(answer, IDOK);
+      EXPECT_TRUE(reported.empty()) << "message " << reported.front().first;
+    }
+  }
+  // The counters and look-ups of the examples were among them.
+  EXPECT_GE(variables, 3);
 }
 
 TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
