@@ -317,7 +317,15 @@ class TCommand_ParamSetVariable : public TAutoCommand {
     TLabel* label = LiveLabelOf(*This);
     TVar* v = label ? FindVarByID(label->Vars, id) : nullptr;
     if (v == nullptr) return;
-    This->Variable = v;
+    // A condition of a lookup takes its function's inputs and statement along, or the lookup
+    // would go on filtering by the old variable.
+    TSeekOperator* owner = nullptr;
+    for (TOperator* f : label->Functions.All())
+      if (auto* lookup = dynamic_cast<TSeekOperator*>(f); lookup != nullptr && lookup->HasCondition(*This)) owner = lookup;
+    if (owner != nullptr)
+      owner->LinkCondition(*This, v);
+    else
+      This->Variable = v;
     result = 0;
   }
   void Return(TAutoVal& v) override { v = TAutoVal(result); }

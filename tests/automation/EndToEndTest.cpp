@@ -739,6 +739,31 @@ TEST_F(EndToEndTest, FileCommandsOfAMacroAnswerWhetherTheyWereDone) {
 
 // A client makes new documents by their classes: a label, a text label that is saved in the text
 // form (it was saved as a compound label under the .lbt name), and no stock, with the reason.
+// A label a client makes is bound to its printer as one made in the window: its page settings
+// read what the same label answers once saved and opened again, not an unbound page of zeros.
+TEST_F(EndToEndTest, ANewClientLabelAnswersItsPageSettingsAsWhenOpenedAgain) {
+  const std::string label = InHome("page.lbl");
+  std::string reads = "$s = get $doc LabelSettings\n";
+  for (const char* m : {"PhysPageSizeX", "PageSizeY", "PaperSizeX", "PaperFormat", "LabelSizeX", "ULabelSizeX",
+                        "ULabelSizeY", "UPaperSizeX", "ULabelOffsetR", "URadiusX", "WebX", "WebY"})
+    reads += std::string("get $s ") + m + "\n";
+  std::string out;
+  ASSERT_EQ(RunClient("$app = create Tessaly2.Application\n$doc = create dadodudaz6.Document.1\n" + reads +
+                          "put $doc LabelFileName \"s:" + label + "\"\ncall $doc Save\ncall $app Quit\n",
+                      out),
+            0)
+      << out;
+  std::vector<std::string> made = Answers(false);
+  ASSERT_EQ(made.size(), 13u) << out;
+  EXPECT_EQ(made.back(), "ok bool -1");
+  made.pop_back();
+  EXPECT_NE(made[0], "ok i4 0");
+  EXPECT_NE(made[5], "ok str 0.00");
+  ASSERT_EQ(RunClient("$app = create Tessaly2.Application\n$doc = open \"" + label + "\"\n" + reads + "call $app Quit\n", out), 0)
+      << out;
+  EXPECT_EQ(Answers(false), made) << out;
+}
+
 TEST_F(EndToEndTest, AClientMakesLabelsByTheirClassesAndIsToldThatStocksAreNotServed) {
   const std::string label = InHome("made.lbl"), text = InHome("made.lbt");
   std::string out;
