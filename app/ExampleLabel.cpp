@@ -30,6 +30,7 @@
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
+#include "variables/TVars.h"
 
 namespace {
 
@@ -252,7 +253,7 @@ std::string MakeExampleLabel(std::string* error) {
     // barcode would both be "Counter" and neither could be edited and finished again.
     auto join = std::make_unique<TConcOperator>(&label, 1, &label.Vars, 0);
     join->SetName("Conc 1");
-    auto* joined = new TVar(&label, 10002);
+    auto* joined = new TVar(&label, NextFreeVarID(label.Vars, 0));
     joined->InputType = VarFunctionOutput;
     joined->Length = 6;
     joined->LongName = "Barcode";

@@ -526,7 +526,9 @@ TEST_F(PrintRoadsTest, ThePreviewDataSettingLogsAJobsLabelsInsteadOfPrintingThem
   TRegProfile("Automation", true, false).SetString("AutoPreviewDataFile", log);
   ASSERT_EQ(Job("LABEL \"" + label + "\"\nPRINT 2\n"), 0) << output;
   const std::string head = "*LABEL*=" + label + "\r\n*PRINTER*=Shelf\r\n";
-  EXPECT_EQ(ReadFile(log), head + "Counter=000001\r\n*QUANTITY*=1\r\n" + head + "Counter=000002\r\n*QUANTITY*=1\r\n");
+  // The barcode shows the counter through a join of its own, whose value follows.
+  EXPECT_EQ(ReadFile(log), head + "Counter=000001\r\nBarcode=000001\r\n*QUANTITY*=1\r\n" + head +
+                               "Counter=000002\r\nBarcode=000002\r\n*QUANTITY*=1\r\n");
   EXPECT_FALSE(std::filesystem::exists(InHome("Shelf.prn")));
 }
 
@@ -883,10 +885,17 @@ TEST_F(PrintRoadsTest, ThePrinterCountsABarcodesCounterThroughTheCopiesOfAGroup)
     int counterId = 0;
     const std::string label = ChangedExample([&](TLabel& l) {
       // The barcode alone shows the counter, and asks the printer to keep its value.
+      TVar* counter = FindVarByName(l.Vars, "Counter", -1);
       for (TObject* o : std::vector<TObject*>(l.GetObjects().begin(), l.GetObjects().end()))
         if (o->Kind == KindText && o->Variable != nullptr) l.RemoveObject(o, false);
       for (TObject* o : l.GetObjects())
         if (o->Kind == KindBarcode) {
+          // Straight from the counter, without the example's join: the printer counts only a
+          // counter the barcode shows itself.
+          TVar* joined = o->Variable;
+          o->LinkVariable(counter, false);
+          for (TOperator* f : l.Functions.All()) l.Functions.Detach(f);
+          l.Vars.Remove(joined, true);
           o->SetPrinterSideVariable(true);
           counterId = o->Variable->ID;
           o->Variable->Count = c.labelsPerValue;
