@@ -19,6 +19,7 @@
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
 #include "functions/TEan128Operator.h"
+#include "functions/TConcOperator.h"
 #include "functions/TOperator.h"
 #include "services/PrintRunMode.h"
 #include "variables/TClockVar.h"
@@ -841,3 +842,32 @@ TEST_F(BarcodeValueTest, APrinterKeptClockShowsItsPicturesStandInDuringARun) {
 }
 
 }  // namespace
+
+// A join made to feed a barcode starts with a placeholder length of 10; linking the barcode sizes
+// it from its inputs, so a GS1-128 readable text that the join carries shows and prints whole
+// instead of cut to ten characters.
+TEST_F(BarcodeValueTest, ABarcodeLinkedToAJoinShowsAndPrintsTheWholeJoinedText) {
+  Bind("kadro-tl203.model");
+  const std::string readable = "(01)09501101530003(10)L42";
+  TPromptVar* human = Prompted(false, true);
+  human->Length = static_cast<int>(readable.size());
+  human->Value = human->DefaultValue = TKadroContents(readable);
+  auto join = std::make_unique<TConcOperator>(label.get(), 900, &label->Vars, 1);
+  join->AppendEntry(human);
+  TVar* out = join->OutVars[0];
+  ASSERT_EQ(out->Length, 10);
+  VarLabelLink().Functions = [&](TLabelCore*) { return std::vector<TVarFunction*>{join.get()}; };
+
+  TBarcode* b = Barcode(bc::TypeCode128, "0", 500, 500);
+  ASSERT_TRUE(b->LinkVariable(out, false));
+  EXPECT_EQ(out->Length, static_cast<int>(readable.size()));
+  ASSERT_EQ(join->Evaluate(), 0);
+  EXPECT_EQ(out->Value.Narrow(), readable);
+  ASSERT_TRUE(b->SetContents(out->Value, -1, 0));
+  EXPECT_EQ(b->Contents.Narrow(), readable);
+  EXPECT_GT(b->Width(), 0);
+  ASSERT_EQ(PrintOne(*b), 0);
+  EXPECT_EQ(ReadPage(false), "CODE-128:" + readable);
+  b->Variable = nullptr;
+  --out->UseCount;
+}
