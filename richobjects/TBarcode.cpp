@@ -866,5 +866,17 @@ void TBarcode::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     }
     Description.OldBlock = std::move(block);
   }
+  TakeTypeLengthWhenNoneStored();
   MarkStale();
+}
+
+void TBarcode::TakeTypeLengthWhenNoneStored() {
+  // Earlier builds stored no length (0) for any type; the typing limits and the fixed-length
+  // checks then did nothing. The type's own length is what choosing the type gives.
+  if (Description.Length != 0) return;
+  const bc::BarcodeType* type = bc::FindType(Description.Type);
+  if (type == nullptr) return;
+  const bc::TypeLength length = bc::LengthOf(*type);
+  Description.Length = length.length;
+  Description.FixedLength = length.fixed;
 }
