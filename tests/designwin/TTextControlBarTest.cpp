@@ -1089,3 +1089,35 @@ TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
 }
 
 }  // namespace
+
+// With nothing selected the bar shows the face a new text on the label is given: the default
+// face when the printer has it, else the face that stands in for it (not merely the first font
+// the printer lists).
+TEST_F(TextBarTest, WithNothingSelectedTheBarShowsTheFaceANewTextGets) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl300r.model"));
+  std::string full((std::istreambuf_iterator<char>(in)), {});
+  const std::string languageFace = "[Font]                      ; the face the printer language names for new texts";
+  const size_t at = full.find(languageFace);
+  ASSERT_NE(at, std::string::npos);
+  std::string lean = full;
+  lean.erase(at, lean.find("[Query]", at) - at);
+  const std::string path = InHome("lean.model");
+  std::ofstream(path) << lean;
+  const struct {
+    std::string model;
+    bool listed;
+  } cases[] = {{"kadro-tl300r.model", true}, {path, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    kadroChild* child = Open(c.model);
+    bar->PrototypeText.reset();
+    Refresh();
+    TText fresh(label, label->NewObjectId(), 1000, 1000);
+    fresh.ApplyDefaults();
+    fresh.RecalcContents();
+    const std::string face = fresh.Font.lfFaceName;
+    EXPECT_EQ(tb::KBarsTextBarGetFontText(), face);
+    EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex() >= 0, c.listed);
+    child->Destroy();
+  }
+}
