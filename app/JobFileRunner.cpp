@@ -119,6 +119,17 @@ void AddOutputFailureDetail() {
   if (!cause.empty()) ExtKadroError().Add(TKadroContents(cause), TKadroContents(""));
 }
 
+// A printer the job names that gives no settings: its name, and why, so that the report says
+// more than that the print did not happen.
+void AddNoSettingsDetail(const std::string& printer) {
+  ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
+  std::string listed;
+  const int why = FindPrinterByNameOrPort(printer, listed) ? Msg::PrinterGivesNoSettings
+                  : listed.empty()                         ? Msg::NoInstalledPrinterName
+                                                           : Msg::PrinterCannotUsed;
+  ExtKadroError().AddEntry(why, TKadroContents());
+}
+
 // A line as a message shows it: a line with a login, a user name or a password shows only its
 // keyword, and a NUL character (which would end the text) is shown by name.
 std::string ShownLine(const std::u16string& line) {
@@ -478,9 +489,13 @@ bool TJobFileRunner::RunJobCommand(int mode, const std::u16string& line, bool oe
       if (!SessionCheck()) return false;
       if (NoCurrentLabel()) return false;
       // A printer that is not installed is this command's error, not the label's.
-      if (PrinterHasDevMode(cmd.Text1) && JobDocument->GetLabel()->Binding.SetPrinterByName(cmd.Text1)) return true;
+      const bool hasSettings = PrinterHasDevMode(cmd.Text1);
+      if (hasSettings && JobDocument->GetLabel()->Binding.SetPrinterByName(cmd.Text1)) return true;
       if (!JobIgnoreErrors) {
-        ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
+        if (hasSettings)
+          ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
+        else
+          AddNoSettingsDetail(cmd.Text1);
         ReportError(nullptr, kJobPrinterNotFound);
       }
       return false;
@@ -540,7 +555,7 @@ bool TJobFileRunner::OpenLabel(const std::string& text1, const std::string& prin
   const std::string local = LabelFileName(LookUpDocFile(JobPath(name)));
   // A printer named on the line must be there before anything is opened or taken.
   if (!printer.empty() && !PrinterHasDevMode(printer)) {
-    ExtKadroError().Add(TKadroContents(printer), TKadroContents(""));
+    AddNoSettingsDetail(printer);
     ReportError(nullptr, kJobPrinterNoSettings);
     return false;
   }

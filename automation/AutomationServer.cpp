@@ -32,6 +32,7 @@
 #include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "platform/framework/TApplication.h"
+#include "platform/framework/TXOwl.h"
 #include "platform/ole/TAutoConnection.h"
 #include "platform/ole/TAutoSocketServer.h"
 #include "platform/ole/TServedDispatch.h"
@@ -123,6 +124,15 @@ HRESULT_T NewForClient(TAutoDescriptor& out, bool textLabel) {
   auto doc = std::make_unique<kadroDocument>(nullptr, manager);
   doc->SetDocPath(std::string());
   doc->TextLabel = textLabel;
+  // A client's label has no window whose set-up binds it to its printer: bind it here, so that
+  // its page, paper and the measurements in its unit read as those of a label made in the window.
+  if (TLabel* label = doc->GetLabel()) {
+    try {
+      label->Binding.ChangePrinter(false, false, true);
+    } catch (const TXOwl&) {
+      // No printer to bind: the label keeps its defaults, as the print then reports.
+    }
+  }
   out = TAutoDescriptor{doc.get(), kadroDocumentClass, 0};
   manager->AddDocument(std::move(doc));
   return S_OK_;

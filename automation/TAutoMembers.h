@@ -5,26 +5,45 @@
 
 #include "platform/core/TextConv.h"
 #include "platform/ole/TAutoClass.h"
+#include "variables/TLabelCore.h"
 
 #include <string>
+#include <type_traits>
+
+// What a client changes is unsaved work of the label it lands in, as the window's own edits are:
+// the document is marked modified, so that Save is offered and closing the label asks first.
+inline void NoteClientChange(TLabelCore* label) {
+  if (label != nullptr) label->SetDirty(true);
+}
+template <class T>
+  requires(!std::is_pointer_v<T>)
+void NoteClientChange(T& served) {
+  if constexpr (requires { served.GetLabel(); })
+    NoteClientChange(served.GetLabel());
+  else if constexpr (requires { served.Label; })
+    NoteClientChange(served.Label);
+}
 
 template <class T>
 struct TLongMember {
   int32_t (*Get)(T&);
   void (*Set)(T&, int32_t) = nullptr;
   bool (*Fits)(T&, int32_t) = nullptr;  // null: every long
+  bool Kept = true;                      // false: the label file does not keep the value
 };
 
 template <class T>
 struct TFlagMember {
   bool (*Get)(T&);
   void (*Set)(T&, bool) = nullptr;
+  bool Kept = true;
 };
 
 template <class T>
 struct TTextMember {
   std::string (*Get)(T&);
   void (*Set)(T&, const std::string&) = nullptr;
+  bool Kept = true;
 };
 
 template <class T, const TLongMember<T>& M>
@@ -37,10 +56,12 @@ class TLongCommand : public TAutoCommand {
     return fits == nullptr || fits(*This, value);
   }
   void Execute() override {
-    if (Attr & akPut)
+    if (Attr & akPut) {
       M.Set(*This, value);
-    else
+      if (M.Kept) NoteClientChange(*This);
+    } else {
       value = M.Get(*This);
+    }
   }
   void Return(TAutoVal& v) override { v = TAutoVal(value); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
@@ -56,10 +77,12 @@ class TFlagCommand : public TAutoCommand {
  public:
   TFlagCommand(T* o, int attr, bool v) : TAutoCommand(attr), This(o), value(v) {}
   void Execute() override {
-    if (Attr & akPut)
+    if (Attr & akPut) {
       M.Set(*This, value);
-    else
+      if (M.Kept) NoteClientChange(*This);
+    } else {
       value = M.Get(*This);
+    }
   }
   void Return(TAutoVal& v) override { v = TAutoVal(int32_t{value ? 1 : 0}); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
@@ -75,10 +98,12 @@ class TTextCommand : public TAutoCommand {
  public:
   TTextCommand(T* o, int attr, std::string v) : TAutoCommand(attr), This(o), value(std::move(v)) {}
   void Execute() override {
-    if (Attr & akPut)
+    if (Attr & akPut) {
       M.Set(*This, value);
-    else
+      if (M.Kept) NoteClientChange(*This);
+    } else {
       value = M.Get(*This);
+    }
   }
   void Return(TAutoVal& v) override { v = TAutoVal(kadro::platform::Utf8ToUtf16(value)); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {

@@ -226,10 +226,12 @@ class TCommand_DefChar : public TAutoCommand {
   bool Validate() override { return !(Attr & akPut) || value.empty() || value[0] < 0x80; }
   void Execute() override {
     char& c = Separator ? This->Separator : This->Delimiter;
-    if (Attr & akPut)
+    if (Attr & akPut) {
       c = value.empty() ? '\0' : static_cast<char>(value[0]);
-    else
+      NoteClientChange(*This);
+    } else {
       text = OneCharacter(c);
+    }
   }
   void Return(TAutoVal& v) override { v = TAutoVal(kadro::platform::Utf8ToUtf16(text)); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
@@ -317,7 +319,16 @@ class TCommand_ParamSetVariable : public TAutoCommand {
     TLabel* label = LiveLabelOf(*This);
     TVar* v = label ? FindVarByID(label->Vars, id) : nullptr;
     if (v == nullptr) return;
-    This->Variable = v;
+    // A condition of a lookup takes its function's inputs and statement along, or the lookup
+    // would go on filtering by the old variable.
+    TSeekOperator* owner = nullptr;
+    for (TOperator* f : label->Functions.All())
+      if (auto* lookup = dynamic_cast<TSeekOperator*>(f); lookup != nullptr && lookup->HasCondition(*This)) owner = lookup;
+    if (owner != nullptr)
+      owner->LinkCondition(*This, v);
+    else
+      This->Variable = v;
+    NoteClientChange(*This);
     result = 0;
   }
   void Return(TAutoVal& v) override { v = TAutoVal(result); }

@@ -93,6 +93,7 @@ class TCommand_FuncListCreateExternal : public TAutoCommand {
     f->SetName("ContentsProvider " + std::to_string(f->ID));
     made = f.get();
     This->Add(std::move(f));
+    NoteClientChange(This->Owner);
   }
   void Return(TAutoVal& v) override { v = TAutoVal(TFunctionAutomation::DescribeByKind(made)); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) {
@@ -115,7 +116,8 @@ constexpr TTextMember<TOperator> kFuncDescription{[](TOperator& f) { return f.De
 constexpr TFlagMember<TOperator> kFuncReview{[](TOperator& f) { return f.Review; },
                                              [](TOperator& f, bool v) { f.Review = v; }};
 constexpr TFlagMember<TOperator> kFuncChecked{[](TOperator& f) { return f.IsChecked; },
-                                              [](TOperator& f, bool v) { f.IsChecked = v; }};
+                                              [](TOperator& f, bool v) { f.IsChecked = v; },
+                                              false};  // a check's outcome, not kept with the label
 constexpr TFlagMember<TOperator> kFuncUsed{[](TOperator& f) { return f.IsUsed(false); }};
 
 // The function's own input or output list, kept by the function.

@@ -97,7 +97,10 @@ constexpr TLabelBody kReadOnly = [](TLabel& l, TAutoStack&, int) { return Flag(l
 constexpr TLabelBody kDependants = [](TLabel& l, TAutoStack& s, int) { return Text(l.GetDependantFilesList(s.Long(0))); };
 constexpr TLabelBody kFormFile = [](TLabel& l, TAutoStack&, int) { return Text(l.GetSettings().FormFileName); };
 constexpr TLabelBody kAspectRatio = [](TLabel& l, TAutoStack& s, int attr) {
-  if (Writing(attr)) l.AspectRatio = s.Long(kPut) != 0;
+  if (Writing(attr)) {
+    l.AspectRatio = s.Long(kPut) != 0;
+    NoteClientChange(&l);  // kept with the label
+  }
   return Writing(attr) ? TAutoVal() : Flag(l.AspectRatio);
 };
 constexpr TLabelBody kSetDirty = [](TLabel& l, TAutoStack& s, int) {
@@ -109,7 +112,9 @@ constexpr TLabelBody kLocalActiveX = [](TLabel& l, TAutoStack& s, int attr) {
   return Writing(attr) ? TAutoVal() : Flag(l.LocalActiveX);
 };
 constexpr TLabelBody kSetObjectVisible = [](TLabel& l, TAutoStack& s, int) {
-  return Flag(l.SetObjectVisible(s.String(0), s.Bool(1)));
+  const bool done = l.SetObjectVisible(s.String(0), s.Bool(1));
+  if (done) NoteClientChange(&l);
+  return Flag(done);
 };
 constexpr TLabelBody kGenVariable = [](TLabel& l, TAutoStack& s, int) { return Long(l.GetGenVariableForFunction(s.Long(0))); };
 template <unsigned Message, bool WithId>
@@ -120,8 +125,12 @@ TAutoVal PostRequest(TLabel& l, TAutoStack& s, int) {
 // --- printer and print parameters ----------------------------------------------------------------
 
 constexpr TLabelBody kPrinterName = [](TLabel& l, TAutoStack& s, int attr) {
-  if (Writing(attr)) l.Binding.SetPrinterName(s.String(kPut));
-  return Writing(attr) ? TAutoVal() : Text(l.Binding.GetPrinterName());
+  if (!Writing(attr)) return Text(l.Binding.GetPrinterName());
+  // The label keeps its printer: another one is a change to save.
+  const std::string before = l.Binding.GetPrinterName();
+  l.Binding.SetPrinterName(s.String(kPut));
+  if (l.Binding.GetPrinterName() != before) NoteClientChange(&l);
+  return TAutoVal();
 };
 constexpr TLabelBody kPrinterPort = [](TLabel& l, TAutoStack& s, int attr) {
   if (Writing(attr)) l.Binding.SetPrinterPort(s.String(kPut));
@@ -140,7 +149,9 @@ constexpr TLabelBody kGetPrintParamEx = [](TLabel& l, TAutoStack& s, int) {
   return Text(l.Binding.GetPrintParamEx(s.String(0), s.String(1)));
 };
 constexpr TLabelBody kSetPrintParam = [](TLabel& l, TAutoStack& s, int) {
-  return Flag(l.Binding.AutoSetPrintParam(s.String(0), s.String(1)));
+  const bool done = l.Binding.AutoSetPrintParam(s.String(0), s.String(1));
+  if (done) NoteClientChange(&l);  // the printer's settings are kept with the label
+  return Flag(done);
 };
 constexpr TLabelBody kPrintParamList = [](TLabel& l, TAutoStack& s, int) {
   return Text(l.Binding.GetPrintParamList(s.String(0), s.String(1), s.Long(2)));
@@ -157,12 +168,19 @@ constexpr TLabelBody kDarknessValues = [](TLabel& l, TAutoStack& s, int) {
   return Text(l.Binding.GetPrinterDarknessListValues(s.String(0)));
 };
 constexpr TLabelBody kOpenDevMode = [](TLabel& l, TAutoStack&, int) { return Text(l.Binding.OpenDEVMODE()); };
-constexpr TLabelBody kUpdateDevMode = [](TLabel& l, TAutoStack&, int) { return TAutoVal(l.Binding.UpdateDEVMODE()); };
+constexpr TLabelBody kUpdateDevMode = [](TLabel& l, TAutoStack&, int) {
+  const bool done = l.Binding.UpdateDEVMODE();
+  if (done) NoteClientChange(&l);
+  return TAutoVal(done);
+};
 constexpr TLabelBody kDevModeSize = [](TLabel& l, TAutoStack&, int) { return Long(l.Binding.GetDEVMODESize()); };
 constexpr TLabelBody kCloseDevMode = [](TLabel& l, TAutoStack&, int) { return TAutoVal(l.Binding.CloseDEVMODE()); };
 constexpr TLabelBody kSynchronized = [](TLabel& l, TAutoStack& s, int attr) {
-  if (Writing(attr)) l.Binding.SetSynchronizedPrinting(s.Bool(kPut));
-  return Writing(attr) ? TAutoVal() : TAutoVal(l.Binding.GetSynchronizedPrinting());
+  if (!Writing(attr)) return TAutoVal(l.Binding.GetSynchronizedPrinting());
+  const bool before = l.Binding.GetSynchronizedPrinting();
+  l.Binding.SetSynchronizedPrinting(s.Bool(kPut));
+  if (l.Binding.GetSynchronizedPrinting() != before) NoteClientChange(&l);  // kept with the label
+  return TAutoVal();
 };
 
 // --- printing, exports, downloads and store/recall --------------------------------------------------
@@ -262,7 +280,10 @@ class TCommand_FuncSetLabelSize : public TAutoCommand {
   TCommand_FuncSetLabelSize(S* s, int attr, const TAutoStack& a) : TAutoCommand(attr), This(s) {
     for (int i = 0; i < 6; ++i) values[i] = a.Long(i);
   }
-  void Execute() override { result = This->SetLabelSize(values[0], values[1], values[2], values[3], values[4], values[5]); }
+  void Execute() override {
+    result = This->SetLabelSize(values[0], values[1], values[2], values[3], values[4], values[5]);
+    if (result) NoteClientChange(This->Owner);
+  }
   void Return(TAutoVal& v) override { v = Flag(result); }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& a) {
     auto* s = dynamic_cast<S*>(o);

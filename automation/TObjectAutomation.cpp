@@ -54,7 +54,8 @@ void RenameSilently(TObject& o, const std::string& name) {
 constexpr TTextMember<TObject> kObjName{[](TObject& o) { return o.GetName(); }, &RenameSilently};
 constexpr TLongMember<TObject> kObjKind{[](TObject& o) { return static_cast<int32_t>(o.Kind); }};
 constexpr TFlagMember<TObject> kObjSelected{[](TObject& o) { return o.ViewState == ViewSelected; },
-                                            [](TObject& o, bool v) { o.SetSelected(v); }};
+                                            [](TObject& o, bool v) { o.SetSelected(v); },
+                                            false};  // the selection is the view's, not the file's
 constexpr TLongMember<TObject> kObjStatus{[](TObject& o) { return o.Status; }};
 constexpr TLongMember<TObject> kObjRotateFlag{[](TObject& o) { return static_cast<int32_t>(o.RotateFlag); }};
 constexpr TLongMember<TObject> kObjResizeFlag{[](TObject& o) { return static_cast<int32_t>(o.ResizeFlag); }};

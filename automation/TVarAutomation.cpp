@@ -27,7 +27,8 @@ constexpr TLongMember<TVar> kVarLineLength{[](TVar& v) { return v.LineLength; },
                                            [](TVar& v, int32_t n) { v.LineLength = n; }, &VarSizeFits};
 constexpr TLongMember<TVar> kVarLineCount{[](TVar& v) { return v.nLines; }, [](TVar& v, int32_t n) { v.nLines = n; },
                                           &VarSizeFits};
-constexpr TFlagMember<TVar> kVarAutoTrim{[](TVar& v) { return v.AutoTrim; }, [](TVar& v, bool f) { v.AutoTrim = f; }};
+// The tag and AutoTrim are the client's own: the label file keeps neither.
+constexpr TFlagMember<TVar> kVarAutoTrim{[](TVar& v) { return v.AutoTrim; }, [](TVar& v, bool f) { v.AutoTrim = f; }, false};
 
 // A variable computed by a contents provider describes itself by the provider's name; a put
 // still writes the description of its own.
@@ -97,7 +98,7 @@ constexpr TFlagMember<TVar> kVarIsUsed{[](TVar& v) { return v.IsUsed(false); }};
 constexpr TFlagMember<TVar> kVarDisabled{[](TVar& v) { return v.Disabled; }, [](TVar& v, bool f) { v.Disabled = f; }};
 constexpr TFlagMember<TVar> kVarIsInternal{[](TVar& v) { return v.IsInternal; }};
 constexpr TFlagMember<TVar> kVarIsStoreVariable{[](TVar& v) { return v.Label != nullptr && v.MustPromptAtPrint(v.Label); }};
-constexpr TLongMember<TVar> kVarTag{[](TVar& v) { return v.Tag; }, [](TVar& v, int32_t n) { v.Tag = n; }};
+constexpr TLongMember<TVar> kVarTag{[](TVar& v) { return v.Tag; }, [](TVar& v, int32_t n) { v.Tag = n; }, nullptr, false};
 // No kind of variable here keeps a pick list or a page of its own for one.
 constexpr TFlagMember<TVar> kVarHasPickList{[](TVar&) { return false; }};
 constexpr TTextMember<TVar> kVarPickList{[](TVar&) { return std::string(); }};
@@ -297,7 +298,10 @@ class TCommand_PropDefaultValue : public TAutoCommand {
   void Execute() override {
     TPromptVar* p = PromptedOf(*This);
     if (Attr & akPut) {
-      if (p != nullptr) p->DefaultValue = TKadroContents(value);
+      if (p != nullptr) {
+        p->DefaultValue = TKadroContents(value);
+        NoteClientChange(*This);
+      }
     } else {
       value = p != nullptr ? p->DefaultValue.Wide() : std::u16string();
     }

@@ -116,6 +116,7 @@ class TCommand_VarsCreate : public TVarAnswer {
     v->Length = 10;
     v->Lifetime = -1;
     This->Append(v);
+    NoteClientChange(*This);
     if (AsLabel(This->Label) != nullptr) AsLabel(This->Label)->NotifyFrameBars();
     found = v;
   }
@@ -135,6 +136,7 @@ class TCommand_VarsAdd : public TAutoCommand {
     TVar* v = FindVarByID(AsLabel(This->Label)->Vars, id);
     if (v == nullptr) return;
     This->Append(v);
+    NoteClientChange(*This);
     done = true;
   }
   void Return(TAutoVal& v) override { v = TAutoVal(int32_t{done ? 1 : 0}); }
@@ -174,6 +176,7 @@ class TCommand_VarsRemove : public TVarsYesNo {
     TVar* v = FindVarByID(*This, id);
     if (v == nullptr) return;
     LetGoOfVariable(*This, v);
+    NoteClientChange(*This);
     done = true;
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack& s) {
@@ -189,6 +192,7 @@ class TCommand_VarsFlushList : public TVarsYesNo {
   void Execute() override {
     const std::vector<TVar*> all(This->begin(), This->end());
     for (TVar* v : all) LetGoOfVariable(*This, v);
+    if (!all.empty()) NoteClientChange(*This);
     done = true;
   }
   static TAutoCommand* Build(TAutoServed* o, int attr, TAutoStack&) {
@@ -214,6 +218,7 @@ class TCommand_VarsDelete : public TVarsYesNo {
       } else {
         This->Remove(v, true);
       }
+      NoteClientChange(*This);
       done = true;
     }
     if (AsLabel(This->Label) != nullptr) AsLabel(This->Label)->NotifyFrameBars();

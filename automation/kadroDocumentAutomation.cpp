@@ -275,7 +275,10 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
         return !JobCommandRunner || JobCommandRunner(1, macro, true);
       case JobCmdPrinter: {
         if (refusedInSession()) return false;
+        const std::string before = label->GetPrinter().GetDevice();
         const bool switched = label->Binding.SetPrinterByName(cmd.Text1);
+        // The label keeps its printer, as it does when the client puts PrinterName.
+        if (switched && label->GetPrinter().GetDevice() != before) label->SetDirty(true);
         if (!switched && !JobIgnoreErrors) {
           // The name is the detail's text: the detailed message names the printer.
           ExtKadroError().Add(TKadroContents(cmd.Text1), TKadroContents(""));
@@ -318,7 +321,10 @@ bool kadroDocumentAutomation::ExecuteMacro(kadroDocument& doc, const std::u16str
         return true;
       case JobCmdSetPrintParam: {
         const int r = label->Binding.SetPrintParam(cmd.Text1, cmd.Text2);
-        if (r == 0) return true;
+        if (r == 0) {
+          label->SetDirty(true);  // the printer's settings are kept with the label
+          return true;
+        }
         if (!JobIgnoreErrors) ReportError(nullptr, r);
         return false;
       }

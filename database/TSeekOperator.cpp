@@ -648,6 +648,31 @@ void TSeekOperator::ReplaceVariable(TVar* oldVar, TVar* newVar) {
     SQL.replace(at, from.size(), to);
 }
 
+bool TSeekOperator::HasCondition(const TSeekParam& condition) const {
+  for (const auto& p : Parameters)
+    if (p.get() == &condition) return true;
+  return false;
+}
+
+void TSeekOperator::LinkCondition(TSeekParam& condition, TVar* var) {
+  TVar* old = condition.Variable;
+  if (var == nullptr || var == old) return;
+  condition.Variable = var;
+  if (!HasInput(var->ID)) AddInput(var);
+  bool oldStillRead = false;
+  for (const auto& p : Parameters) oldStillRead = oldStillRead || (p.get() != &condition && p->Variable == old);
+  if (!CustomSQL) {
+    BuildSQL();
+  } else if (old != nullptr && !oldStillRead) {
+    auto nameOf = [](const TVar* v) { return v->LongName.empty() ? std::string(v->Name) : v->LongName; };
+    const std::string from = ":" + nameOf(old), to = ":" + nameOf(var);
+    if (from != to)
+      for (size_t at = SQL.find(from); at != std::string::npos; at = SQL.find(from, at + to.size()))
+        SQL.replace(at, from.size(), to);
+  }
+  if (old != nullptr && !oldStillRead && HasInput(old->ID)) RemoveInput(old);
+}
+
 void TSeekOperator::StoreVariableNames() {
   auto nameOf = [](const TVar* v) { return v->LongName.empty() ? std::string(v->Name) : v->LongName; };
   for (const auto& p : Parameters)

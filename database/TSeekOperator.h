@@ -40,6 +40,13 @@ class TSeekOperator : public TOperator {
   void RenameSavedLink(const std::string& from, const std::string& to) override;
   void StoreVariableNames();
   void RelinkVariables();
+  // Links one of this function's conditions to another label variable. The variable becomes an
+  // input, the statement the function builds itself is built again (a statement the user wrote
+  // follows with its placeholders when no other condition keeps the old variable), and the old
+  // variable stops being an input once no condition reads it.
+  void LinkCondition(TSeekParam& condition, TVar* var);
+  // Whether the condition is one of this function's.
+  bool HasCondition(const TSeekParam& condition) const;
   int GetDescriptionText(char* buffer, int size, bool append) const override;
   // The function has no export code.
   int GetExportCode() const { return 0; }

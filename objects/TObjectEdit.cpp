@@ -3,6 +3,7 @@
 #include "objects/TObject.h"
 #include "services/MessageIds.h"
 #include "variables/TLabelCore.h"
+#include "objects/ObjectTurn.h"
 #include "objects/TGroup.h"
 #include "objects/TUndoData.h"
 #include "platform/framework/SysColors.h"
@@ -61,8 +62,10 @@ void TObject::SetSelected(bool flag) {
 void TObject::SetRotation(int32_t value) {
   RecordUndo(true);
   Invalidate();
-  // Only a quarter-turn object swaps its sides; a free angle keeps its size whatever the degrees.
-  if (RotateFlag != 255 && !ResizeData.AxesFollowRotation && ((value - Rotation) % 2) != 0) {
+  // A turn that stands the object on its side exchanges its frame's width and height, as the
+  // view's rotate command does: a picture or a text box keeps its own proportions instead of
+  // being drawn turned into the unturned frame. The frame's anchor corner stays where it was.
+  if (TurnsSideways(*this, Rotation, value)) {
     std::swap(WidthUnit, HeightUnit);
     AlignToAnchorPoint(SIZE{Height(), Width()});
   }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 #include "variables/TLabelCore.h"
+#include "objects/ObjectTurn.h"
 #include "objects/TGroup.h"
 #include "objects/TObject.h"
 #include "objects/TObjects.h"
@@ -25,6 +26,15 @@ int TObject::GetQuarterTurns() const {
   if (a >= 135 && a <= 224) return 2;
   if (a >= 225 && a <= 314) return 3;
   return 0;
+}
+
+bool TurnsSideways(const TObject& object, int32_t from, int32_t to) {
+  if (object.RotateFlag != 255) return ((to - from) % 2) != 0;
+  auto quarter = [](int32_t degrees) {
+    const int a = ((degrees % 360) + 360) % 360;
+    return a >= 45 && a <= 134 ? 1 : a >= 135 && a <= 224 ? 2 : a >= 225 && a <= 314 ? 3 : 0;
+  };
+  return (quarter(from) - quarter(to)) % 2 != 0;
 }
 
 int TObject::GetRotatedAnchorPoint() const {
@@ -255,8 +265,9 @@ void TObject::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom)
     Rect.bottom = Rect.top + w;
   };
   if (RotateFlag == 255) {
+    const int32_t from = Rotation;
     Rotation = (Rotation + 90) % 360;
-    exchangeSize();
+    if (TurnsSideways(*this, from, Rotation)) exchangeSize();
   } else {
     // Step through the allowed quarter turns towards the target. A target that the allowed
     // turns exclude would be stepped towards for ever; the turn then ends at the next allowed
@@ -268,8 +279,9 @@ void TObject::Rotate90(int32_t left, int32_t top, int32_t right, int32_t bottom)
       ++i;
       const int k = (Rotation + i) % 4;
       if (!allowed(k)) continue;
+      const int32_t from = Rotation;
       Rotation = k;
-      if (i % 2 == 1) exchangeSize();
+      if (TurnsSideways(*this, from, k)) exchangeSize();
       i = 0;
       if (!reachable) {
         RotationTarget = Rotation;

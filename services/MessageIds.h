@@ -69,6 +69,7 @@ inline constexpr int PrinterCannotKeepClock = 1522;
 inline constexpr int PrinterCannotKeepClockBecause = 1528;
 inline constexpr int PrinterCannotUsed = 1587;
 inline constexpr int PrinterSettingsNotCopied = 1588;
+inline constexpr int PrinterGivesNoSettings = 1589;
 inline constexpr int PrinterDoesNotSupportSynchronized = 1601;
 inline constexpr int LabelUsesStoreRecallFeatures = 1606;
 inline constexpr int NoInstalledPrinterName = 1612;

@@ -441,6 +441,14 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
   };
   const std::string label = LabelLine("Shelf");
   const std::string damaged = WriteFile(jobs + "/damaged.lbl", "not a label at all");
+  // A label printer declared without a model: installed, but it gives no printer settings.
+  kadro::platform::PrinterInfo bare;
+  bare.Name = "Bare";
+  bare.Driver = kadro::platform::LabelDriverName;
+  bare.Port = InHome("bare-port.prn");
+  ASSERT_EQ(kadro::platform::AddPrinter(bare), ERROR_SUCCESS);
+  VerifyPrinters(nullptr, false);
+  const std::string noModel = "declared without a printer model";
   fs::create_directories(jobs + "/jobs-folder");
   const Case cases[] = {
       {"BOGUS 1\n", "not a command", false, true},
@@ -491,7 +499,10 @@ TEST_F(JobFileRunnerTest, AFailingLineStopsTheFileWithItsMessage) {
       {"LABEL missing.lbl\n", "label file cannot be opened", false, true},
       {"LABEL missing.lbl\n", "The file does not exist.", false, true},
       {"LABEL \"" + damaged + "\"\n", "damaged or is not a label", false, true},
-      {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "broken off", false, true},
+      {"LABEL \"" + labelPath + "\", \"No such printer\"\n", "No installed printer has this name", false, true},
+      // A printer that gives no settings says why, whether the label line or PRINTER names it.
+      {LabelLine("Bare"), noModel, false, true},
+      {label + "PRINTER \"Bare\"\n", noModel, false, true},
       {label + "EXPORTLABEL x.prn, 3\n", "store location", false, true},
       {"IMPORTLABEL in.txt, out.lbl\n", "cannot be imported", false, true},
       {"RETURN\n", "", false, false},

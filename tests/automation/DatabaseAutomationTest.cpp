@@ -184,6 +184,28 @@ TEST_F(DatabaseAutomationTest, ConditionsAreWalkedFromTheFirstAndACreatedOneStay
   Release(made);
 }
 
+// A client that links a lookup's condition to another variable changes what the lookup filters
+// by: the variable becomes its input in the old one's place and the statement names it.
+TEST_F(DatabaseAutomationTest, SetVariableOnALookupsConditionMovesItsInput) {
+  TSeekOperator* f = Lookup(1, "Orders");
+  f->TableName = "Orders";
+  f->bUseFilter = true;
+  TVar* code = Var(4, "Code");
+  TVar* batch = Var(5, "Batch");
+  TSeekParam* p = f->Parameters.Create("Code");
+  p->Variable = code;
+  f->AddInput(code);
+  f->BuildSQL();
+  ASSERT_NE(f->SQL.find(":Code"), std::string::npos) << f->SQL;
+  const TAutoDescriptor d{p, kadroDBParameterClass, 0};
+  EXPECT_EQ(Call(d, "SetVariable", akMethod, {TAutoVal(int32_t{5})}).AsLong(), 0);
+  EXPECT_EQ(Answer(d, "Variable", {}, akGet).Object, batch);
+  EXPECT_TRUE(f->HasInput(batch->ID));
+  EXPECT_FALSE(f->HasInput(code->ID));
+  EXPECT_NE(f->SQL.find(":Batch"), std::string::npos) << f->SQL;
+  EXPECT_EQ(f->SQL.find(":Code"), std::string::npos) << f->SQL;
+}
+
 TEST_F(DatabaseAutomationTest, FieldsAreHandedOutAsCopiesThatFindTheirVariableByID) {
   TSeekOperator* f = Lookup(1, "Orders");
   TVar* code = Var(3, "Orders.Code");

@@ -12,8 +12,11 @@
 #include "platform/imaging/ImageLibrary.h"
 #include "platform/ole/TAutoClass.h"
 #include "platform/ole/TAutoClient.h"
+#include "platform/print/PrinterDriverAdapter.h"
 #include "platform/print/Printers.h"
+#include "printer/TKadroPrinters.h"
 #include "platform/print/labeldriver/LabelPrinterModel.h"
+#include "services/StringResources.h"
 #include "services/TRegProfile.h"
 #include "tests/automation/PortFileLabels.h"
 #include "tests/printer/PrinterCatalog.h"
@@ -739,6 +742,31 @@ TEST_F(EndToEndTest, FileCommandsOfAMacroAnswerWhetherTheyWereDone) {
 
 // A client makes new documents by their classes: a label, a text label that is saved in the text
 // form (it was saved as a compound label under the .lbt name), and no stock, with the reason.
+// A label a client makes is bound to its printer as one made in the window: its page settings
+// read what the same label answers once saved and opened again, not an unbound page of zeros.
+TEST_F(EndToEndTest, ANewClientLabelAnswersItsPageSettingsAsWhenOpenedAgain) {
+  const std::string label = InHome("page.lbl");
+  std::string reads = "$s = get $doc LabelSettings\n";
+  for (const char* m : {"PhysPageSizeX", "PageSizeY", "PaperSizeX", "PaperFormat", "LabelSizeX", "ULabelSizeX",
+                        "ULabelSizeY", "UPaperSizeX", "ULabelOffsetR", "URadiusX", "WebX", "WebY"})
+    reads += std::string("get $s ") + m + "\n";
+  std::string out;
+  ASSERT_EQ(RunClient("$app = create Tessaly2.Application\n$doc = create dadodudaz6.Document.1\n" + reads +
+                          "put $doc LabelFileName \"s:" + label + "\"\ncall $doc Save\ncall $app Quit\n",
+                      out),
+            0)
+      << out;
+  std::vector<std::string> made = Answers(false);
+  ASSERT_EQ(made.size(), 13u) << out;
+  EXPECT_EQ(made.back(), "ok bool -1");
+  made.pop_back();
+  EXPECT_NE(made[0], "ok i4 0");
+  EXPECT_NE(made[5], "ok str 0.00");
+  ASSERT_EQ(RunClient("$app = create Tessaly2.Application\n$doc = open \"" + label + "\"\n" + reads + "call $app Quit\n", out), 0)
+      << out;
+  EXPECT_EQ(Answers(false), made) << out;
+}
+
 TEST_F(EndToEndTest, AClientMakesLabelsByTheirClassesAndIsToldThatStocksAreNotServed) {
   const std::string label = InHome("made.lbl"), text = InHome("made.lbt");
   std::string out;
@@ -767,6 +795,46 @@ TEST_F(EndToEndTest, AClientMakesLabelsByTheirClassesAndIsToldThatStocksAreNotSe
                       out),
             0);
   EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok str " + text})) << out;
+}
+
+// A label a client makes has no window to measure its page: it is measured from its printer as a
+// new label in a window is, and its file keeps the page and paper (they were saved as 0).
+TEST_F(EndToEndTest, ALabelAClientMakesIsSavedWithItsPrintersPageAndPaper) {
+  static const TResourceModule english("RESENG.DLL");
+  ResModule = &english;
+  kadro::platform::InstallPrintDriverFactory();
+  ASSERT_EQ(VerifyPrinters(nullptr, false), 1);
+  TLabel measured(false);
+  measured.Binding.ChangePrinter(true, false, true);
+  const TLabelSettings& want = measured.GetSettings();
+  ASSERT_EQ(want.PaperSizeX, 10000);
+  ASSERT_EQ(want.PaperSizeY, 5000);
+  for (const char* name : {"made.lbl", "made.lbt"}) {
+    SCOPED_TRACE(name);
+    const std::string path = InHome(name);
+    const bool text = std::string(name).ends_with(".lbt");
+    std::string out;
+    ASSERT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                        "$doc = create dadodudaz6.Document." + std::string(text ? "2" : "1") + "\n"
+                        "put $doc LabelFileName \"s:" + path + "\"\n"
+                        "call $doc Save\n"
+                        "call $app Quit\n",
+                        out),
+              0)
+        << out;
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(path);
+    ASSERT_TRUE(doc.InitDoc());
+    ASSERT_TRUE(doc.Open(0));
+    const TLabelSettings& s = doc.GetLabel()->GetSettings();
+    EXPECT_EQ(s.PaperSizeX, want.PaperSizeX);
+    EXPECT_EQ(s.PaperSizeY, want.PaperSizeY);
+    EXPECT_EQ(s.PageSizeX, want.PageSizeX);
+    EXPECT_EQ(s.PageSizeY, want.PageSizeY);
+    EXPECT_EQ(s.LabelSizeX, want.LabelSizeX);
+    EXPECT_EQ(s.LabelSizeY, want.LabelSizeY);
+  }
 }
 
 // A client replaces a label's picture by another file: the object takes the new picture's size,

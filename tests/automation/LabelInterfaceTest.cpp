@@ -16,6 +16,9 @@
 #include "automation/AutomationServer.h"
 #include "automation/TLabelAutomation.h"
 #include "automation/TObjectAutomation.h"
+#include "automation/TFunctionAutomation.h"
+#include "automation/TVarAutomation.h"
+#include "automation/TVarListAutomation.h"
 #include "automation/kadroAppAutomation.h"
 #include "automation/kadroDocumentAutomation.h"
 #include "designwin/kadroClient.h"
@@ -40,6 +43,7 @@
 #include "tests/automation/LabelAutomationTest.h"
 #include "tests/automation/PortFileLabels.h"
 #include "tests/support/KadroFixture.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 
 namespace {
@@ -559,6 +563,66 @@ TEST_F(LabelDocumentInterfaceTest, ObjectChangesMarkTheDocumentModified) {
   std::string why;
   ASSERT_EQ(face.Class->Call(face.Object, face.Class->FindName("Left"), akGet, {}, result, why), S_OK_);
   EXPECT_FALSE(doc->IsDirty());
+}
+
+// The rest of what the label file keeps is unsaved work too when a client changes it: the label's
+// own members, its settings, variables and lists. Reads, and what the file does not keep (a
+// variable's value for the next print, its tag, a selection, the port of the client's prints),
+// leave the document as it was.
+TEST_F(LabelDocumentInterfaceTest, ClientChangesToWhatTheFileKeepsMarkTheDocumentModified) {
+  TLabel& label = Label();
+  auto* prompted = new TPromptVar(&label, 1);
+  prompted->LongName = "Lot";
+  prompted->InputType = VarPrompted;
+  label.Vars.Add(prompted);
+  TObject* text = label.GetObjects()[0];
+  const TAutoDescriptor document{doc.get(), kadroDocumentClass, 0};
+  const TAutoDescriptor settings{&label.GetSettings(), kadroLabelSettingsClass, 0};
+  const TAutoDescriptor variable = TVarAutomation::Describe(prompted);
+  const TAutoDescriptor variables = TVarListAutomation::Describe(label.GetVars());
+  const TAutoDescriptor functions = TFunctionAutomation::DescribeList(&label.Functions);
+  const TAutoDescriptor object = TObjectAutomation::Describe(text);
+  const auto s = [](const char* t) { return TAutoVal(Utf8ToUtf16(t)); };
+  const auto n = [](int32_t v) { return TAutoVal(v); };
+  struct Case {
+    const TAutoDescriptor& face;
+    const char* member;
+    uint16_t kind;
+    std::vector<TAutoVal> args;
+    bool changes;
+  } cases[] = {
+      {document, "AspectRatio", akPut, {n(1)}, true},
+      {document, "SetObjectVisible", akMethod, {s(text->Name.c_str()), TAutoVal(false)}, true},
+      {document, "SetPrintParam", akMethod, {s("PRINTSPEED"), s("5 in/s")}, true},
+      {document, "ExecuteMacro", akMethod, {s("SETPRINTPARAM PRINTOFFSETX=100")}, true},
+      {settings, "SetLabelSize", akMethod, {n(4000), n(2000), n(0), n(0), n(0), n(0)}, true},
+      {variable, "Prompt", akPut, {s("Lot number?")}, true},
+      {variable, "Length", akPut, {n(12)}, true},
+      {variable, "DefaultValue", akPut, {s("A1")}, true},
+      {variables, "CreatePrompted", akMethod, {s("Batch")}, true},
+      {functions, "CreateExternalFunction", akMethod, {}, true},
+      {document, "AspectRatio", akGet, {}, false},
+      {document, "GetPrintParam", akMethod, {s("PRINTSPEED")}, false},
+      {document, "PrinterPort", akPut, {s("/tmp/elsewhere.prn")}, false},
+      {document, "OriginalPrintID", akPut, {s("job 7")}, false},
+      {settings, "PaperSizeX", akGet, {}, false},
+      {variable, "SetValue", akMethod, {s("L-17")}, false},
+      {variable, "Tag", akPut, {n(5)}, false},
+      {variables, "SetValues", akMethod, {s("Lot=L-18")}, false},
+      {object, "Selected", akPut, {TAutoVal(true)}, false},
+  };
+  for (const Case& c : cases) {
+    doc->SetDirty(false);
+    SilentError = TSilentError{};
+    TAutoVal result;
+    std::string why;
+    const int32_t id = c.face.Class->FindName(c.member);
+    ASSERT_NE(id, -1) << c.member;
+    ASSERT_EQ(c.face.Class->Call(c.face.Object, id, c.kind, c.args, result, why), S_OK_) << c.member << " " << why;
+    EXPECT_EQ(SilentError.ErrorID, 0) << c.member;
+    EXPECT_EQ(doc->IsDirty(), c.changes) << c.member;
+  }
+  EXPECT_EQ(prompted->Length, 12);
 }
 
 }  // namespace

@@ -183,6 +183,57 @@ TEST_F(SeekTest, NoMatchOfAWrittenStatementNamesTheConditionsToo) {
   EXPECT_EQ(Details(), "Code >= 99|Database Module\n" + D1());
 }
 
+// Linking a condition to another variable takes the function's inputs and its statement along:
+// the next query filters by the new variable, whether the statement is built or written.
+TEST_F(SeekTest, AConditionLinkedAnewFiltersByItsNewVariable) {
+  struct Case {
+    const char* written;  // a statement of the user's own, or null for the built one
+    bool shared;          // a second condition keeps the old variable
+    bool oldStaysInput;
+  } cases[] = {
+      {nullptr, false, false},
+      {nullptr, true, true},
+      {"SELECT Name FROM Items WHERE Code >= :Min", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written ? c.written : "built");
+    f_->Parameters.Flush();
+    while (!f_->InVars.Empty()) f_->RemoveInput(f_->InVars[0]);
+    f_->AddInput(min_);
+    SetValue(min_, "2");
+    f_->CustomSQL = false;
+    Configure(0, true, 1);
+    if (c.shared) {
+      TSeekParam* second = f_->Parameters.Create("Code");
+      second->Relation = 4;  // <=
+      second->Variable = min_;
+      SetValue(min_, "5");
+      f_->BuildSQL();
+    }
+    if (c.written) {
+      f_->SQL = c.written;
+      f_->CustomSQL = true;
+    }
+    TVar* from = AddInput(*f_, "From", "4");
+    f_->RemoveInput(from);
+    ASSERT_FALSE(f_->HasInput(from->ID));
+    TSeekParam& first = *f_->Parameters[0];
+    ASSERT_TRUE(f_->HasCondition(first));
+    f_->LinkCondition(first, from);
+    EXPECT_EQ(first.Variable, from);
+    EXPECT_TRUE(f_->HasInput(from->ID));
+    EXPECT_EQ(f_->HasInput(min_->ID), c.oldStaysInput);
+    EXPECT_NE(f_->SQL.find(":From"), std::string::npos) << f_->SQL;
+    EXPECT_EQ(f_->SQL.find(":Min") != std::string::npos, c.shared) << f_->SQL;
+    ASSERT_EQ(f_->StartLifetime(1, false), 0);
+    EXPECT_EQ(Run(1), "D") << Details();
+    f_->EndLifetime();
+  }
+  // A condition of no function's list is not this function's.
+  TSeekParam stray(label_.get());
+  EXPECT_FALSE(f_->HasCondition(stray));
+}
+
 TEST_F(SeekTest, SkipsRecordsUnlessItTakesTheLast) {
   struct SkipCase {
     int seek;

@@ -225,6 +225,45 @@ TEST_F(PictureTest, MirroringOrTurningADrawnPictureRedrawsIt) {
   }
 }
 
+// A picture a client turns sideways stands its frame on its side, as the view's rotate command
+// does, so the turned picture is printed in its own proportions. The frame keeps its anchor
+// corner: a picture at the label's corner stays on the label.
+TEST_F(PictureTest, TurningSidewaysExchangesTheFrameAndKeepsTheProportions) {
+  Bind("kadro-tl300r.model");
+  TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
+  ASSERT_TRUE(Rendered(*g));
+  const RECT upright = g->Rect;
+  const LONG w = g->Width(), h = g->Height();
+  ASSERT_GT(w, h);
+  struct Step {
+    int32_t degrees;
+    bool sideways;
+  } steps[] = {{90, true}, {180, false}, {270, true}, {0, false}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.degrees);
+    g->SetRotation(s.degrees);
+    EXPECT_EQ(g->Width(), s.sideways ? h : w);
+    EXPECT_EQ(g->Height(), s.sideways ? w : h);
+    if (s.degrees == 90) {
+      EXPECT_EQ(g->Rect.left, upright.left);
+      EXPECT_EQ(g->Rect.top, upright.top);
+    }
+    auto bitmap = Rendered(*g);
+    ASSERT_TRUE(bitmap);
+    // The drawing holds the turned picture's corners, each a quarter of the drawing in colour.
+    const TDib turned = imaging::Rotate(*g->GetDib(), s.degrees);
+    const int bw = bitmap->Width(), bh = bitmap->Height();
+    EXPECT_EQ(bw > bh, turned.Width() > turned.Height());
+    const std::pair<POINT, POINT> probes[] = {{{bw / 4, bh / 4}, {0, 0}},
+                                              {{bw - 1 - bw / 4, bh / 4}, {turned.Width() - 1, 0}},
+                                              {{bw / 4, bh - 1 - bh / 4}, {0, turned.Height() - 1}},
+                                              {{bw - 1 - bw / 4, bh - 1 - bh / 4}, {turned.Width() - 1, turned.Height() - 1}}};
+    for (const auto& [at, source] : probes)
+      EXPECT_TRUE(Near(bitmap->GetPixel(at.x, at.y) & 0xFFFFFF, turned.GetPixel(source.x, source.y)))
+          << at.x << "," << at.y << ": " << std::hex << bitmap->GetPixel(at.x, at.y);
+  }
+}
+
 TEST_F(PictureTest, PrintsThroughTheDriverAsABitmap) {
   Bind("kadro-tl300r.model");
   TGraphics* g = Picture(Write("q.png", imaging::EncodePng(Quadrants(40, 20))));
