@@ -1103,6 +1103,12 @@ TEST_F(TextBarTest, WithNothingSelectedTheBarShowsTheFaceANewTextGets) {
   lean.erase(at, lean.find("[Query]", at) - at);
   const std::string path = InHome("lean.model");
   std::ofstream(path) << lean;
+  TWindow host(frame, "side");
+  host.Attr.W = 1000;
+  host.Attr.H = 28;
+  host.Create();
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(tb::KBarsCreateTopBar(host.GetHandle(), frame->GetHandle())));
+  ASSERT_NE(top, nullptr);
   const struct {
     std::string model;
     bool listed;
@@ -1118,6 +1124,23 @@ TEST_F(TextBarTest, WithNothingSelectedTheBarShowsTheFaceANewTextGets) {
     const std::string face = fresh.Font.lfFaceName;
     EXPECT_EQ(tb::KBarsTextBarGetFontText(), face);
     EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex() >= 0, c.listed);
+    // The list box shows it too, an unlisted face as a row of its own that chooses nothing.
+    TComboBox* fonts = top->FontCombo();
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->GetCaption(), face);
+    EXPECT_EQ(fonts->GetCount(), tb::KBarsTextBarGetCount() + (c.listed ? 0 : 1));
+    if (!c.listed) {
+      const auto storedFace = [&] {
+        TText stored(label, 0);
+        stored.ApplyDefaults();
+        return std::string(stored.Font.lfFaceName);
+      };
+      const std::string before = storedFace();
+      fonts->Pick(fonts->GetCount() - 1);
+      app.PumpWaitingMessages();
+      EXPECT_EQ(storedFace(), before);
+      EXPECT_EQ(tb::KBarsTextBarGetFontText(), face);
+    }
     child->Destroy();
   }
 }
