@@ -180,11 +180,12 @@ bool PrintSavedExample(kadroDocManager& manager, const std::string& path, const 
 
 }  // namespace
 
-TPromptVar* AddSixDigitCounter(TLabel& label, const char* name, int32_t id) {
+TPromptVar* AddSixDigitCounter(TLabel& label, const char* name, int32_t id, const char* prompt) {
   auto* counter = new TPromptVar(&label);
   counter->ID = id;
   counter->LongName = name;
   counter->InputType = VarPrompted;
+  counter->Prompt = prompt;
   counter->DefaultType = 1;
   counter->DefaultValue = TKadroContents("000001");
   counter->SetFormatID(1);
@@ -220,7 +221,7 @@ std::string MakeExampleLabel(std::string* error) {
     TLabel& label = *doc.GetLabel();
     SetUpExamplePage(label, "Example label", 6000);  // 80 mm x 60 mm
 
-    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001);
+    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001, "First number?");
 
     auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
     frame->Rect = RECT{200, 200, 7800, 5800};
@@ -301,7 +302,7 @@ std::string MakeExampleLookupLabel(const std::string& folder, std::string* error
     TLabel& label = *doc.GetLabel();
     SetUpExamplePage(label, "Products", 3000);  // 80 mm x 30 mm
 
-    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001);
+    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001, "First product code?");
 
     // A database lookup: the product whose code is the counter, read once per label.
     auto lookup = std::make_unique<TSeekOperator>(&label, 1);

@@ -10,8 +10,9 @@ class TLabel;
 class TPromptVar;
 
 // A prompted series counter of six digits from 000001, one up per label, added to the label's
-// variables: the counter of every example label.
-TPromptVar* AddSixDigitCounter(TLabel& label, const char* name, int32_t id);
+// variables: the counter of every example label. Its start is asked at print time with the
+// prompt, which the counter must have: the text wizard finishes no counter that asks without one.
+TPromptVar* AddSixDigitCounter(TLabel& label, const char* name, int32_t id, const char* prompt);
 
 // Builds, saves and reopens the example label. Answers its path, or "" with the reason in *error.
 std::string MakeExampleLabel(std::string* error);

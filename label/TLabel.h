@@ -305,6 +305,11 @@ class TLabel : public TLabelCore {
   // which undo and redo trade with the label's (the tag dialog's changes come back with Undo).
   void UndoSnapshotRfidTag(const TRFIDTag& before, bool usedBefore);
   TOperator* UndoRestoreFunction(TUndoData* entry, TVar* variable);
+  // The part of a step for an editor that put a new variable in the place of `before` under its
+  // number: undo brings `before` back whole where the new one stands, redo the new one. A part
+  // the step has besides goes along (`alongside`, may be null).
+  std::unique_ptr<TUndoLabelPart> UndoPartForReplacedVariable(const TVar& before,
+                                                              std::unique_ptr<TUndoLabelPart> alongside);
   // The label's variable with the ID, else the named variable when it is parked (`parked` set:
   // the caller brings it back).
   TVar* UndoVariableBack(const TVar* named, int32_t id, bool& parked);

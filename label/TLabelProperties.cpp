@@ -141,6 +141,7 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
           break;
         }
         std::vector<std::unique_ptr<TObject>> fellows = CopiesOfFellowShowers(*this, *o);
+        TVar* const shownBefore = o->Variable;
         SaveUndo(UndoSelection);
         std::unique_ptr<TObject> owned = RemoveObject(o, false);
         lastAnswer = run(*this, *o);
@@ -149,12 +150,20 @@ void TLabel::EditObjectProperties(POINT at, bool all, bool barcodeSourcePage, co
           std::vector<std::unique_ptr<TObject>> dropped;
           for (auto& copy : fellows)
             if (FindObjectById(copy->ID) == nullptr) dropped.push_back(std::move(copy));
-          if (dropped.empty()) {
+          std::unique_ptr<TUndoLabelPart> part;
+          if (!dropped.empty()) part = std::make_unique<TDroppedObjectsUndo>(std::move(dropped));
+          // An editor that gave the shown variable a new definition under its number (the
+          // functions reading it keep it) parked the old one: the step brings it back whole.
+          if (shownBefore != nullptr && o->Variable != nullptr && o->Variable != shownBefore &&
+              o->Variable->ID == shownBefore->ID &&
+              std::find(Registry.Parked().begin(), Registry.Parked().end(), shownBefore) != Registry.Parked().end())
+            part = UndoPartForReplacedVariable(*shownBefore, std::move(part));
+          if (!part) {
             UndoSnapshotObject(UndoChange, before.get());
           } else {
             TObjects one(false);
             one.Add(before.get());
-            UndoRecordObjects(UndoChange, one, std::make_unique<TDroppedObjectsUndo>(std::move(dropped)));
+            UndoRecordObjects(UndoChange, one, std::move(part));
           }
           o->RecalcLayout();
         }

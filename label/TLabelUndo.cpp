@@ -219,11 +219,65 @@ class TPageTurnUndo : public TUndoLabelPart {
   int BackgroundRotation = 0;
 };
 
+// A variable an editor gave a new definition by putting a new variable in its place under the
+// same number (the functions that read it keep reading it): the step holds the other variable
+// whole, and a trade puts it in the place of the label's variable of that number (in the list,
+// for the functions that read it, the objects that show it and the tag's blocks), keeping the
+// one it replaced for the opposite step.
+class TReplacedVariableUndo : public TUndoLabelPart {
+ public:
+  TReplacedVariableUndo(const TVar& other, std::unique_ptr<TUndoLabelPart> alongside)
+      : Other(UndoVarCopy(other)), Alongside(std::move(alongside)) {}
+  void Trade(TLabelCore& core) override {
+    if (Alongside) Alongside->Trade(core);
+    auto& label = static_cast<TLabel&>(core);
+    TVar* live = FindVarByID(label.Vars, Other->ID);
+    if (live == nullptr || live == Other.get()) return;
+    TVar* back = Other.release();
+    back->Label = &label;
+    const auto at = std::find(label.Vars.begin(), label.Vars.end(), live);
+    const std::size_t place = static_cast<std::size_t>(at - label.Vars.begin());
+    label.Vars.Remove(live, false);
+    label.Vars.Insert(place, back);
+    back->Consumers.clear();
+    for (TVarFunction* consumer : std::vector<TVarFunction*>(live->Consumers)) {
+      if (TOperator* f = AsOperator(consumer)) {
+        f->ReplaceVariable(live, back);
+        for (std::size_t i = 0; i < f->InVars.Size(); ++i)
+          if (f->InVars[i] == live) {
+            f->InVars.Remove(live, false);
+            f->InVars.Insert(i, back);
+          }
+      }
+      back->Consumers.push_back(consumer);
+    }
+    live->Consumers.clear();
+    back->UseCount = live->UseCount;
+    for (TObject* o : label.GetObjects()) {
+      if (o->Variable == live) o->Variable = back;
+      if (o->SecondVariable == live) o->SecondVariable = back;
+    }
+    for (TRFIDTagData& field : label.GetRFIDTag().DataFields)
+      for (TRFIDBlockData& block : field.Blocks)
+        if (block.Var == live) block.Var = back;
+    Other.reset(live);
+  }
+
+ private:
+  std::unique_ptr<TVar> Other;
+  std::unique_ptr<TUndoLabelPart> Alongside;
+};
+
 }  // namespace
 
 bool TLabel::UndoSnapshotPageTurn(const TObjects& objects) {
   SaveUndo(UndoSelection);
   return UndoRecordObjects(UndoChange, objects, std::make_unique<TPageTurnUndo>(*this));
+}
+
+std::unique_ptr<TUndoLabelPart> TLabel::UndoPartForReplacedVariable(const TVar& before,
+                                                                    std::unique_ptr<TUndoLabelPart> alongside) {
+  return std::make_unique<TReplacedVariableUndo>(before, std::move(alongside));
 }
 
 void TLabel::UndoSnapshotRfidTag(const TRFIDTag& before, bool usedBefore) {

@@ -444,7 +444,8 @@ void TTextWizard::FontClicked() {
   CopyLogFont(copy.Font, font_);
   copy.PtSizeY = pointSize_;
   copy.RecalcContents();
-  // A printer font with a list of sizes takes the nearest size it has.
+  // A printer font with a list of sizes keeps a size of the same whole points, else takes the
+  // first of its sizes that reaches the wanted one (its largest when none does).
   if (copy.FontKind != TText::ScalablePrinterFont && copy.FontKind != TText::WindowsFont && label != nullptr &&
       data.PrinterDC != nullptr) {
     LOGFONT lf = font_;

@@ -86,6 +86,12 @@ std::string MoneyPictureText(int length, const std::string& thousands, const std
   return text;
 }
 
+void OrderRollOverLimits(TVar& var) {
+  // Compared as the counter compares a value with its limits.
+  if (var.Format != nullptr && var.Format->CompareValues(var.MinValue, var.MaxValue, var.GetInputPicture()) > 0)
+    std::swap(var.MinValue, var.MaxValue);
+}
+
 std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& s) {
   if (s.start.empty() || (s.rollOver && s.rollOverValue.empty())) return std::string();
   TPromptVar var(label, 0);
@@ -104,6 +110,7 @@ std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& s) {
   if (s.rollOver) {
     var.MinValue = TKadroContents(s.up ? s.start : s.rollOverValue);
     var.MaxValue = TKadroContents(s.up ? s.rollOverValue : s.start);
+    OrderRollOverLimits(var);
   }
   std::string out;
   for (int i = 0; i < 10; ++i) {
@@ -302,6 +309,7 @@ std::unique_ptr<TPromptVar> MakePageVariable(TLabel* label, int id, const TSourc
   v->SetDefinition(x);
   // A label whose own list holds only its printer's formats still knows the program's.
   if (v->FormatID != format) v->SetFormatID(format);
+  if (counter && v->RollOver) OrderRollOverLimits(*v);
   // The counter shows its start value until it is asked for or counts.
   if (counter) {
     v->Value = v->DefaultValue;

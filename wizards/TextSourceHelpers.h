@@ -58,6 +58,11 @@ struct CounterPreviewSettings {
   std::string rollOverValue;
 };
 std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& settings);
+// A counter's roll-over limits are its start value and its roll-over value, the lower of the two
+// the minimum: a roll-over value on the far side of the start (above it while counting down,
+// below it while counting up) still makes the range the counter runs in, not limits that no
+// value lies between.
+void OrderRollOverLimits(TVar& var);
 
 // The printer's counter record: counter kind (0 none, 1 rolls over), largest step, largest
 // number of printer counters, largest number of digits.

@@ -191,7 +191,7 @@ TEST_F(JobFileRunnerTest, ASavedSheetOfThirtyPrintsEveryPositionOfEachPage) {
     label.GetVisor().ReadDriverInfo(&label.GetPrinter(), dc.Channel(), true);
     InitDeviceScale(label.PrinterScale, dc);
     label.PrinterScale.zoom = 100;
-    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001);
+    TPromptVar* counter = AddSixDigitCounter(label, "Counter", 10001, "First number?");
     auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
     frame->Rect = RECT{100, 100, 6570, 2440};
     frame->SetupUnits();

@@ -154,7 +154,7 @@ std::string MakeShelfLabel(kadroDocManager& manager, const std::string& folder, 
   doc.SetDocPath(path(file));
   TLabel& label = *doc.GetLabel();
   SetUpPage(label, "Shelf label", "TL-203", 8000, 6000);
-  TPromptVar* code = AddSixDigitCounter(label, "Code", 10001);
+  TPromptVar* code = AddSixDigitCounter(label, "Code", 10001, "Product code?");
   auto lookup = std::make_unique<TSeekOperator>(&label, 1);
   std::strcpy(lookup->Name, "Products");
   // The table lies beside the label: named without a folder, it is found there.
@@ -222,7 +222,7 @@ std::string MakeTownLabel(kadroDocManager& manager, const std::string& folder) {
   TLabel& label = *doc.GetLabel();
   SetUpPage(label, "Town", "PDF", 8000, 3000);
   label.GetSettings().UseDefaultPrinter = false;
-  TPromptVar* zip = AddSixDigitCounter(label, "Zip", 10001);
+  TPromptVar* zip = AddSixDigitCounter(label, "Zip", 10001, "Post code?");
   auto lookup = std::make_unique<TSeekOperator>(&label, 1);
   std::strcpy(lookup->Name, "Towns");
   lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=towns.db\r\nUtf8FieldNames=TRUE");
@@ -278,7 +278,7 @@ std::string MakeExamples(const std::string& folder) {
     // A sheet stays with the office printer it was laid out for.
     s.UseDefaultPrinter = false;
     s.SetupUnitValues(&label);
-    TPromptVar* number = AddSixDigitCounter(label, "Customer", 10001);
+    TPromptVar* number = AddSixDigitCounter(label, "Customer", 10001, "First customer number?");
     AddText(label, RECT{400, 500, 6000, 1200}, "Name", "Jane Doe");
     AddText(label, RECT{400, 1500, 6000, 2200}, "Street", "12 Harbour Road");
     AddText(label, RECT{400, 2500, 6000, 3200}, "Customer", nullptr, number);
@@ -323,7 +323,7 @@ std::string MakeExamples(const std::string& folder) {
     s.UseDefaultPrinter = false;
     s.TwoSided = true;
     s.CurrentSide = 0;
-    TPromptVar* parcel = AddSixDigitCounter(label, "Parcel", 10001);
+    TPromptVar* parcel = AddSixDigitCounter(label, "Parcel", 10001, "First parcel number?");
     auto frame = std::make_unique<TRectangle>(&label, label.NewObjectId());
     frame->Rect = RECT{100, 100, 7900, 4900};
     frame->SetupUnits();

@@ -8,10 +8,12 @@
 #include "functions/TDateAddOperator.h"
 #include "database/TSeekOperator.h"
 #include "labelfile/TCommonDocData.h"
+#include "labelfile/kadroDocManager.h"
 #include "labelfile/kadroDocument.h"
 #include "designwin/kadroView.h"
 #include "functions/ExternalProviderInit.h"
 #include "functions/TEuroOperator.h"
+#include "functions/TLinFuncOperator.h"
 #include "functions/TExternalOperator.h"
 #include "functions/TIKCPLib4Proxy.h"
 #include "label/TLabelEditorHooks.h"
@@ -35,6 +37,7 @@
 #include "rfid/TRFIDTag.h"
 #include "services/CurrencyTable.h"
 #include "services/DefaultPictures.h"
+#include "services/GlobalServices.h"
 #include "services/TExternalOpProvider.h"
 #include "services/TDeskTop.h"
 #include "services/TISessionProxy.h"
@@ -52,6 +55,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -499,6 +503,52 @@ TEST_F(TextWizardTest, EditingALookupsKeyKeepsTheLookupFindingItsRecords) {
   EXPECT_EQ(again->SQL, sql);
 }
 
+// Every text of the labels the package ships can be finished in the wizard as it stands: a
+// counter there asks for its start at print time with a prompt of its own, which the finish
+// requires.
+TEST_F(TextWizardTest, EveryShippedExampleTextFinishesUnchanged) {
+  namespace fs = std::filesystem;
+  if (GlobalBarServer() == nullptr) CreateBarcodeEngine(1, kadro::platform::ProgramDataDir(), false, true);
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct Unbind {
+    ~Unbind() { SessionProxy.reset(); }
+  } unbind;
+  const std::string examples = InHome("examples");
+  fs::copy(fs::path(kadro::platform::ProgramDataDir()) / "examples", examples);
+  int variables = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".lbl") continue;
+    kadroDocManager manager(dmMDI, nullptr, {});
+    kadroDocument doc(nullptr, &manager);
+    doc.SetDocPath(entry.path().string());
+    ASSERT_TRUE(doc.InitDoc() && doc.Open(0)) << entry.path();
+    TLabel& shipped = *doc.GetLabel();
+    const std::vector<TObject*> objects(shipped.GetObjects().begin(), shipped.GetObjects().end());
+    for (TObject* o : objects) {
+      if (o->Kind != KindText) continue;
+      // A barcode showing the same variable is read back under the variable's name too, and the
+      // finish refuses a name that another object bears: such a text is not this test's matter.
+      if (std::count_if(objects.begin(), objects.end(), [&](const TObject* x) { return x->Name == o->Name; }) > 1)
+        continue;
+      auto* t = static_cast<TText*>(o);
+      SCOPED_TRACE(entry.path().filename().string() + ": " + t->Name);
+      variables += t->Variable != nullptr ? 1 : 0;
+      reported.clear();
+      std::unique_ptr<TObject> owned = shipped.RemoveObject(t, false);
+      const int answer = Run(t, false, [](TTextWizard& w) {
+        w.FinishButton()->Click();
+        return IDCANCEL;
+      });
+      shipped.AddObject(std::move(owned), false);
+      EXPECT_EQ(answer, IDOK);
+      EXPECT_TRUE(reported.empty()) << "message " << reported.front().first;
+    }
+  }
+  // The counters and look-ups of the examples were among them.
+  EXPECT_GE(variables, 3);
+}
+
 TEST_F(TextWizardTest, AFinishRefusesMissingInputWithItsMessageAndFocus) {
   PlaceText("Taken", "t");
   struct Case {
@@ -618,6 +668,62 @@ TEST_F(TextWizardTest, TheCounterPreviewShowsTenValues) {
   EXPECT_EQ(CounterPreviewText(label.get(), s), "3, 3, 2, 2, 1, 1, 3, 3, 2, 2");
   s.start = "";
   EXPECT_EQ(CounterPreviewText(label.get(), s), "");
+}
+
+// A roll-over value on the far side of the start value (above it while counting down, below it
+// while counting up) still names the range the counter runs in: the preview shows the values the
+// finished counter prints, and that counter prints them without a complaint about its limits.
+TEST_F(TextWizardTest, ARollOverValueBeyondTheStartMakesTheRangeTheCounterRunsIn) {
+  struct Case {
+    bool up;
+    const char *start, *rollOver, *preview, *min, *max;
+  };
+  const Case cases[] = {
+      {false, "5", "10", "5, 10, 9, 8, 7, 6, 5, 10, 9, 8", "5", "10"},
+      {true, "10", "5", "10, 5, 6, 7, 8, 9, 10, 5, 6, 7", "5", "10"},
+      {false, "3", "1", "3, 2, 1, 3, 2, 1, 3, 2, 1, 3", "1", "3"},
+      {true, "1", "3", "1, 2, 3, 1, 2, 3, 1, 2, 3, 1", "1", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + (c.up ? " up to " : " down to ") + c.rollOver);
+    CounterPreviewSettings s;
+    s.length = 3;
+    s.start = c.start;
+    s.up = c.up;
+    s.rollOver = true;
+    s.rollOverValue = c.rollOver;
+    EXPECT_EQ(CounterPreviewText(label.get(), s), c.preview);
+
+    TText* t = PlaceText(std::string("Counter") + c.start + c.rollOver, "abc");
+    std::string shown;
+    ASSERT_EQ(Edit(t,
+                   [&](TTextWizard& w) {
+                     Click(w, VariableId);
+                     Click(w, CounterId);
+                     Type(w, CounterLengthId, "3");
+                     Type(w, StartValueId, c.start);
+                     Click(w, c.up ? UpId : DownId);
+                     Click(w, RollOverId);
+                     Type(w, RollOverValueId, c.rollOver);
+                     Child<TEdit>(w, RollOverValueId)->SetFocus();
+                     Child<TEdit>(w, CounterPreviewId)->SetFocus();
+                     shown = Child<TEdit>(w, CounterPreviewId)->GetText();
+                   }),
+              IDOK);
+    EXPECT_EQ(shown, c.preview);
+    TVar* v = t->Variable;
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
+    std::string printed;
+    for (int i = 0; i < 10; ++i) {
+      TKadroContents text;
+      EXPECT_EQ(v->GetPrintText(text, nullptr), 0) << i;
+      printed += (i ? ", " : "") + text.Narrow();
+      v->Increment(1, 1);
+    }
+    EXPECT_EQ(printed, c.preview);
+  }
 }
 
 // The length is taken when the user leaves its edit, or when the number edit tells a change of
@@ -2390,6 +2496,110 @@ TEST_F(ReplacedFunctionUndoTest, ACurrencyConversion) {
     Child<TComboBox>(w, TargetCurrencyId)->Pick(1);
   });
   ReleaseCurrencyTable();
+}
+
+// A variable that a function reads stays the label's same variable when the wizard gives it a
+// new definition. Undo puts its old definition back under that number, still read by the
+// function and shown by the text, and Redo the new one: the saved records match each state.
+TEST_F(TextWizardTest, UndoOfANewDefinitionForAVariableAFunctionReadsBringsTheOldOneBack) {
+  struct Case {
+    const char* what;
+    std::function<void(TTextWizard&)> act;
+  };
+  const Case cases[] = {
+      {"counter into prompted value",
+       [](TTextWizard& w) {
+         Click(w, PromptedId);
+         Type(w, PromptId, "Code?");
+       }},
+      {"counter counting down in fives",
+       [](TTextWizard& w) {
+         Click(w, DownId);
+         Type(w, StepId, "5");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    label = std::make_unique<TLabel>(true);
+    InstallTextWizardHook();
+    auto* code = new TPromptVar(label.get(), 7);
+    code->LongName = "Code";
+    std::strcpy(code->Name, "Code");
+    code->Length = 6;
+    code->DefaultValue = TKadroContents(std::string("000001"));
+    code->DefaultType = 2;
+    code->VarIncrement.IncrementType = 1;
+    label->Vars.Add(code);
+    auto* twice = new TVar(label.get(), 8);
+    twice->LongName = "Twice";
+    twice->InputType = VarFunctionOutput;
+    twice->Length = 10;
+    label->Vars.Add(twice);
+    auto owned = std::make_unique<TLinFuncOperator>(label.get(), 1);
+    TLinFuncOperator* reader = owned.get();
+    reader->AddInput(code);
+    reader->AddOutput(twice);
+    reader->InVar = code;
+    reader->AConst = "2";
+    reader->BConst = "0";
+    label->Functions.Add(std::move(owned));
+    TText* t = PlaceText("Code", "000001");
+    t->LinkVariable(code, false);
+    t->SetSelected(true);
+    auto recordBytes = [&] {
+      std::array<std::stringstream, TIO::kStreamCount> slots;
+      TIO io;
+      for (int n = 0; n < TIO::kStreamCount; ++n) io.AttachOutStream(n, &slots[static_cast<std::size_t>(n)]);
+      EXPECT_TRUE(label->Registry.WriteVariables(label->Vars, io, false));
+      EXPECT_TRUE(label->Registry.WriteFunctions(label->Functions, io, false));
+      std::string all;
+      for (auto& slot : slots) all += slot.str() + '|';
+      return all;
+    };
+    const std::string before = recordBytes();
+    SetDialogResponder([&](TWindow& w) {
+      if (auto* wizard = dynamic_cast<TTextWizard*>(&w)) {
+        c.act(*wizard);
+        wizard->FinishButton()->Click();
+      }
+      return IDCANCEL;
+    });
+    label->EditObjectProperties(POINT{0, 0}, true, false);
+    SetDialogResponder(nullptr);
+    auto text = [&] { return dynamic_cast<TText*>(label->FindObjectById(t->ID)); };
+    // The look at each state: the text and the function read the label's variable of number 7.
+    auto shownAndRead = [&]() -> TVar* {
+      TVar* v = FindVarByID(label->Vars, 7);
+      EXPECT_NE(v, nullptr);
+      EXPECT_NE(text(), nullptr);
+      if (v == nullptr || text() == nullptr) return nullptr;
+      EXPECT_EQ(text()->Variable, v);
+      EXPECT_EQ(reader->InVar, v);
+      EXPECT_EQ(reader->InVars.Size(), 1u);
+      if (!reader->InVars.Empty()) {
+        EXPECT_EQ(reader->InVars[0], v);
+      }
+      EXPECT_NE(std::find(v->Consumers.begin(), v->Consumers.end(), reader), v->Consumers.end());
+      EXPECT_EQ(v->UseCount, 1);
+      return v;
+    };
+    ASSERT_NE(shownAndRead(), nullptr);
+    const std::string after = recordBytes();
+    ASSERT_NE(after, before);
+
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(label->UndoRedoStep(nullptr, true));
+      TVar* back = shownAndRead();
+      ASSERT_NE(back, nullptr);
+      EXPECT_EQ(back->VarIncrement.IncrementType, 1);
+      EXPECT_EQ(SaveDifference(recordBytes(), before), "");
+      ASSERT_TRUE(label->Redo(nullptr));
+      ASSERT_NE(shownAndRead(), nullptr);
+      EXPECT_EQ(SaveDifference(recordBytes(), after), "");
+    }
+    SetLabelEditorHooks({});
+  }
 }
 
 TEST_F(TextWizardTest, ThePropertiesCommandReplacesASourceAsOneUndoStep) {
