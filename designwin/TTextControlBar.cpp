@@ -477,25 +477,22 @@ void TTextControlBar::UsePrototype(TLabel& label) {
     CopyLogFont(PrototypeText->ChosenFont, PrototypeText->Font);
     PrototypeText->RecalcContents();
   }
-  int index = FindFontEntry(PrototypeText->Font);
-  const bool missing = index < 0;
-  if (missing) index = 0;
-  tb::KBarsTextBarSetFontSelIndex(index);
-  LOGFONT selected{};
-  GetSelectedFont(selected);
-  FillTextBarSizeList(&label, FaceName(selected), PrototypeText->PtSizeY, PrototypeText.get());
-  ReadStyleFrom(*PrototypeText);
-  // A default face this label's printer lacks: the bar shows the first listed font, the one a
-  // new text on this label is given. The stored defaults are the user's choice for every label
-  // and stay as they are: only choosing a font in the bar changes them.
-  if (missing && tb::KBarsTextBarGetCount() > 0) {
-    LOGFONT chosen{}, found{};
-    int type = 0;
-    if (GetSelectedFont(chosen) < 0 || !FindPrinterFont(label, chosen, found, type)) return;
-    if (chosen.lfCharSet == DEFAULT_CHARSET) found.lfCharSet = DEFAULT_CHARSET;
-    SetFaceName(found, FaceName(chosen));
-    ApplyFontToText(*PrototypeText, found);
+  // The prototype's font is fitted to this label's printer as a new text's is: a default face
+  // the printer lacks has already become the face that stands in for it. The bar shows that
+  // face, listed or not, since it is the one a new text on this label is given; the stored
+  // defaults stay the user's for every label (only choosing a font in the bar changes them).
+  const std::string face = FaceName(PrototypeText->Font);
+  const int index = FindFontEntry(PrototypeText->Font);
+  if (index >= 0) {
+    tb::KBarsTextBarSetFontSelIndex(index);
+    LOGFONT selected{};
+    GetSelectedFont(selected);
+    FillTextBarSizeList(&label, FaceName(selected), PrototypeText->PtSizeY, PrototypeText.get());
+  } else {
+    tb::KBarsTextBarSetFontText(face);
+    FillTextBarSizeList(&label, face, PrototypeText->PtSizeY, PrototypeText.get());
   }
+  ReadStyleFrom(*PrototypeText);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -429,6 +429,15 @@ bool TBarcode::CanShowPrinterClock(TVar& clock) {
 }
 
 bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
+  // A join made to feed this barcode is born with a placeholder length; its output takes the
+  // length of its inputs before the barcode measures and shows it, or a joined value (a GS1-128
+  // readable text, say) would be cut to that placeholder on the view and on every print.
+  if (variable != nullptr && variable->InputType == VarFunctionOutput && Label != nullptr)
+    for (TVarFunction* f : varlink::Functions(Label))
+      if (f->OperatorKind == OpConcatenation && f->HasOutput(variable->ID) && f->InVars.Size() > 0) {
+        f->UpdateOutputDefinition();
+        break;
+      }
   // Whether the printer draws the barcode itself is known from an encoding, and a clock the
   // printer keeps needs that: a barcode just drawn is encoded once with what the variable shows
   // (its text and size stay as they are).
@@ -857,5 +866,17 @@ void TBarcode::Load(TIO& io, bool defaultsOnly, bool keepNames) {
     }
     Description.OldBlock = std::move(block);
   }
+  TakeTypeLengthWhenNoneStored();
   MarkStale();
+}
+
+void TBarcode::TakeTypeLengthWhenNoneStored() {
+  // Earlier builds stored no length (0) for any type; the typing limits and the fixed-length
+  // checks then did nothing. The type's own length is what choosing the type gives.
+  if (Description.Length != 0) return;
+  const bc::BarcodeType* type = bc::FindType(Description.Type);
+  if (type == nullptr) return;
+  const bc::TypeLength length = bc::LengthOf(*type);
+  Description.Length = length.length;
+  Description.FixedLength = length.fixed;
 }

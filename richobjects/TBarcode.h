@@ -123,6 +123,8 @@ class TBarcode : public TObject {
   // through code page 1252.
   std::u16string EngineText(const TKadroContents& value) const;
   void MarkStale() { LastEncoded = RECT{-1, -1, -1, -1}; }
+  // A record that stored no length takes the length of its type from the engine's table.
+  void TakeTypeLengthWhenNoneStored();
   // A clock the printer would keep stays the printer's only when its driver keeps clocks, knows
   // the clock's picture and computes what the clock feeds; otherwise the program computes it.
   void BindPrinterClock();

@@ -515,7 +515,17 @@ void TKBarWindow::ShowTextLists(const std::vector<std::string>& fonts, int fontS
     combo.SetSelIndex(sel);
     combo.SetCaption(sel >= 0 ? rows[static_cast<size_t>(sel)] : text);
   };
-  fill(*fontCombo_, fonts, fontSel, fontText);
+  // A face that is not among the fonts (a selected text's face this printer lacks, or the face
+  // that stands in for the default) shows as one more row below them: a list box shows only its
+  // own rows. Picking that row chooses nothing.
+  std::vector<std::string> fontRows = fonts;
+  int fontRow = fontSel;
+  if (fontSel < 0 && !fontText.empty()) {
+    fontRows.push_back(fontText);
+    fontRow = static_cast<int>(fontRows.size()) - 1;
+  }
+  listedFonts_ = static_cast<int>(fonts.size());
+  fill(*fontCombo_, fontRows, fontRow, fontText);
   fill(*sizeCombo_, sizes, sizeSel, sizeText);
   showingLists_ = false;
 }
@@ -528,7 +538,7 @@ void TKBarWindow::EvCommand(UINT id, HWND control, UINT notifyCode) {
   }
   if (!showingLists_ && notifyCode == CBN_SELCHANGE && control != 0) {
     if (fontCombo_ != nullptr && control == fontCombo_->GetHandle() && fontCombo_->GetSelIndex() >= 0) {
-      KBarsTextBarChooseFont(fontCombo_->GetSelIndex());
+      if (fontCombo_->GetSelIndex() < listedFonts_) KBarsTextBarChooseFont(fontCombo_->GetSelIndex());
       return;
     }
     if (sizeCombo_ != nullptr && control == sizeCombo_->GetHandle() && sizeCombo_->GetSelIndex() >= 0) {

@@ -110,6 +110,8 @@ class TKBarWindow : public TWindow {
   TComboBox* sizeCombo_ = nullptr;
   TComboBox* zoomCombo_ = nullptr;
   bool showingLists_ = false;
+  // The font list's rows that are the library's fonts (a face shown that is not one follows them).
+  int listedFonts_ = 0;
   // While a modal dialog runs (the welcome wizard, a message) the program takes no command
   // from the bars: they show every button greyed. What the last paint showed.
   bool paintedModal_ = false;

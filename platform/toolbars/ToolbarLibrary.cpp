@@ -448,6 +448,8 @@ long KBarsTextBarSetFontText(const std::string& text) {
   return 1;
 }
 
+std::string KBarsTextBarGetFontText() { return Active() ? State().fontText : std::string(); }
+
 long KBarsTextBarAddSize(const std::string& text) {
   if (!Active()) return 0;
   State().sizes.push_back(text);

@@ -79,6 +79,8 @@ int KBarsTextBarGetFontSelIndex();
 long KBarsTextBarSetFontSelIndex(int index);
 // Shows a face that is not in the list (the selection goes).
 long KBarsTextBarSetFontText(const std::string& text);
+// The face the font box shows (the selected entry's text, or a face shown that is not listed).
+std::string KBarsTextBarGetFontText();
 long KBarsTextBarAddSize(const std::string& text);
 // The entry with exactly that text; -1 when none.
 int KBarsTextBarGetSizeIndex(const std::string& text);

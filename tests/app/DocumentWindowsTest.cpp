@@ -248,6 +248,12 @@ TEST_F(DocumentWindowsTest, AnOpenedLabelShowsItsLookedUpTextsOrPlaceholdersAsTh
   const std::string placeholder = shown("Product");
   EXPECT_FALSE(placeholder.empty());
   EXPECT_EQ(placeholder.find_first_not_of('?'), std::string::npos) << placeholder;
+  // A field's placeholder is as long as its column; the price's stays on the label.
+  EXPECT_EQ(placeholder.size(), 30u);
+  EXPECT_EQ(shown("Price"), std::string(10, '?'));
+  TObject* price = label.FindObjectByName("Price");
+  ASSERT_NE(price, nullptr);
+  EXPECT_LE(price->Rect.right, label.GetSettings().LabelSizeX);
 
   Command(Cmd::ShowVariableValues);
   EXPECT_EQ(shown("Product"), "Apples");

@@ -1089,3 +1089,58 @@ TEST_F(TextBarTest, PickingInTheTopBarsListsChangesTheSelectedText) {
 }
 
 }  // namespace
+
+// With nothing selected the bar shows the face a new text on the label is given: the default
+// face when the printer has it, else the face that stands in for it (not merely the first font
+// the printer lists).
+TEST_F(TextBarTest, WithNothingSelectedTheBarShowsTheFaceANewTextGets) {
+  std::ifstream in(kadro::platform::LabelPrinterModelPath("kadro-tl300r.model"));
+  std::string full((std::istreambuf_iterator<char>(in)), {});
+  const std::string languageFace = "[Font]                      ; the face the printer language names for new texts";
+  const size_t at = full.find(languageFace);
+  ASSERT_NE(at, std::string::npos);
+  std::string lean = full;
+  lean.erase(at, lean.find("[Query]", at) - at);
+  const std::string path = InHome("lean.model");
+  std::ofstream(path) << lean;
+  TWindow host(frame, "side");
+  host.Attr.W = 1000;
+  host.Attr.H = 28;
+  host.Create();
+  auto* top = dynamic_cast<tb::TKBarWindow*>(TWindow::FromHandle(tb::KBarsCreateTopBar(host.GetHandle(), frame->GetHandle())));
+  ASSERT_NE(top, nullptr);
+  const struct {
+    std::string model;
+    bool listed;
+  } cases[] = {{"kadro-tl300r.model", true}, {path, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    kadroChild* child = Open(c.model);
+    bar->PrototypeText.reset();
+    Refresh();
+    TText fresh(label, label->NewObjectId(), 1000, 1000);
+    fresh.ApplyDefaults();
+    fresh.RecalcContents();
+    const std::string face = fresh.Font.lfFaceName;
+    EXPECT_EQ(tb::KBarsTextBarGetFontText(), face);
+    EXPECT_EQ(tb::KBarsTextBarGetFontSelIndex() >= 0, c.listed);
+    // The list box shows it too, an unlisted face as a row of its own that chooses nothing.
+    TComboBox* fonts = top->FontCombo();
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->GetCaption(), face);
+    EXPECT_EQ(fonts->GetCount(), tb::KBarsTextBarGetCount() + (c.listed ? 0 : 1));
+    if (!c.listed) {
+      const auto storedFace = [&] {
+        TText stored(label, 0);
+        stored.ApplyDefaults();
+        return std::string(stored.Font.lfFaceName);
+      };
+      const std::string before = storedFace();
+      fonts->Pick(fonts->GetCount() - 1);
+      app.PumpWaitingMessages();
+      EXPECT_EQ(storedFace(), before);
+      EXPECT_EQ(tb::KBarsTextBarGetFontText(), face);
+    }
+    child->Destroy();
+  }
+}

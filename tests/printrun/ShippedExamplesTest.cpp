@@ -169,7 +169,9 @@ std::string MakeShelfLabel(kadroDocManager& manager, const std::string& folder, 
     auto* v = new TVar(&label, id);
     v->LongName = name;
     v->InputType = 7;
-    v->Length = 30;
+    // As long as the table's column: the design view shows a field as that many "?", and a
+    // longer stand-in would run past the object's place on the label.
+    v->Length = field->Length > 0 ? field->Length : 30;
     v->Lifetime = -1;
     label.Vars.Add(v);
     lookup->AddOutput(v);

@@ -19,6 +19,7 @@
 #include "tests/objects/PrinterBench.h"
 #include "tests/support/BarcodeReaders.h"
 #include "functions/TEan128Operator.h"
+#include "functions/TConcOperator.h"
 #include "functions/TOperator.h"
 #include "services/PrintRunMode.h"
 #include "variables/TClockVar.h"
@@ -486,6 +487,44 @@ TEST_F(BarcodeObjectTest, EmptyTextDoesNothing) {
   EXPECT_EQ(b.Rect, before);
 }
 
+// Earlier builds stored length 0 (and no fixed length) for every barcode; such a record reads back
+// with the length its type has in the engine's table, as choosing the type gives it, so that the
+// typing limits and fixed-length checks hold again. A stored length stays as it is.
+TEST_F(BarcodeObjectTest, ARecordWithoutLengthsReadsBackWithTheTypesLengths) {
+  struct Case {
+    int32_t type;
+    const char* text;
+    int32_t stored;
+    int32_t length;
+    bool fixed;
+  } const cases[] = {
+      {bc::TypeCode128, "KADRO-1", 0, 80, false},
+      {bc::TypeEan13, "400638133393", 0, 12, true},
+      {bc::TypeEan8, "9638507", 0, 7, true},
+      {bc::TypeItf14, "1234567890123", 0, 13, true},
+      {bc::TypeGs1_128, "\xBC" "10L42", 0, 0, false},  // GS1 data sets its own lengths
+      {bc::TypeCode128, "KADRO-2", 20, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.type) + " stored " + std::to_string(c.stored));
+    TBarcode* b = Barcode(c.type, TKadroContents(std::string(c.text)));
+    b->Description.Length = c.stored;
+    b->Description.FixedLength = false;
+    {
+      auto w = OpenBlock();
+      b->Save(*w, false);
+      w->Close();
+    }
+    TBarcode read(label.get(), label->NewObjectId());
+    auto r = OpenBlock();
+    read.Load(*r, false, false);
+    EXPECT_EQ(read.Description.Type, c.type);
+    EXPECT_EQ(read.Description.Length, c.length);
+    EXPECT_EQ(read.Description.FixedLength, c.fixed);
+    EXPECT_EQ(read.GetDataLength(), c.length);
+  }
+}
+
 // A concatenation as the label's functions hold it.
 class Join : public TOperator {
  public:
@@ -841,3 +880,32 @@ TEST_F(BarcodeValueTest, APrinterKeptClockShowsItsPicturesStandInDuringARun) {
 }
 
 }  // namespace
+
+// A join made to feed a barcode starts with a placeholder length of 10; linking the barcode sizes
+// it from its inputs, so a GS1-128 readable text that the join carries shows and prints whole
+// instead of cut to ten characters.
+TEST_F(BarcodeValueTest, ABarcodeLinkedToAJoinShowsAndPrintsTheWholeJoinedText) {
+  Bind("kadro-tl203.model");
+  const std::string readable = "(01)09501101530003(10)L42";
+  TPromptVar* human = Prompted(false, true);
+  human->Length = static_cast<int>(readable.size());
+  human->Value = human->DefaultValue = TKadroContents(readable);
+  auto join = std::make_unique<TConcOperator>(label.get(), 900, &label->Vars, 1);
+  join->AppendEntry(human);
+  TVar* out = join->OutVars[0];
+  ASSERT_EQ(out->Length, 10);
+  VarLabelLink().Functions = [&](TLabelCore*) { return std::vector<TVarFunction*>{join.get()}; };
+
+  TBarcode* b = Barcode(bc::TypeCode128, "0", 500, 500);
+  ASSERT_TRUE(b->LinkVariable(out, false));
+  EXPECT_EQ(out->Length, static_cast<int>(readable.size()));
+  ASSERT_EQ(join->Evaluate(), 0);
+  EXPECT_EQ(out->Value.Narrow(), readable);
+  ASSERT_TRUE(b->SetContents(out->Value, -1, 0));
+  EXPECT_EQ(b->Contents.Narrow(), readable);
+  EXPECT_GT(b->Width(), 0);
+  ASSERT_EQ(PrintOne(*b), 0);
+  EXPECT_EQ(ReadPage(false), "CODE-128:" + readable);
+  b->Variable = nullptr;
+  --out->UseCount;
+}
