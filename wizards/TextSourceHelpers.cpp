@@ -570,8 +570,15 @@ bool IsNameOfAnotherObject(TLabel& label, const TObject& self, const std::string
              return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
   };
+  // Objects showing the same variable (or the same hidden fixed value) rightly share its name:
+  // reading a label names every object after the variable it shows.
+  const auto sharesSource = [&self](const TObject& o) {
+    for (const TVar* mine : {self.Variable, self.SecondVariable})
+      if (mine != nullptr && (o.Variable == mine || o.SecondVariable == mine)) return true;
+    return false;
+  };
   for (const TObject* o : label.GetObjects())
-    if (o != &self && o->ID != self.ID && sameNoCase(o->GetName(), name)) return true;
+    if (o != &self && o->ID != self.ID && sameNoCase(o->GetName(), name) && !sharesSource(*o)) return true;
   return false;
 }
 

@@ -174,7 +174,8 @@ bool CheckPrinterCounterRules(TLabel& label, const TSourcePagesXfer& page, unsig
 // the printer knows.
 bool CounterMayStayWithPrinter(TLabel* label, const TVar* shown, unsigned printerWord);
 // Whether another object of the label (not `self`, nor one with its number) bears the name,
-// whatever the letter case.
+// whatever the letter case; an object showing the variable or hidden fixed value `self` shows
+// does not count, since they share that variable's name.
 bool IsNameOfAnotherObject(TLabel& label, const TObject& self, const std::string& name);
 // The fixed value an object gives a concatenation its printer computes (its shown variable, else
 // its hidden fixed value): the object must keep fixed contents, and the page's new contents must

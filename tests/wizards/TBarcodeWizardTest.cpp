@@ -1301,6 +1301,54 @@ TEST_F(BarcodeWizardTest, UndoOfAReplacedSourceBringsTheCounterBack) {
   SetLabelEditorHooks({});
 }
 
+// A barcode and a text showing one counter share its name, as a label read from a file names
+// them: the barcode finishes under it, while a name an unrelated object bears (in any case) is
+// refused. The refused cases run first, since a finish gives the barcode a counter of its own.
+TEST_F(BarcodeWizardTest, ANameSharedThroughTheShownVariableIsNoOtherObjectsName) {
+  auto owned = Drawn(bc::TypeCode128);
+  TBarcode* b = owned.get();
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
+              dynamic_cast<TBarcodeWizard&>(w).ObjectNameEdit()->SetText("Parcel");
+              return TWizzard::FinishId;
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  label->AddObject(std::move(owned), false);
+  ASSERT_NE(b->Variable, nullptr);
+  TText* sharing = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
+  sharing->Name = "Parcel";
+  sharing->LinkVariable(b->Variable, false);
+  TText* unrelated = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
+  unrelated->Name = "Other";
+  unrelated->SetContents(TKadroContents("x"), -1, -1);
+  struct Case {
+    const char* name;  // typed over the object's name; null leaves it as it is
+    int answer, message;
+  };
+  const Case cases[] = {{"Other", IDCANCEL, 1291}, {"oTHER", IDCANCEL, 1291}, {nullptr, IDOK, 0}, {"PARCEL", IDOK, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(unchanged)");
+    // Each finish starts from a barcode that shows the text's counter.
+    if (b->Variable != sharing->Variable) {
+      --b->Variable->UseCount;
+      b->Variable = nullptr;
+      ASSERT_TRUE(b->LinkVariable(sharing->Variable, false));
+    }
+    shown.clear();
+    const int answer = Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      if (c.name != nullptr) wizard.ObjectNameEdit()->SetText(c.name);
+      wizard.SendMessage(WM_COMMAND, static_cast<WPARAM>(TWizzard::FinishId), 0);
+      return IDCANCEL;
+    });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(shown.empty() ? 0 : shown.front().id, c.message);
+    EXPECT_EQ(b->Name, c.answer == IDOK && c.name ? c.name : "Parcel");
+    b->Name = "Parcel";
+  }
+}
+
 // A linked barcode given fixed contents: its concatenation leaves the label with its output, and
 // Undo brings both back, the concatenation still fed by the text.
 TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {

@@ -526,11 +526,8 @@ TEST_F(TextWizardTest, EveryShippedExampleTextFinishesUnchanged) {
     TLabel& shipped = *doc.GetLabel();
     const std::vector<TObject*> objects(shipped.GetObjects().begin(), shipped.GetObjects().end());
     for (TObject* o : objects) {
+      // A text sharing its name with a barcode that shows the same variable finishes under it too.
       if (o->Kind != KindText) continue;
-      // A barcode showing the same variable is read back under the variable's name too, and the
-      // finish refuses a name that another object bears: such a text is not this test's matter.
-      if (std::count_if(objects.begin(), objects.end(), [&](const TObject* x) { return x->Name == o->Name; }) > 1)
-        continue;
       auto* t = static_cast<TText*>(o);
       SCOPED_TRACE(entry.path().filename().string() + ": " + t->Name);
       variables += t->Variable != nullptr ? 1 : 0;
