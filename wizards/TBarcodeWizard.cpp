@@ -1326,6 +1326,10 @@ bool TBarcodeWizard::CanClose() {
   // copy of the barcode still names it, and Undo brings it back under its own number.
   const auto dropVar = [&](TVar* v) { label->Registry.ParkVariable(v); };
   std::vector<TObject*> dataShowers, humanShowers;
+  // Functions reading the old GS1-128 readable text (a join linked to its text object) follow it
+  // to the new function's; those reading the data follow the barcode with the joins above.
+  TVar* oldHuman = nullptr;
+  std::vector<TOperator*> humanJoins;
   if (gs1Flag_ && gs1Function_) {
     TEan128Operator* old = gs1Function_;
     for (const auto& o : label->GetObjects()) {
@@ -1333,6 +1337,10 @@ bool TBarcodeWizard::CanClose() {
       if (o->Variable && o->Variable == old->DataOutput) dataShowers.push_back(o);
       if (o->Variable && o->Variable == old->TextOutput && o != gs1Text_) humanShowers.push_back(o);
     }
+    oldHuman = old->TextOutput;
+    if (oldHuman != nullptr && oldHuman != joined)
+      for (TOperator* f : label->Functions.All())
+        if (f != old && f->HasInput(oldHuman->ID)) humanJoins.push_back(f);
     if (barcode_->Variable == old->DataOutput) {
       barcode_->Variable = nullptr;
       barcode_->VariableID = 0;
@@ -1403,6 +1411,8 @@ bool TBarcodeWizard::CanClose() {
     if (TEan128Operator* ean = gs1 ? dynamic_cast<TEan128Operator*>(BarWizSourceOf(label, source.shown)) : nullptr) {
       for (TObject* o : dataShowers) o->LinkVariable(ean->DataOutput, false);
       for (TObject* o : humanShowers) o->LinkVariable(ean->TextOutput, false);
+      if (oldHuman != nullptr && ean->TextOutput != nullptr && ean->TextOutput != oldHuman)
+        for (TOperator* f : humanJoins) FollowJoin(*f, *oldHuman, *ean->TextOutput);
       // The outputs show the composed data (identifiers and FNC1 included), which the barcode
       // can encode; the samples of the GS1-128 wizard hold the values only.
       for (TVar* out : {ean->DataOutput, ean->TextOutput}) {
@@ -1570,7 +1580,8 @@ bool TBarcodeWizard::CanClose() {
   const bool showValues = DeskTop.VariableViewMode == 1;
   auto refreshConsumers = [&] {
     if (!showValues) return;
-    for (TVar* v : {barcode_->Variable, barcode_->SecondVariable})
+    TVar* human = gs1Function_ != nullptr ? gs1Function_->TextOutput : nullptr;
+    for (TVar* v : {barcode_->Variable, barcode_->SecondVariable, human})
       if (v != nullptr)
         for (TVarFunction* f : std::vector<TVarFunction*>(v->Consumers)) label->PropagateVariable(AsOperator(f), true, true);
   };

@@ -1876,6 +1876,46 @@ TEST_F(BarcodeWizardTest, AGs1EntryFedByAnotherVariableKeepsItsSource) {
   EXPECT_NE(b->Contents.Narrow().find("10LOT9"), std::string::npos) << b->Contents.Narrow();
 }
 
+// A Code 128 joined to the readable text of a GS1-128: finishing the GS1-128 again makes a new
+// function, and the join reads its readable text, not the one that left with the old function.
+TEST_F(BarcodeWizardTest, AJoinOnAGs1ReadableTextFollowsTheBarcodeFinishedAgain) {
+  TBarcode* b = Gs1Barcode();
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  TVar* oldText = ean->TextOutput;
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 1);
+  conc->AppendEntry(oldText);
+  TConcOperator* join = conc.get();
+  TVar* joined = conc->OutVars[0];
+  joined->Length = 40;
+  label->Functions.Add(std::move(conc));
+  auto linked = Drawn(bc::TypeCode128);
+  TBarcode* code = linked.get();
+  label->AddObject(std::move(linked), false);
+  code->Name = "Linked";
+  ASSERT_TRUE(code->LinkVariable(joined, false));
+
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              if (dynamic_cast<TBarcodeWizard*>(&w) != nullptr) return static_cast<int>(TWizzard::FinishId);
+              return static_cast<int>(IDCANCEL);
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  TEan128Operator* now = nullptr;
+  for (TOperator* f : label->Functions.All())
+    if (auto* e = dynamic_cast<TEan128Operator*>(f)) now = e;
+  ASSERT_NE(now, nullptr);
+  ASSERT_NE(now->TextOutput, oldText);
+  EXPECT_FALSE(join->HasInput(oldText->ID));
+  EXPECT_TRUE(join->HasInput(now->TextOutput->ID));
+  // Every input of the join is a variable of the label, so a print finds them all.
+  for (TVar* in : join->InVars) EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), in), label->Vars.end());
+  join->Evaluate();
+  EXPECT_FALSE(joined->Value.IsEmpty());
+  EXPECT_EQ(joined->Value.Narrow(), now->TextOutput->Value.Narrow());
+  EXPECT_NE(joined->Value.Narrow().find("LOT1"), std::string::npos) << joined->Value.Narrow();
+}
+
 TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
   Gs1Barcode();
   // The label's parts written, read into another label and written again: the same bytes.
