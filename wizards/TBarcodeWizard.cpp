@@ -109,21 +109,6 @@ TOperator* BarWizSourceOf(TLabel* label, const TVar* var) {
   return nullptr;
 }
 
-// Another object's join moves from the barcode's old variable to its new one, in the old one's
-// place in a concatenation's order.
-void FollowJoin(TOperator& f, TVar& from, TVar& to) {
-  try {
-    f.ReplaceVariable(&from, &to);
-  } catch (const xmsg&) {
-    // A lookup that cannot reach its database now keeps its statement; its key moves below.
-  }
-  f.RemoveInput(&from);
-  if (!f.HasInput(to.ID)) f.AddInput(&to);
-  if (auto* conc = dynamic_cast<TConcOperator*>(&f))
-    for (int32_t& id : conc->Order)
-      if (id == from.ID) id = to.ID;
-}
-
 }  // namespace
 
 // What the finish builds before it touches the label.

@@ -1401,6 +1401,13 @@ bool TTextWizard::CanClose() {
   const bool readByFunctions =
       old != nullptr && std::any_of(old->Consumers.begin(), old->Consumers.end(),
                                     [](const TVarFunction* f) { return f->OperatorKind != OpConcatenation; });
+  // Whatever else the text turns into (a fixed text, a database field, a new function's output),
+  // the functions that read its old variable follow to what it shows now, once that variable
+  // leaves the label.
+  std::vector<TOperator*> readers;
+  if (old != nullptr)
+    for (TVarFunction* consumer : old->Consumers)
+      if (TOperator* f = AsOperator(consumer); f != nullptr && f->OperatorKind != OpConcatenation) readers.push_back(f);
   if (newSource && readByFunctions && source.shown != nullptr && !source.function && source.vars.size() == 1 &&
       source.vars.front().get() == source.shown && TextWizPlainVariable(*old) && TextWizPlainVariable(*source.shown)) {
     const auto at = std::find(label->Vars.begin(), label->Vars.end(), old);
@@ -1503,6 +1510,11 @@ bool TTextWizard::CanClose() {
   } else if (auto* hidden = dynamic_cast<TPromptVar*>(text_->SecondVariable)) {
     RefreshFixedValueVariable(*hidden, *text_);
   }
+  if (TVar* now = text_->Variable ? text_->Variable : text_->SecondVariable;
+      now != nullptr && old != nullptr && now != old &&
+      std::find(label->Vars.begin(), label->Vars.end(), old) == label->Vars.end())
+    for (TOperator* f : readers)
+      if (std::find(f->InVars.begin(), f->InVars.end(), old) != f->InVars.end()) FollowJoin(*f, *old, *now);
   // What the text feeds shows its new value.
   const bool showValues = DeskTop.VariableViewMode == 1;
   auto refreshConsumers = [&] {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/TSeekOperator.h"
+#include "functions/TConcOperator.h"
 #include "functions/TOperator.h"
 #include "label/TLabel.h"
 #include "services/MessageIds.h"
@@ -641,3 +642,16 @@ void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample) {
 }
 
 int FreeVariableID(TLabel& label) { return FindFreeVarID(label.Vars, label.Registry.Parked(), 0); }
+
+void FollowJoin(TOperator& f, TVar& from, TVar& to) {
+  try {
+    f.ReplaceVariable(&from, &to);
+  } catch (const xmsg&) {
+    // A lookup that cannot reach its database now keeps its statement; its key moves below.
+  }
+  f.RemoveInput(&from);
+  if (!f.HasInput(to.ID)) f.AddInput(&to);
+  if (auto* conc = dynamic_cast<TConcOperator*>(&f))
+    for (int32_t& id : conc->Order)
+      if (id == from.ID) id = to.ID;
+}

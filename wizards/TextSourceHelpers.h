@@ -196,3 +196,6 @@ int FreeVariableID(TLabel& label);
 // The object's name names the variable it shows, except a database field's, which keeps the
 // field's name; without a shown variable, its hidden fixed value.
 void NameVariableAfterObject(TObject& object);
+// A function that read an object's old variable reads the one the object shows now instead, in
+// the old one's place in a concatenation's order; a look-up's key and statement move with it.
+void FollowJoin(TOperator& f, TVar& from, TVar& to);

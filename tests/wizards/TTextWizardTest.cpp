@@ -503,6 +503,114 @@ TEST_F(TextWizardTest, EditingALookupsKeyKeepsTheLookupFindingItsRecords) {
   EXPECT_EQ(again->SQL, sql);
 }
 
+// Whatever the shelf label's code becomes, the look-up keyed on it reads what the code text shows
+// now: the product of the code is found, before and after a save.
+TEST_F(TextWizardTest, ALookupsKeyFollowsTheCodeTextToAnySource) {
+  const std::string db = InHome("shelf.db");
+  std::string why;
+  ASSERT_TRUE(kadro::platform::dbengine::WriteSqliteDatabase(
+      db,
+      "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30));"
+      "INSERT INTO Products VALUES (1, 'Apples'); INSERT INTO Products VALUES (2, 'Pears');",
+      why))
+      << why;
+  SessionProxy = std::make_unique<TISessionProxy>();
+  ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
+  struct Unbind {
+    ~Unbind() { SessionProxy.reset(); }
+  } unbind;
+  struct Case {
+    const char* what;
+    bool oldIsCounter;
+    std::function<void(TTextWizard&)> act;
+    const char* typed;  // the value given at print time, or null for what the text holds
+  };
+  const Case cases[] = {
+      {"fixed text", true,
+       [](TTextWizard& w) {
+         Click(w, FixedTextId);
+         Type(w, TextId, "000002");
+       },
+       nullptr},
+      {"prompted", true,
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Code?");
+       },
+       "000002"},
+      {"counter", false,
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "000002");
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    label = std::make_unique<TLabel>(true);
+    auto* code = new TPromptVar(label.get(), 10001);
+    code->LongName = "Code";
+    code->Length = 6;
+    if (c.oldIsCounter) code->VarIncrement.IncrementType = 1;
+    else code->Prompt = "Code?";
+    label->Vars.Add(code);
+    auto* product = new TVar(label.get(), 10002);
+    product->LongName = "Products.Name";
+    product->InputType = VarDatabaseOutput;
+    product->Length = 30;
+    label->Vars.Add(product);
+    auto owned = std::make_unique<TSeekOperator>(label.get(), 1);
+    TSeekOperator* lookup = owned.get();
+    std::strcpy(lookup->Name, "Products");
+    lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + db + "\r\nUtf8FieldNames=TRUE");
+    lookup->TableName = "Products";
+    ASSERT_TRUE(lookup->Database->Connect(0, &lookup->TableName));
+    lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
+    lookup->nFields = lookup->Fields.GetItemsInContainer();
+    TKadroField* name = lookup->FindField("Name");
+    ASSERT_NE(name, nullptr);
+    name->bSelected = true;
+    name->Variable = product;
+    name->VariableID = product->ID;
+    lookup->AddInput(code);
+    lookup->AddOutput(product);
+    lookup->Parameters.Create("Code")->Variable = code;
+    lookup->bUseFilter = true;
+    lookup->Lifetime = 1;
+    lookup->BuildSQL();
+    label->Functions.Add(std::move(owned));
+    TText* t = PlaceText("Code", "000001");
+    t->LinkVariable(code, false);
+    PlaceText("Product", "")->LinkVariable(product, false);
+
+    ASSERT_EQ(Edit(t, c.act), IDOK);
+    EXPECT_TRUE(reported.empty());
+    TVar* now = t->Variable ? t->Variable : t->SecondVariable;
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(lookup->InVars.Size(), 1u);
+    EXPECT_EQ(lookup->InVars[0], now);
+    ASSERT_EQ(lookup->Parameters.GetItemsInContainer(), 1);
+    EXPECT_EQ(lookup->Parameters[0]->Variable, now);
+    EXPECT_NE(lookup->SQL.find(":" + now->LongName), std::string::npos) << lookup->SQL;
+
+    if (c.typed) now->SetValue(TKadroContents(std::string(c.typed)));
+    ASSERT_EQ(lookup->StartLifetime(1, false), 0);
+    EXPECT_EQ(lookup->Evaluate(), 0);
+    EXPECT_EQ(product->Value.Narrow(), "Pears");
+
+    std::unique_ptr<TLabel> copy = Reopened();
+    auto* again = dynamic_cast<TSeekOperator*>(copy->Functions.Size() ? copy->Functions[0] : nullptr);
+    ASSERT_NE(again, nullptr);
+    TVar* key = FindVarByID(copy->Vars, now->ID);
+    ASSERT_NE(key, nullptr);
+    ASSERT_EQ(again->Parameters.GetItemsInContainer(), 1);
+    EXPECT_EQ(again->Parameters[0]->Variable, key);
+    EXPECT_TRUE(again->HasInput(key->ID));
+  }
+}
+
 // Every text of the labels the package ships can be finished in the wizard as it stands: a
 // counter there asks for its start at print time with a prompt of its own, which the finish
 // requires.
