@@ -1560,6 +1560,10 @@ bool TBarcodeWizard::CanClose() {
   StoreRfidBinding(*label, *barcode_, b, rfid, *rfidPrinter_);
   if (TVar* now = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable; now && now != joined)
     for (TOperator* f : joins) FollowJoin(*f, *joined, *now);
+  // With the GS1-128 gone, a join that read its readable text reads what the barcode shows now.
+  if (TVar* now = barcode_->Variable ? barcode_->Variable : barcode_->SecondVariable;
+      now && oldHuman != nullptr && gs1Function_ == nullptr && now != oldHuman)
+    for (TOperator* f : humanJoins) FollowJoin(*f, *oldHuman, *now);
   // What the barcode feeds shows its new value: the functions that read it compute again, the
   // concatenations find their objects again, and the dependants follow.
   const bool showValues = DeskTop.VariableViewMode == 1;

@@ -1916,6 +1916,51 @@ TEST_F(BarcodeWizardTest, AJoinOnAGs1ReadableTextFollowsTheBarcodeFinishedAgain)
   EXPECT_NE(joined->Value.Narrow().find("LOT1"), std::string::npos) << joined->Value.Narrow();
 }
 
+// The same join when the GS1-128 turns into a Code 128 of fixed data: the readable text goes with
+// the function, and the join reads what the barcode shows now, so the linked barcode prints it.
+TEST_F(BarcodeWizardTest, AJoinOnAGs1ReadableTextFollowsTheBarcodeTurnedIntoAnotherType) {
+  TBarcode* b = Gs1Barcode();
+  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+  ASSERT_NE(ean, nullptr);
+  TVar* oldText = ean->TextOutput;
+  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 1);
+  conc->AppendEntry(oldText);
+  TConcOperator* join = conc.get();
+  TVar* joined = conc->OutVars[0];
+  joined->Length = 40;
+  label->Functions.Add(std::move(conc));
+  auto linked = Drawn(bc::TypeCode128);
+  TBarcode* code = linked.get();
+  label->AddObject(std::move(linked), false);
+  code->Name = "LinkedHR";
+  ASSERT_TRUE(code->LinkVariable(joined, false));
+
+  const bc::BarcodeType* plain = bc::FindType(bc::TypeCode128);
+  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
+              if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
+                define->TypeList()->Pick(define->TypeList()->FindExactString(plain->name));
+                return static_cast<int>(IDOK);
+              }
+              if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
+                wizard->DefineBarcode();
+                wizard->ContentsEdit()->SetContents(TKadroContents("ABC"));
+                return static_cast<int>(TWizzard::FinishId);
+              }
+              return static_cast<int>(IDCANCEL);
+            }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(b->Description.Type, bc::TypeCode128);
+  for (TOperator* f : label->Functions.All()) EXPECT_EQ(dynamic_cast<TEan128Operator*>(f), nullptr);
+  TVar* now = b->Variable ? b->Variable : b->SecondVariable;
+  ASSERT_NE(now, nullptr);
+  EXPECT_FALSE(join->HasInput(oldText->ID));
+  EXPECT_TRUE(join->HasInput(now->ID));
+  for (TVar* in : join->InVars) EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), in), label->Vars.end());
+  join->Evaluate();
+  EXPECT_EQ(joined->Value.Narrow(), "ABC");
+}
+
 TEST_F(BarcodeWizardTest, AFinishedGs1BarcodeIsStoredAndReadBackAsItWas) {
   Gs1Barcode();
   // The label's parts written, read into another label and written again: the same bytes.
