@@ -453,7 +453,7 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     b.LabelsPerValue = p->Count;
     b.RollOver = p->RollOver ? BF_CHECKED : BF_UNCHECKED;
     if (p->RollOver)
-      b.RollOverValue = (p->VarIncrement.IncrementType == 1 ? p->MaxValue : p->MinValue).Narrow();
+      b.RollOverValue = RollOverValueOf(*p);
   } else {
     b.Prompted = BF_CHECKED;
     b.AskStart = BF_CHECKED;

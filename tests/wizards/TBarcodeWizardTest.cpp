@@ -604,6 +604,8 @@ TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
   } cases[] = {
       {true, "100", "1", "1", "100", 1},
       {false, "1", "100", "1", "100", 1},
+      {false, "555", "123", "123", "555", 1},  // roll-over below the start while counting up
+      {true, "5", "8", "5", "8", 1},           // roll-over above the start while counting down
       {false, "A1", "", "", "", 0},  // not digits: the counter counts all characters
   };
   for (const auto& c : cases) {
@@ -636,6 +638,22 @@ TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
     EXPECT_EQ(b->SecondVariable, nullptr);
     // The label took the variable.
     EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), v), label->Vars.end());
+    // Opened again, the counter shows the roll-over value it was given, whichever limit holds
+    // it, and finishing again keeps the same range.
+    std::string reopened = "?";
+    ASSERT_EQ(Run(*b, false,
+                  [&](TWindow& w) {
+                    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                    wizard.TransferData(TTransferDirection::Get);
+                    reopened = wizard.Buffer().RollOverValue;
+                    return TWizzard::FinishId;
+                  }),
+              IDOK);
+    EXPECT_EQ(reopened, c.rollOver);
+    v = dynamic_cast<TPromptVar*>(b->Variable);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
     b->Variable = nullptr;
     label->Vars.Remove(v, true);
   }
