@@ -976,6 +976,13 @@ void TBarcodeWizard::ChangeProperty() {
   TWizzard::ChangeProperty();
   HideCheckBoxes(false, false);
   const int page = GetCurrentPage();
+  if (IsDialogMode()) {
+    // Shown as one dialog, the pages need no Next, save the way from the general page of a
+    // GS1 type to its data: without it such a barcode could only be cancelled.
+    const bool toGs1Data = page == GeneralPage && IsGs1Type(data_.Type);
+    NextButton()->ShowWindow(toGs1Data ? SW_SHOW : SW_HIDE);
+    NextButton()->EnableWindow(toGs1Data);
+  }
   if (page == CounterPage) startValue_->SetFocus();
   if (page == ClockPage) {
     const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;

@@ -2891,3 +2891,48 @@ TEST_F(BarcodeWizardTest, ANewTypeTakesBackThePrinterSideChoiceWithoutAClock) {
     EXPECT_EQ(kept, !change);
   }
 }
+
+// Shown as one dialog, the pages need no Next, but a GS1 type's data is reached only through
+// Next on the general page: there it shows and leads to the data wizard, so such a barcode can
+// be finished; elsewhere, and for other types, it stays hidden.
+TEST_F(BarcodeWizardTest, InOneDialogAGs1BarcodeStillReachesItsData) {
+  DeskTop.WizardUsage &= ~TBarcodeWizard::ShowModeBit;
+  if (!FindAppID(10)) Ai(10, "10", "Batch", 20, 0);
+  const struct {
+    int32_t type;
+    bool next;
+  } cases[] = {{bc::TypeGs1_128, true}, {bc::TypeCode128, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto owned = Drawn(c.type);
+    TBarcode* b = owned.get();
+    label->AddObject(std::move(owned), false);
+    bool dialogMode = false, shownOnGeneral = false, enabledOnGeneral = false, shownElsewhere = true;
+    bool gs1Opened = false;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+        gs1Opened = true;
+        EnterFixedRow(*gs1, 10, "LOT1");
+        gs1->FinishClicked();
+        return IDCANCEL;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      dialogMode = wizard.IsDialogMode();
+      wizard.SelectPage(textwiz::AdvancedPage);
+      shownElsewhere = wizard.NextButton()->IsWindowVisible() || wizard.NextButton()->IsWindowEnabled();
+      wizard.SelectPage(textwiz::GeneralPage);
+      shownOnGeneral = wizard.NextButton()->IsWindowVisible();
+      enabledOnGeneral = wizard.NextButton()->IsWindowEnabled();
+      wizard.ObjectNameEdit()->SetText("InDialog");
+      if (!c.next) return IDCANCEL;
+      wizard.NextButton()->Click();
+      return IDCANCEL;
+    });
+    EXPECT_TRUE(dialogMode);
+    EXPECT_FALSE(shownElsewhere);
+    EXPECT_EQ(shownOnGeneral, c.next);
+    EXPECT_EQ(enabledOnGeneral, c.next);
+    EXPECT_EQ(gs1Opened, c.next);
+    EXPECT_EQ(result, c.next ? IDOK : IDCANCEL) << (shown.empty() ? 0 : shown.back().id);
+  }
+}
