@@ -983,6 +983,9 @@ void TBarcodeWizard::ChangeProperty() {
     NextButton()->ShowWindow(toGs1Data ? SW_SHOW : SW_HIDE);
     NextButton()->EnableWindow(toGs1Data);
   }
+  // The clock page's header names the kind of clock chosen, also when the page opens the wizard
+  // before the object's answers were in its controls.
+  ShowHeader();
   if (page == CounterPage) startValue_->SetFocus();
   if (page == ClockPage) {
     const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;

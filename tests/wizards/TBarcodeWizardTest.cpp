@@ -2936,3 +2936,44 @@ TEST_F(BarcodeWizardTest, InOneDialogAGs1BarcodeStillReachesItsData) {
     EXPECT_EQ(result, c.next ? IDOK : IDCANCEL) << (shown.empty() ? 0 : shown.back().id);
   }
 }
+
+// A barcode opened on its clock page is headed by its own clock kind, read from the object
+// before the header is shown.
+TEST_F(BarcodeWizardTest, AClockBarcodeOpensHeadedByItsClockKind) {
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  const struct {
+    int radio;
+    const char* header;
+  } kinds[] = {{textwiz::DateId, "Date"}, {textwiz::TimeId, "Time"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.header);
+    auto b = Drawn(bc::TypeCode128);
+    b->Description.FormatID = 0;
+    TBarcodeWizard::PresetSource() = 3;
+    ASSERT_EQ(Run(*b, true,
+                  [&](TWindow& w) {
+                    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                    wizard.SelectPage(textwiz::SourcePage);
+                    dynamic_cast<TRadioButton*>(wizard.ChildWithId(k.radio))->Click();
+                    wizard.NextClicked();
+                    wizard.ObjectNameEdit()->SetText(std::string("Clock") + k.header);
+                    return TWizzard::FinishId;
+                  }),
+              IDOK)
+        << (shown.empty() ? 0 : shown.back().id);
+    ASSERT_NE(b->Variable, nullptr);
+    int page = -1;
+    std::string header;
+    Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      page = wizard.GetCurrentPage();
+      header = wizard.Header()->GetText();
+      return IDCANCEL;
+    }, false, language.get());
+    EXPECT_EQ(page, textwiz::ClockPage);
+    EXPECT_EQ(header, k.header);
+    TVar* v = b->Variable;
+    b->Variable = nullptr;
+    label->Vars.Remove(v, true);
+  }
+}
