@@ -986,7 +986,11 @@ void TBarcodeWizard::ChangeProperty() {
   // The clock page's header names the kind of clock chosen, also when the page opens the wizard
   // before the object's answers were in its controls.
   ShowHeader();
-  if (page == CounterPage) startValue_->SetFocus();
+  if (page == CounterPage) {
+    // A start value is selected, ready to be typed over.
+    startValue_->SetFocus();
+    if (!startValue_->GetText().empty()) startValue_->SetSelection(0, -1);
+  }
   if (page == ClockPage) {
     const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
     const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;

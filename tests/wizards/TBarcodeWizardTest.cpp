@@ -2977,3 +2977,36 @@ TEST_F(BarcodeWizardTest, AClockBarcodeOpensHeadedByItsClockKind) {
     label->Vars.Remove(v, true);
   }
 }
+
+// Opening on the counter page, as reaching it with Next, selects the whole start value, ready
+// to be typed over.
+TEST_F(BarcodeWizardTest, TheCounterPageOpensWithItsStartValueSelected) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true,
+                [&](TWindow& w) {
+                  auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                  TBarcodeWizardXfer& x = wizard.Buffer();
+                  wizard.TransferData(TTransferDirection::Get);
+                  x.ObjectName = "Serial";
+                  x.StartValue = "555";
+                  x.CounterLength = 3;
+                  wizard.TransferData(TTransferDirection::Set);
+                  return TWizzard::FinishId;
+                }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  int page = -1, from = -1, to = -1;
+  Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    page = wizard.GetCurrentPage();
+    wizard.StartValueEdit()->GetSelection(from, to);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page, textwiz::CounterPage);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 3);
+  TVar* v = b->Variable;
+  b->Variable = nullptr;
+  label->Vars.Remove(v, true);
+}
