@@ -453,7 +453,7 @@ void TBarcodeWizard::LoadFromVariable(TVar* var) {
     b.LabelsPerValue = p->Count;
     b.RollOver = p->RollOver ? BF_CHECKED : BF_UNCHECKED;
     if (p->RollOver)
-      b.RollOverValue = (p->VarIncrement.IncrementType == 1 ? p->MaxValue : p->MinValue).Narrow();
+      b.RollOverValue = RollOverValueOf(*p);
   } else {
     b.Prompted = BF_CHECKED;
     b.AskStart = BF_CHECKED;
@@ -976,7 +976,21 @@ void TBarcodeWizard::ChangeProperty() {
   TWizzard::ChangeProperty();
   HideCheckBoxes(false, false);
   const int page = GetCurrentPage();
-  if (page == CounterPage) startValue_->SetFocus();
+  if (IsDialogMode()) {
+    // Shown as one dialog, the pages need no Next, save the way from the general page of a
+    // GS1 type to its data: without it such a barcode could only be cancelled.
+    const bool toGs1Data = page == GeneralPage && IsGs1Type(data_.Type);
+    NextButton()->ShowWindow(toGs1Data ? SW_SHOW : SW_HIDE);
+    NextButton()->EnableWindow(toGs1Data);
+  }
+  // The clock page's header names the kind of clock chosen, also when the page opens the wizard
+  // before the object's answers were in its controls.
+  ShowHeader();
+  if (page == CounterPage) {
+    // A start value is selected, ready to be typed over.
+    startValue_->SetFocus();
+    if (!startValue_->GetText().empty()) startValue_->SetSelection(0, -1);
+  }
   if (page == ClockPage) {
     const bool date = date_->GetCheck() == BF_CHECKED, time = time_->GetCheck() == BF_CHECKED;
     const bool keeps = printerKeeps_->GetCheck() == BF_CHECKED;

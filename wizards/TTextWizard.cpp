@@ -811,7 +811,7 @@ void TTextWizard::FillFromVariable(TVar* var) {
       b.Step = v->VarIncrement.StepInt;
       b.LabelsPerValue = std::max(1, v->Count);
       b.RollOver = TextWizState(v->RollOver);
-      b.RollOverValue = (v->VarIncrement.IncrementType == 2 ? v->MinValue : v->MaxValue).Narrow();
+      b.RollOverValue = RollOverValueOf(*v);
     }
     b.Format0 = b.Format1 = b.Format2 = b.Currency = 0;
     if (currencyMode_) b.Currency = BF_CHECKED;

@@ -92,6 +92,13 @@ void OrderRollOverLimits(TVar& var) {
     std::swap(var.MinValue, var.MaxValue);
 }
 
+std::string RollOverValueOf(const TVar& var) {
+  const bool minIsStart = var.MinValue == var.DefaultValue;
+  const bool maxIsStart = var.MaxValue == var.DefaultValue;
+  if (minIsStart != maxIsStart) return (minIsStart ? var.MaxValue : var.MinValue).Narrow();
+  return (var.VarIncrement.IncrementType == 2 ? var.MinValue : var.MaxValue).Narrow();
+}
+
 std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& s) {
   if (s.start.empty() || (s.rollOver && s.rollOverValue.empty())) return std::string();
   TPromptVar var(label, 0);

@@ -63,6 +63,10 @@ std::string CounterPreviewText(TLabel* label, const CounterPreviewSettings& sett
 // below it while counting up) still makes the range the counter runs in, not limits that no
 // value lies between.
 void OrderRollOverLimits(TVar& var);
+// The roll-over value a counter with roll-over limits shows again: the limit that is not its start
+// value (after ordering, the roll-over value may be either limit), or, when both limits or neither
+// equal the start, the limit it counts toward (the maximum counting up, else the minimum).
+std::string RollOverValueOf(const TVar& var);
 
 // The printer's counter record: counter kind (0 none, 1 rolls over), largest step, largest
 // number of printer counters, largest number of digits.

@@ -604,6 +604,8 @@ TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
   } cases[] = {
       {true, "100", "1", "1", "100", 1},
       {false, "1", "100", "1", "100", 1},
+      {false, "555", "123", "123", "555", 1},  // roll-over below the start while counting up
+      {true, "5", "8", "5", "8", 1},           // roll-over above the start while counting down
       {false, "A1", "", "", "", 0},  // not digits: the counter counts all characters
   };
   for (const auto& c : cases) {
@@ -636,6 +638,22 @@ TEST_F(BarcodeWizardTest, ACounterKeepsItsRangeInCountingOrder) {
     EXPECT_EQ(b->SecondVariable, nullptr);
     // The label took the variable.
     EXPECT_NE(std::find(label->Vars.begin(), label->Vars.end(), v), label->Vars.end());
+    // Opened again, the counter shows the roll-over value it was given, whichever limit holds
+    // it, and finishing again keeps the same range.
+    std::string reopened = "?";
+    ASSERT_EQ(Run(*b, false,
+                  [&](TWindow& w) {
+                    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                    wizard.TransferData(TTransferDirection::Get);
+                    reopened = wizard.Buffer().RollOverValue;
+                    return TWizzard::FinishId;
+                  }),
+              IDOK);
+    EXPECT_EQ(reopened, c.rollOver);
+    v = dynamic_cast<TPromptVar*>(b->Variable);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
     b->Variable = nullptr;
     label->Vars.Remove(v, true);
   }
@@ -2872,4 +2890,123 @@ TEST_F(BarcodeWizardTest, ANewTypeTakesBackThePrinterSideChoiceWithoutAClock) {
     });
     EXPECT_EQ(kept, !change);
   }
+}
+
+// Shown as one dialog, the pages need no Next, but a GS1 type's data is reached only through
+// Next on the general page: there it shows and leads to the data wizard, so such a barcode can
+// be finished; elsewhere, and for other types, it stays hidden.
+TEST_F(BarcodeWizardTest, InOneDialogAGs1BarcodeStillReachesItsData) {
+  DeskTop.WizardUsage &= ~TBarcodeWizard::ShowModeBit;
+  if (!FindAppID(10)) Ai(10, "10", "Batch", 20, 0);
+  const struct {
+    int32_t type;
+    bool next;
+  } cases[] = {{bc::TypeGs1_128, true}, {bc::TypeCode128, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    auto owned = Drawn(c.type);
+    TBarcode* b = owned.get();
+    label->AddObject(std::move(owned), false);
+    bool dialogMode = false, shownOnGeneral = false, enabledOnGeneral = false, shownElsewhere = true;
+    bool gs1Opened = false;
+    const int result = Run(*b, true, [&](TWindow& w) {
+      if (auto* gs1 = dynamic_cast<TEanWizzard*>(&w)) {
+        gs1Opened = true;
+        EnterFixedRow(*gs1, 10, "LOT1");
+        gs1->FinishClicked();
+        return IDCANCEL;
+      }
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      dialogMode = wizard.IsDialogMode();
+      wizard.SelectPage(textwiz::AdvancedPage);
+      shownElsewhere = wizard.NextButton()->IsWindowVisible() || wizard.NextButton()->IsWindowEnabled();
+      wizard.SelectPage(textwiz::GeneralPage);
+      shownOnGeneral = wizard.NextButton()->IsWindowVisible();
+      enabledOnGeneral = wizard.NextButton()->IsWindowEnabled();
+      wizard.ObjectNameEdit()->SetText("InDialog");
+      if (!c.next) return IDCANCEL;
+      wizard.NextButton()->Click();
+      return IDCANCEL;
+    });
+    EXPECT_TRUE(dialogMode);
+    EXPECT_FALSE(shownElsewhere);
+    EXPECT_EQ(shownOnGeneral, c.next);
+    EXPECT_EQ(enabledOnGeneral, c.next);
+    EXPECT_EQ(gs1Opened, c.next);
+    EXPECT_EQ(result, c.next ? IDOK : IDCANCEL) << (shown.empty() ? 0 : shown.back().id);
+  }
+}
+
+// A barcode opened on its clock page is headed by its own clock kind, read from the object
+// before the header is shown.
+TEST_F(BarcodeWizardTest, AClockBarcodeOpensHeadedByItsClockKind) {
+  std::unique_ptr<TModule> language = TModule::LoadLanguageModule("RESENG.DLL");
+  const struct {
+    int radio;
+    const char* header;
+  } kinds[] = {{textwiz::DateId, "Date"}, {textwiz::TimeId, "Time"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.header);
+    auto b = Drawn(bc::TypeCode128);
+    b->Description.FormatID = 0;
+    TBarcodeWizard::PresetSource() = 3;
+    ASSERT_EQ(Run(*b, true,
+                  [&](TWindow& w) {
+                    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                    wizard.SelectPage(textwiz::SourcePage);
+                    dynamic_cast<TRadioButton*>(wizard.ChildWithId(k.radio))->Click();
+                    wizard.NextClicked();
+                    wizard.ObjectNameEdit()->SetText(std::string("Clock") + k.header);
+                    return TWizzard::FinishId;
+                  }),
+              IDOK)
+        << (shown.empty() ? 0 : shown.back().id);
+    ASSERT_NE(b->Variable, nullptr);
+    int page = -1;
+    std::string header;
+    Run(*b, false, [&](TWindow& w) {
+      auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+      page = wizard.GetCurrentPage();
+      header = wizard.Header()->GetText();
+      return IDCANCEL;
+    }, false, language.get());
+    EXPECT_EQ(page, textwiz::ClockPage);
+    EXPECT_EQ(header, k.header);
+    TVar* v = b->Variable;
+    b->Variable = nullptr;
+    label->Vars.Remove(v, true);
+  }
+}
+
+// Opening on the counter page, as reaching it with Next, selects the whole start value, ready
+// to be typed over.
+TEST_F(BarcodeWizardTest, TheCounterPageOpensWithItsStartValueSelected) {
+  auto b = Drawn(bc::TypeCode128);
+  TBarcodeWizard::PresetSource() = 2;
+  ASSERT_EQ(Run(*b, true,
+                [&](TWindow& w) {
+                  auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+                  TBarcodeWizardXfer& x = wizard.Buffer();
+                  wizard.TransferData(TTransferDirection::Get);
+                  x.ObjectName = "Serial";
+                  x.StartValue = "555";
+                  x.CounterLength = 3;
+                  wizard.TransferData(TTransferDirection::Set);
+                  return TWizzard::FinishId;
+                }),
+            IDOK)
+      << (shown.empty() ? 0 : shown.back().id);
+  int page = -1, from = -1, to = -1;
+  Run(*b, false, [&](TWindow& w) {
+    auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
+    page = wizard.GetCurrentPage();
+    wizard.StartValueEdit()->GetSelection(from, to);
+    return IDCANCEL;
+  });
+  EXPECT_EQ(page, textwiz::CounterPage);
+  EXPECT_EQ(from, 0);
+  EXPECT_EQ(to, 3);
+  TVar* v = b->Variable;
+  b->Variable = nullptr;
+  label->Vars.Remove(v, true);
 }

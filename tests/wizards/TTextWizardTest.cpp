@@ -681,6 +681,8 @@ TEST_F(TextWizardTest, ARollOverValueBeyondTheStartMakesTheRangeTheCounterRunsIn
       {true, "10", "5", "10, 5, 6, 7, 8, 9, 10, 5, 6, 7", "5", "10"},
       {false, "3", "1", "3, 2, 1, 3, 2, 1, 3, 2, 1, 3", "1", "3"},
       {true, "1", "3", "1, 2, 3, 1, 2, 3, 1, 2, 3, 1", "1", "3"},
+      {true, "555", "123", "555, 123, 124, 125, 126, 127, 128, 129, 130, 131", "123", "555"},
+      {false, "5", "8", "5, 8, 7, 6, 5, 8, 7, 6, 5, 8", "5", "8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.start) + (c.up ? " up to " : " down to ") + c.rollOver);
@@ -713,6 +715,25 @@ TEST_F(TextWizardTest, ARollOverValueBeyondTheStartMakesTheRangeTheCounterRunsIn
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->MinValue.Narrow(), c.min);
     EXPECT_EQ(v->MaxValue.Narrow(), c.max);
+
+    // Opened again, the counter shows the roll-over value it was given, whichever limit holds
+    // it, and finishing again keeps the same range.
+    std::string reopened, previewAgain;
+    ASSERT_EQ(Edit(t,
+                   [&](TTextWizard& w) {
+                     reopened = Child<TEdit>(w, RollOverValueId)->GetText();
+                     Child<TEdit>(w, RollOverValueId)->SetFocus();
+                     Child<TEdit>(w, CounterPreviewId)->SetFocus();
+                     previewAgain = Child<TEdit>(w, CounterPreviewId)->GetText();
+                   }),
+              IDOK);
+    EXPECT_EQ(reopened, c.rollOver);
+    EXPECT_EQ(previewAgain, c.preview);
+    v = t->Variable;
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->MinValue.Narrow(), c.min);
+    EXPECT_EQ(v->MaxValue.Narrow(), c.max);
+    // The counter finished again prints what the preview showed.
     std::string printed;
     for (int i = 0; i < 10; ++i) {
       TKadroContents text;
