@@ -240,6 +240,10 @@ int TVar::GetPrintText(TKadroContents& out, TObject*) {
   if (stepped) StepForPrint();
   TKadroContents converted;
   if (!Value.IsEmpty()) OutputPicture->Convert(Value, converted, InputPicture.get());
+  // A clock moved by an offset prints the moved date or time, the one the design view shows;
+  // its own reading stays the current one.
+  if (InputType == VarClock && VarIncrement.IncrementType == 3 && !converted.IsEmpty())
+    OutputPicture->AddStep(converted, VarIncrement, 1);
   std::string text = converted.Narrow();
   if (Justification && vartext::Length(text) < Length) {
     const int width = Length - (MultiLine ? 2 * (nLines - 1) : 0);

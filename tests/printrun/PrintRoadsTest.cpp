@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -1196,6 +1198,91 @@ TEST_F(PrintRoadsTest, APrinterClockShownInAPrinterFontTakesAPictureThePrinterPr
   for (const std::string& payload : TextRecordPayloads(job)) texts.push_back(payload.substr(112));
   EXPECT_NE(std::find(texts.begin(), texts.end(), Utf16Le(u"DD.MM.YY")), texts.end());
   EXPECT_EQ(job.find(Utf16Le(u"DD/MM/YYYY")), std::string::npos);
+}
+
+// Today moved by years, months and days as a calendar does it (a day the target month lacks
+// becomes its last), written DD.MM.YYYY.
+std::string MovedToday(int days, int months, int years) {
+  using namespace std::chrono;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  year_month_day d{year{local.tm_year + 1900}, month{static_cast<unsigned>(local.tm_mon + 1)},
+                   day{static_cast<unsigned>(local.tm_mday)}};
+  d += std::chrono::years{years};
+  d += std::chrono::months{months};
+  if (!d.ok()) d = d.year() / d.month() / last;
+  const year_month_day moved{sys_days{d} + std::chrono::days{days}};
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(moved.day()),
+                static_cast<unsigned>(moved.month()), static_cast<int>(moved.year()));
+  return text;
+}
+
+// Dates the program reads with an offset print moved, on the label printer and on paper, as the
+// design view shows them.
+TEST_F(PrintRoadsTest, ADateWithAnOffsetPrintsMoved) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  DeclarePdfPrinter("Office");
+  const struct {
+    int days, months, years;
+  } offsets[] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 2, 1}};
+  const std::string label = ChangedExample([&](TLabel& l) {
+    int32_t id = 20001;
+    int n = 0;
+    for (const auto& o : offsets) {
+      auto clock = std::make_unique<TClockVar>(&l, id++);
+      clock->LongName = "Best" + std::to_string(id);
+      clock->SetFormatID(6);
+      clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+      clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+      clock->VarIncrement.IncrementType = 3;
+      clock->VarIncrement.StepKind = 1;
+      clock->VarIncrement.StepDay = o.days;
+      clock->VarIncrement.StepMon = o.months;
+      clock->VarIncrement.StepYear = o.years;
+      TClockVar* kept = clock.get();
+      l.Vars.Add(clock.release());
+      auto text = std::make_unique<TText>(&l, l.NewObjectId());
+      // Two rows of two below the example's own objects.
+      const LONG left = n % 2 ? 4000 : 400, top = n / 2 ? 5000 : 4200;
+      ++n;
+      text->Rect = RECT{left, top, left + 3600, top + 700};
+      std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+      text->SetupUnits();
+      // Sized by the text the design view shows, as the editor does it.
+      TKadroContents shown;
+      kept->ComputeValue(shown, 0, false);
+      text->SetContents(shown, -1, -1);
+      ASSERT_TRUE(text->LinkVariable(kept, false));
+      l.AddObject(std::move(text), false);
+    }
+  });
+  // A run across midnight may print either day's dates.
+  const auto expected = [&] {
+    std::vector<std::string> dates;
+    for (const auto& o : offsets) dates.push_back(MovedToday(o.days, o.months, o.years));
+    return dates;
+  };
+  const std::vector<std::string> before = expected();
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\nLABEL \"" + label + "\", \"Office\"\nPRINT 1\n"), 0)
+      << output;
+  const std::vector<std::string> after = expected();
+  std::vector<std::string> texts;
+  for (const std::string& payload : TextRecordPayloads(ReadFile(InHome("Shelf.prn")))) texts.push_back(payload.substr(112));
+  const std::vector<std::string> pages = PdfPages("Office");
+  for (size_t i = 0; i < before.size(); ++i) {
+    SCOPED_TRACE(before[i]);
+    const auto printed = [&](const std::string& date) {
+      std::u16string wide(date.begin(), date.end());
+      return std::find(texts.begin(), texts.end(), Utf16Le(wide)) != texts.end();
+    };
+    EXPECT_TRUE(printed(before[i]) || printed(after[i]));
+    if (!pages.empty()) {
+      EXPECT_TRUE(pages[0].find(before[i]) != std::string::npos || pages[0].find(after[i]) != std::string::npos)
+          << pages[0];
+    }
+  }
 }
 
 // An exported label whose printer asks a multi-line value itself is told how many lines to take.

@@ -405,6 +405,75 @@ TEST_F(VarTest, ClockVariablesReadThePinnedClock) {
   tzset();
 }
 
+// A clock moved by an offset prints the moved date or time (the one its design view shows), also
+// across month ends and leap days; a clock the printer keeps prints its picture and leaves the
+// offset to the printer.
+TEST_F(VarTest, AClockWithAnOffsetPrintsTheMovedDateOrTime) {
+  ::setenv("TZ", "UTC", 1);
+  tzset();
+  const struct Case {
+    int pinned[5];  // year, month, day, hour, minute
+    bool date;
+    int days, months, years, hours, minutes;
+    const char* printed;
+  } cases[] = {
+      {{2026, 12, 18, 9, 0}, true, 2, 0, 0, 0, 0, "[20.12.2026]"},
+      {{2026, 12, 30, 9, 0}, true, 3, 0, 0, 0, 0, "[02.01.2027]"},
+      {{2026, 1, 31, 9, 0}, true, 0, 1, 0, 0, 0, "[28.02.2026]"},
+      {{2024, 2, 29, 9, 0}, true, 0, 0, 1, 0, 0, "[28.02.2025]"},
+      {{2026, 1, 31, 9, 0}, true, 1, 1, 1, 0, 0, "[01.03.2027]"},
+      {{2026, 12, 18, 22, 30}, false, 0, 0, 0, 3, 45, "[02:15]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    PinClock(c.pinned[0], c.pinned[1], c.pinned[2], c.pinned[3], c.pinned[4], 0, 0);
+    TClockVar clock(AsLabel(label_));
+    clock.SetPictureType(c.date ? PictureDate : PictureTime);
+    if (c.date) {
+      clock.InputPicture->Text = "DD.MM.YYYY";
+      clock.OutputPicture->Text = "DD.MM.YYYY";
+      clock.VarIncrement.StepKind = 1;
+    } else {
+      clock.SetFormatID(7);
+      clock.InputPicture->Text = "HH:MM:SS";
+      clock.OutputPicture->Text = "HH:MM";
+      clock.VarIncrement.StepKind = 2;
+    }
+    clock.VarIncrement.IncrementType = 3;
+    clock.VarIncrement.StepDay = c.days;
+    clock.VarIncrement.StepMon = c.months;
+    clock.VarIncrement.StepYear = c.years;
+    clock.VarIncrement.StepHour = static_cast<uint8_t>(c.hours);
+    clock.VarIncrement.StepMin = static_cast<uint8_t>(c.minutes);
+    clock.Prefix = TKadroContents("[");
+    clock.Suffix = TKadroContents("]");
+    ASSERT_EQ(clock.PrepareForPrint(2), 0);
+    const std::string reading = clock.Value.Narrow();
+    TKadroContents printed, shown;
+    EXPECT_EQ(clock.GetPrintText(printed, nullptr), 0);
+    EXPECT_EQ(printed.Narrow(), c.printed);
+    // Printing twice moves it once, and the clock keeps its own reading.
+    clock.GetPrintText(printed, nullptr);
+    EXPECT_EQ(printed.Narrow(), c.printed);
+    EXPECT_EQ(clock.Value.Narrow(), reading);
+    clock.ComputeValue(shown, 0, false);
+    EXPECT_EQ(shown.Narrow(), c.printed);
+  }
+  TClockVar printer(AsLabel(label_));
+  printer.InputType = VarPrinterClock;
+  printer.SetPictureType(PictureDate);
+  printer.InputPicture->Text = printer.OutputPicture->Text = "DD.MM.YY";
+  printer.VarIncrement.IncrementType = 3;
+  printer.VarIncrement.StepKind = 1;
+  printer.VarIncrement.StepDay = 2;
+  printer.PrepareForPrint(1);
+  TKadroContents printed;
+  printer.GetPrintText(printed, nullptr);
+  EXPECT_EQ(printed.Narrow(), "DD.MM.YY");
+  ::unsetenv("TZ");
+  tzset();
+}
+
 // Counters step character by character, carrying like an odometer.
 TEST_F(VarTest, CountersCarry) {
   struct Case {

@@ -48,6 +48,7 @@
 #include "platform/core/Folders.h"
 #include "platform/core/TextConv.h"
 #include "variables/TClockVar.h"
+#include "variables/TDatePicture.h"
 #include "variables/TFormat.h"
 #include "variables/TPromptVar.h"
 #include "wizards/TWizardFocusEdit.h"
@@ -1099,6 +1100,55 @@ TEST_F(TextWizardTest, ADateWithOffsetsStepsAndALongPictureWidensTheVariable) {
   EXPECT_EQ(v->VarIncrement.StepDay, 1);
   EXPECT_GE(v->Length, static_cast<int>(v->GetOutputPicture()->GetText().size()));
   EXPECT_EQ(v->LongName, "When");
+}
+
+// The clock page's sample is what the clock will print: the date or time moved by the offsets
+// typed, not today's.
+TEST_F(TextWizardTest, TheClockSampleShowsTheOffsetDateOrTime) {
+  ::setenv("TZ", "UTC", 1);
+  tzset();
+  PinClock(2026, 1, 31, 22, 30, 0, 0);
+  const struct {
+    int kind, offsetId;
+    const char* typed;
+    TPictureValue moved;
+  } cases[] = {
+      {DateId, DaysId, "2", TPictureValue::FromDate(2, 2, 2026)},
+      {DateId, MonthsId, "1", TPictureValue::FromDate(28, 2, 2026)},
+      {DateId, YearsId, "1", TPictureValue::FromDate(31, 1, 2027)},
+      {TimeId, HoursId, "3", TPictureValue::FromTime(1, 30, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TText* t = PlaceText("When", "abc");
+    std::string picture, sample;
+    Run(t, false, [&](TTextWizard& w) {
+      Click(w, VariableId);
+      w.SelectPage(TTextWizard::SourcePage);
+      Click(w, c.kind);
+      w.NextClicked();
+      EXPECT_EQ(w.GetCurrentPage(), TTextWizard::ClockPage);
+      Type(w, c.offsetId, c.typed);
+      // Leaving the field updates the sample.
+      TWindow* field = w.ChildWithId(c.offsetId);
+      w.SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(c.offsetId), static_cast<WORD>(textwiz::EditKillFocus)),
+                    static_cast<LPARAM>(field->GetHandle()));
+      picture = Child<TComboBox>(w, ClockPictureId)->GetCaption();
+      sample = Child<TEdit>(w, ClockSampleId)->GetText();
+      return IDCANCEL;
+    });
+    ASSERT_FALSE(picture.empty());
+    std::unique_ptr<TPicture> expected;
+    if (c.kind == DateId)
+      expected = std::make_unique<TDatePicture>(picture);
+    else
+      expected = std::make_unique<TTimePicture>(picture);
+    TKadroContents text;
+    expected->FormatValue(text, c.moved);
+    EXPECT_EQ(sample, text.Narrow()) << picture;
+  }
+  ::unsetenv("TZ");
+  tzset();
 }
 
 // A date counted from another date (a date addition) is one of the computed outputs: the wizard
