@@ -248,9 +248,7 @@ TBarcodeWizard::TBarcodeWizard(TWindow* parent, TBarcode* barcode, bool creation
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TBarcodeWizard::~TBarcodeWizard() {
-  if (TLabel* label = barcode_ != nullptr ? Label() : nullptr) DropUnlinkedFixedValues(*label, madeFixed_);
-}
+TBarcodeWizard::~TBarcodeWizard() = default;
 
 TLabel* TBarcodeWizard::Label() const { return AsLabel(barcode_->Label); }
 
@@ -749,7 +747,7 @@ void TBarcodeWizard::FillLinkable() {
   FillLinkCandidates(*Label(), *barcode_, xfer_, [](TObject&, TVar* candidate) {
     TVarFunction* computing = nullptr;
     return candidate->CanPrinterCompute(computing);
-  }, &madeFixed_);
+  });
 }
 
 void TBarcodeWizard::UpdateLinkButtons() { linkPage_.UpdateListButtons(); }

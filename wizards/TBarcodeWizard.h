@@ -187,7 +187,6 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   bool CheckPrinterClock();
   TLabel* Label() const;
   // Hidden fixed values made to offer other objects for linking; those left unlinked go again.
-  std::vector<std::pair<TObject*, TVar*>> madeFixed_;
 
   TBarcodeWizardXfer xfer_;
   TBarcode* barcode_;

@@ -112,20 +112,19 @@ void LoadLinkedPage(TLabel& label, const TConcOperator& conc, TSourcePagesXfer& 
 }
 
 void FillLinkCandidates(TLabel& label, TObject& self, TSourcePagesXfer& page,
-                        const std::function<bool(TObject& other, TVar* candidate)>& refused,
-                        std::vector<std::pair<TObject*, TVar*>>* made) {
+                        const std::function<bool(TObject& other, TVar* candidate)>& refused) {
   TComboBoxData& d = page.Linkable;
   d.Clear();
   for (TObject* o : label.GetObjects()) {
     if (o == &self || o->ID == self.ID || o->RfidRole == 450) continue;
     TVar* candidate = o->Variable ? o->Variable : o->SecondVariable;
     if (candidate == nullptr && (o->Kind == KindText || o->Kind == KindBarcode)) {
-      // Every other text or barcode gets its hidden fixed value now, so that it can be linked.
+      // Every other text or barcode gets its hidden fixed value now, so that it can be linked;
+      // it stays with its object whether or not the wizard links it.
       auto fixed = MakeFixedValueVariable(&label, *o, FreeVariableID(label));
       candidate = fixed.release();
       label.Vars.Add(candidate);
       o->SecondVariable = candidate;
-      if (made != nullptr) made->emplace_back(o, candidate);
     }
     if (candidate == nullptr) continue;
     // Nothing that is computed from this object.
@@ -137,20 +136,6 @@ void FillLinkCandidates(TLabel& label, TObject& self, TSourcePagesXfer& page,
     d.ItemDatas.push_back(static_cast<uint32_t>(candidate->ID));
   }
   if (!d.Strings.empty()) d.Select(0);
-}
-
-void DropUnlinkedFixedValues(TLabel& label, std::vector<std::pair<TObject*, TVar*>>& made) {
-  const auto& objects = label.GetObjects();
-  for (auto& [object, fixed] : made) {
-    // An object the wizard took out of the label (a readable text going with its barcode) is
-    // not touched.
-    if (std::find(objects.begin(), objects.end(), object) == objects.end()) continue;
-    if (object->SecondVariable != fixed || !fixed->Consumers.empty()) continue;
-    object->SecondVariable = nullptr;
-    // Parked, not freed: nothing names it, but a parked variable is never written.
-    label.Registry.ParkVariable(fixed);
-  }
-  made.clear();
 }
 
 TLinkedConcatenation MakeLinkedConcatenation(TLabel& label, int functionId, int variableId,

@@ -69,14 +69,9 @@ void LoadLinkedPage(TLabel& label, const TConcOperator& conc, TSourcePagesXfer& 
 // shows a variable or a hidden fixed value; a text or barcode showing neither gets its hidden
 // fixed value now. Objects computed from this object's variables are left out, and so is any
 // object `refused` answers true for. Each candidate goes in under the object's name with its
-// variable's ID; the first is chosen. Each hidden fixed value made now is added to `made` with
-// its object, for `DropUnlinkedFixedValues`.
+// variable's ID; the first is chosen.
 void FillLinkCandidates(TLabel& label, TObject& self, TSourcePagesXfer& page,
-                        const std::function<bool(TObject& other, TVar* candidate)>& refused,
-                        std::vector<std::pair<TObject*, TVar*>>* made = nullptr);
-// The hidden fixed values made only to offer their objects for linking leave again unless a
-// function now reads them: opening a wizard adds no variables to the label. `made` is emptied.
-void DropUnlinkedFixedValues(TLabel& label, std::vector<std::pair<TObject*, TVar*>>& made);
+                        const std::function<bool(TObject& other, TVar* candidate)>& refused);
 // The concatenation the page makes, not yet in the label: "Conc <ID>" with the separator, and
 // its output "ConcV<ID>" of length 10.
 struct TLinkedConcatenation {

@@ -267,9 +267,7 @@ TTextWizard::TTextWizard(TWindow* parent, TText* text, bool preset, bool fromCre
   ApplyWizardShowMode(*this, ShowModeBit);
 }
 
-TTextWizard::~TTextWizard() {
-  if (TLabel* label = Label()) DropUnlinkedFixedValues(*label, madeFixed_);
-}
+TTextWizard::~TTextWizard() = default;
 
 TLabel* TTextWizard::Label() const { return AsLabel(text_->Label); }
 
@@ -781,7 +779,7 @@ void TTextWizard::FillLinkable() {
     if (other.Kind == KindBarcode) word = label->GetVisor().GetVariableCapabilities().second;
     else if (const auto* text = dynamic_cast<const TText*>(&other)) word = static_cast<uint16_t>(text->DriverFontFlags);
     return (word & 2) == 0;
-  }, &madeFixed_);
+  });
 }
 
 void TTextWizard::FillFromVariable(TVar* var) {

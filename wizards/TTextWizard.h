@@ -157,7 +157,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
   // Hidden fixed values made to offer other objects for linking; those left unlinked go again.
-  std::vector<std::pair<TObject*, TVar*>> madeFixed_;
 
   TText* text_;
   TTextWizardXfer xfer_;
