@@ -112,6 +112,59 @@ class TextWizardTest : public PrinterBench {
   }
   TText* PlaceText(const std::string& name, const std::string& contents) { return Place(NewText(name, contents)); }
 
+  // A shelf label in little: a code (a counter, else a prompted value) keys a look-up of product
+  // names in a small SQLite table, a text shows the code and another the product found.
+  struct ShelfLookup {
+    TPromptVar* code = nullptr;
+    TVar* product = nullptr;
+    TSeekOperator* lookup = nullptr;
+    TText* codeText = nullptr;
+  };
+  void BuildShelfLookup(bool counter, ShelfLookup& out) {
+    const std::string db = InHome("shelf.db");
+    std::string why;
+    ASSERT_TRUE(kadro::platform::dbengine::WriteSqliteDatabase(
+        db,
+        "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30));"
+        "INSERT INTO Products VALUES (1, 'Apples'); INSERT INTO Products VALUES (2, 'Pears');",
+        why))
+        << why;
+    out.code = new TPromptVar(label.get(), 10001);
+    out.code->LongName = "Code";
+    out.code->Length = 6;
+    if (counter) out.code->VarIncrement.IncrementType = 1;
+    else out.code->Prompt = "Code?";
+    label->Vars.Add(out.code);
+    out.product = new TVar(label.get(), 10002);
+    out.product->LongName = "Products.Name";
+    out.product->InputType = VarDatabaseOutput;
+    out.product->Length = 30;
+    label->Vars.Add(out.product);
+    auto owned = std::make_unique<TSeekOperator>(label.get(), 1);
+    out.lookup = owned.get();
+    std::strcpy(out.lookup->Name, "Products");
+    out.lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + db + "\r\nUtf8FieldNames=TRUE");
+    out.lookup->TableName = "Products";
+    ASSERT_TRUE(out.lookup->Database->Connect(0, &out.lookup->TableName));
+    out.lookup->Database->GetFields("Products", &out.lookup->Fields, nullptr, nullptr);
+    out.lookup->nFields = out.lookup->Fields.GetItemsInContainer();
+    TKadroField* name = out.lookup->FindField("Name");
+    ASSERT_NE(name, nullptr);
+    name->bSelected = true;
+    name->Variable = out.product;
+    name->VariableID = out.product->ID;
+    out.lookup->AddInput(out.code);
+    out.lookup->AddOutput(out.product);
+    out.lookup->Parameters.Create("Code")->Variable = out.code;
+    out.lookup->bUseFilter = true;
+    out.lookup->Lifetime = 1;
+    out.lookup->BuildSQL();
+    label->Functions.Add(std::move(owned));
+    out.codeText = PlaceText("Code", "000001");
+    out.codeText->LinkVariable(out.code, false);
+    PlaceText("Product", "")->LinkVariable(out.product, false);
+  }
+
   // Runs the wizard on a text with the act, which answers the dialog's result.
   int Run(TText* text, bool preset, const std::function<int(TTextWizard&)>& act, bool fromCreation = false) {
     SetDialogResponder([&](TWindow& w) {
@@ -417,53 +470,17 @@ TEST_F(TextWizardTest, EveryOtherTextGetsAHiddenFixedValueToLinkTo) {
 // prompted value: the look-up keeps reading it and finds the product of the code typed, and the
 // label gains no variable.
 TEST_F(TextWizardTest, EditingALookupsKeyKeepsTheLookupFindingItsRecords) {
-  const std::string db = InHome("shelf.db");
-  std::string why;
-  ASSERT_TRUE(kadro::platform::dbengine::WriteSqliteDatabase(
-      db,
-      "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30));"
-      "INSERT INTO Products VALUES (1, 'Apples'); INSERT INTO Products VALUES (2, 'Pears');",
-      why))
-      << why;
   SessionProxy = std::make_unique<TISessionProxy>();
   ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
   struct Unbind {
     ~Unbind() { SessionProxy.reset(); }
   } unbind;
-  auto* code = new TPromptVar(label.get(), 10001);
-  code->LongName = "Code";
-  code->Length = 6;
-  code->VarIncrement.IncrementType = 1;
-  label->Vars.Add(code);
-  auto* product = new TVar(label.get(), 10002);
-  product->LongName = "Products.Name";
-  product->InputType = VarDatabaseOutput;
-  product->Length = 30;
-  label->Vars.Add(product);
-  auto owned = std::make_unique<TSeekOperator>(label.get(), 1);
-  TSeekOperator* lookup = owned.get();
-  std::strcpy(lookup->Name, "Products");
-  lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + db + "\r\nUtf8FieldNames=TRUE");
-  lookup->TableName = "Products";
-  ASSERT_TRUE(lookup->Database->Connect(0, &lookup->TableName));
-  lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
-  lookup->nFields = lookup->Fields.GetItemsInContainer();
-  TKadroField* name = lookup->FindField("Name");
-  ASSERT_NE(name, nullptr);
-  name->bSelected = true;
-  name->Variable = product;
-  name->VariableID = product->ID;
-  lookup->AddInput(code);
-  lookup->AddOutput(product);
-  lookup->Parameters.Create("Code")->Variable = code;
-  lookup->bUseFilter = true;
-  lookup->Lifetime = 1;
-  lookup->BuildSQL();
+  ShelfLookup shelf;
+  ASSERT_NO_FATAL_FAILURE(BuildShelfLookup(true, shelf));
+  TText* t = shelf.codeText;
+  TSeekOperator* lookup = shelf.lookup;
+  TVar* product = shelf.product;
   const std::string sql = lookup->SQL;
-  label->Functions.Add(std::move(owned));
-  TText* t = PlaceText("Code", "000001");
-  t->LinkVariable(code, false);
-  PlaceText("Product", "")->LinkVariable(product, false);
   TText* gtin = PlaceText("GTIN", "0109501101530003");
 
   ASSERT_EQ(Edit(t,
@@ -510,14 +527,6 @@ TEST_F(TextWizardTest, EditingALookupsKeyKeepsTheLookupFindingItsRecords) {
 // Whatever the shelf label's code becomes, the look-up keyed on it reads what the code text shows
 // now: the product of the code is found, before and after a save.
 TEST_F(TextWizardTest, ALookupsKeyFollowsTheCodeTextToAnySource) {
-  const std::string db = InHome("shelf.db");
-  std::string why;
-  ASSERT_TRUE(kadro::platform::dbengine::WriteSqliteDatabase(
-      db,
-      "CREATE TABLE Products (Code INTEGER PRIMARY KEY, Name VARCHAR(30));"
-      "INSERT INTO Products VALUES (1, 'Apples'); INSERT INTO Products VALUES (2, 'Pears');",
-      why))
-      << why;
   SessionProxy = std::make_unique<TISessionProxy>();
   ASSERT_TRUE(SessionProxy->Bind(TISessionProxy::ProgId));
   struct Unbind {
@@ -554,40 +563,11 @@ TEST_F(TextWizardTest, ALookupsKeyFollowsTheCodeTextToAnySource) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     label = std::make_unique<TLabel>(true);
-    auto* code = new TPromptVar(label.get(), 10001);
-    code->LongName = "Code";
-    code->Length = 6;
-    if (c.oldIsCounter) code->VarIncrement.IncrementType = 1;
-    else code->Prompt = "Code?";
-    label->Vars.Add(code);
-    auto* product = new TVar(label.get(), 10002);
-    product->LongName = "Products.Name";
-    product->InputType = VarDatabaseOutput;
-    product->Length = 30;
-    label->Vars.Add(product);
-    auto owned = std::make_unique<TSeekOperator>(label.get(), 1);
-    TSeekOperator* lookup = owned.get();
-    std::strcpy(lookup->Name, "Products");
-    lookup->Database->SetConnection("Driver=SQLITE\r\nDatabase=" + db + "\r\nUtf8FieldNames=TRUE");
-    lookup->TableName = "Products";
-    ASSERT_TRUE(lookup->Database->Connect(0, &lookup->TableName));
-    lookup->Database->GetFields("Products", &lookup->Fields, nullptr, nullptr);
-    lookup->nFields = lookup->Fields.GetItemsInContainer();
-    TKadroField* name = lookup->FindField("Name");
-    ASSERT_NE(name, nullptr);
-    name->bSelected = true;
-    name->Variable = product;
-    name->VariableID = product->ID;
-    lookup->AddInput(code);
-    lookup->AddOutput(product);
-    lookup->Parameters.Create("Code")->Variable = code;
-    lookup->bUseFilter = true;
-    lookup->Lifetime = 1;
-    lookup->BuildSQL();
-    label->Functions.Add(std::move(owned));
-    TText* t = PlaceText("Code", "000001");
-    t->LinkVariable(code, false);
-    PlaceText("Product", "")->LinkVariable(product, false);
+    ShelfLookup shelf;
+    ASSERT_NO_FATAL_FAILURE(BuildShelfLookup(c.oldIsCounter, shelf));
+    TText* t = shelf.codeText;
+    TSeekOperator* lookup = shelf.lookup;
+    TVar* product = shelf.product;
 
     ASSERT_EQ(Edit(t, c.act), IDOK);
     EXPECT_TRUE(reported.empty());
