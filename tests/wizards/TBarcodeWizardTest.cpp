@@ -180,6 +180,30 @@ class BarcodeWizardTest : public PrinterBench {
     EXPECT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
     return b;
   }
+  // A GS1-128 barcode whose readable text a join takes to a Code 128 named `name`.
+  struct ReadableTextJoin {
+    TBarcode* gs1 = nullptr;
+    TVar* oldText = nullptr;
+    TConcOperator* join = nullptr;
+    TVar* joined = nullptr;
+  };
+  void JoinAGs1ReadableText(const char* name, ReadableTextJoin& out) {
+    out.gs1 = Gs1Barcode();
+    auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
+    ASSERT_NE(ean, nullptr);
+    out.oldText = ean->TextOutput;
+    auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 1);
+    conc->AppendEntry(out.oldText);
+    out.join = conc.get();
+    out.joined = conc->OutVars[0];
+    out.joined->Length = 40;
+    label->Functions.Add(std::move(conc));
+    auto linked = Drawn(bc::TypeCode128);
+    TBarcode* code = linked.get();
+    label->AddObject(std::move(linked), false);
+    code->Name = name;
+    ASSERT_TRUE(code->LinkVariable(out.joined, false));
+  }
   // Changes the barcode's type in the engine's dialog, types fixed contents and finishes.
   int ChangeType(TBarcode& b, int32_t type, const char* contents) {
     const bc::BarcodeType* t = bc::FindType(type);
@@ -1897,21 +1921,12 @@ TEST_F(BarcodeWizardTest, AGs1EntryFedByAnotherVariableKeepsItsSource) {
 // A Code 128 joined to the readable text of a GS1-128: finishing the GS1-128 again makes a new
 // function, and the join reads its readable text, not the one that left with the old function.
 TEST_F(BarcodeWizardTest, AJoinOnAGs1ReadableTextFollowsTheBarcodeFinishedAgain) {
-  TBarcode* b = Gs1Barcode();
-  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
-  ASSERT_NE(ean, nullptr);
-  TVar* oldText = ean->TextOutput;
-  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 1);
-  conc->AppendEntry(oldText);
-  TConcOperator* join = conc.get();
-  TVar* joined = conc->OutVars[0];
-  joined->Length = 40;
-  label->Functions.Add(std::move(conc));
-  auto linked = Drawn(bc::TypeCode128);
-  TBarcode* code = linked.get();
-  label->AddObject(std::move(linked), false);
-  code->Name = "Linked";
-  ASSERT_TRUE(code->LinkVariable(joined, false));
+  ReadableTextJoin r;
+  ASSERT_NO_FATAL_FAILURE(JoinAGs1ReadableText("Linked", r));
+  TBarcode* b = r.gs1;
+  TVar* oldText = r.oldText;
+  TConcOperator* join = r.join;
+  TVar* joined = r.joined;
 
   ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
               if (dynamic_cast<TBarcodeWizard*>(&w) != nullptr) return static_cast<int>(TWizzard::FinishId);
@@ -1937,37 +1952,14 @@ TEST_F(BarcodeWizardTest, AJoinOnAGs1ReadableTextFollowsTheBarcodeFinishedAgain)
 // The same join when the GS1-128 turns into a Code 128 of fixed data: the readable text goes with
 // the function, and the join reads what the barcode shows now, so the linked barcode prints it.
 TEST_F(BarcodeWizardTest, AJoinOnAGs1ReadableTextFollowsTheBarcodeTurnedIntoAnotherType) {
-  TBarcode* b = Gs1Barcode();
-  auto* ean = dynamic_cast<TEan128Operator*>(label->Functions[0]);
-  ASSERT_NE(ean, nullptr);
-  TVar* oldText = ean->TextOutput;
-  auto conc = std::make_unique<TConcOperator>(label.get(), NextFreeFunctionID(label->Functions), &label->Vars, 1);
-  conc->AppendEntry(oldText);
-  TConcOperator* join = conc.get();
-  TVar* joined = conc->OutVars[0];
-  joined->Length = 40;
-  label->Functions.Add(std::move(conc));
-  auto linked = Drawn(bc::TypeCode128);
-  TBarcode* code = linked.get();
-  label->AddObject(std::move(linked), false);
-  code->Name = "LinkedHR";
-  ASSERT_TRUE(code->LinkVariable(joined, false));
+  ReadableTextJoin r;
+  ASSERT_NO_FATAL_FAILURE(JoinAGs1ReadableText("LinkedHR", r));
+  TBarcode* b = r.gs1;
+  TVar* oldText = r.oldText;
+  TConcOperator* join = r.join;
+  TVar* joined = r.joined;
 
-  const bc::BarcodeType* plain = bc::FindType(bc::TypeCode128);
-  ASSERT_EQ(Run(*b, false, [&](TWindow& w) {
-              if (auto* define = dynamic_cast<TBarcodeDefineDialog*>(&w)) {
-                define->TypeList()->Pick(define->TypeList()->FindExactString(plain->name));
-                return static_cast<int>(IDOK);
-              }
-              if (auto* wizard = dynamic_cast<TBarcodeWizard*>(&w)) {
-                wizard->DefineBarcode();
-                wizard->ContentsEdit()->SetContents(TKadroContents("ABC"));
-                return static_cast<int>(TWizzard::FinishId);
-              }
-              return static_cast<int>(IDCANCEL);
-            }),
-            IDOK)
-      << (shown.empty() ? 0 : shown.back().id);
+  ASSERT_EQ(ChangeType(*b, bc::TypeCode128, "ABC"), IDOK) << (shown.empty() ? 0 : shown.back().id);
   ASSERT_EQ(b->Description.Type, bc::TypeCode128);
   for (TOperator* f : label->Functions.All()) EXPECT_EQ(dynamic_cast<TEan128Operator*>(f), nullptr);
   TVar* now = b->Variable ? b->Variable : b->SecondVariable;
