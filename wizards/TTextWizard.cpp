@@ -1402,9 +1402,11 @@ bool TTextWizard::CanClose() {
   // Whatever else the text turns into (a fixed text, a database field, a new function's output),
   // the functions that read its old variable follow to what it shows now, once that variable
   // leaves the label.
+  // A text that shows only its hidden fixed value feeds its functions through that value.
+  TVar* fed = old != nullptr ? old : (computedMode_ ? nullptr : text_->SecondVariable);
   std::vector<TOperator*> readers;
-  if (old != nullptr)
-    for (TVarFunction* consumer : old->Consumers)
+  if (fed != nullptr)
+    for (TVarFunction* consumer : fed->Consumers)
       if (TOperator* f = AsOperator(consumer); f != nullptr && f->OperatorKind != OpConcatenation) readers.push_back(f);
   if (newSource && readByFunctions && source.shown != nullptr && !source.function && source.vars.size() == 1 &&
       source.vars.front().get() == source.shown && TextWizPlainVariable(*old) && TextWizPlainVariable(*source.shown)) {
@@ -1509,10 +1511,10 @@ bool TTextWizard::CanClose() {
     RefreshFixedValueVariable(*hidden, *text_);
   }
   if (TVar* now = text_->Variable ? text_->Variable : text_->SecondVariable;
-      now != nullptr && old != nullptr && now != old &&
-      std::find(label->Vars.begin(), label->Vars.end(), old) == label->Vars.end())
+      now != nullptr && fed != nullptr && now != fed &&
+      std::find(label->Vars.begin(), label->Vars.end(), fed) == label->Vars.end())
     for (TOperator* f : readers)
-      if (std::find(f->InVars.begin(), f->InVars.end(), old) != f->InVars.end()) FollowJoin(*f, *old, *now);
+      if (std::find(f->InVars.begin(), f->InVars.end(), fed) != f->InVars.end()) FollowJoin(*f, *fed, *now);
   // What the text feeds shows its new value.
   const bool showValues = DeskTop.VariableViewMode == 1;
   auto refreshConsumers = [&] {

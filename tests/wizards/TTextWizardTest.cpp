@@ -537,6 +537,11 @@ TEST_F(TextWizardTest, ALookupsKeyFollowsTheCodeTextToAnySource) {
     bool oldIsCounter;
     std::function<void(TTextWizard&)> act;
     const char* typed;  // the value given at print time, or null for what the text holds
+    bool fromFixedText = false;  // the code was made a fixed text first
+  };
+  const auto fixedText = [](TTextWizard& w) {
+    Click(w, FixedTextId);
+    Type(w, TextId, "000001");
   };
   const Case cases[] = {
       {"fixed text", true,
@@ -559,6 +564,20 @@ TEST_F(TextWizardTest, ALookupsKeyFollowsTheCodeTextToAnySource) {
          Type(w, StartValueId, "000002");
        },
        nullptr},
+      {"counter after a fixed text", true,
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, CounterId);
+         Type(w, StartValueId, "000002");
+       },
+       nullptr, true},
+      {"prompted after a fixed text", true,
+       [](TTextWizard& w) {
+         Click(w, VariableId);
+         Click(w, PromptedId);
+         Type(w, PromptId, "Code?");
+       },
+       "000002", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -569,6 +588,9 @@ TEST_F(TextWizardTest, ALookupsKeyFollowsTheCodeTextToAnySource) {
     TSeekOperator* lookup = shelf.lookup;
     TVar* product = shelf.product;
 
+    if (c.fromFixedText) {
+      ASSERT_EQ(Edit(t, fixedText), IDOK);
+    }
     ASSERT_EQ(Edit(t, c.act), IDOK);
     EXPECT_TRUE(reported.empty());
     TVar* now = t->Variable ? t->Variable : t->SecondVariable;
