@@ -17,24 +17,22 @@ constexpr int kPointTurn[9] = {6, 3, 0, 7, 4, 1, 8, 5, 2};
 
 bool ShiftHeld(const TLabelCore* label) { return label != nullptr && label->ShiftHeld; }
 
-}  // namespace
-
-int TObject::GetQuarterTurns() const {
-  if (RotateFlag != 255) return Rotation;
-  const int a = ((Rotation % 360) + 360) % 360;
+// The quarter a free angle lies in.
+int QuarterOfDegrees(int32_t degrees) {
+  const int a = ((degrees % 360) + 360) % 360;
   if (a >= 45 && a <= 134) return 1;
   if (a >= 135 && a <= 224) return 2;
   if (a >= 225 && a <= 314) return 3;
   return 0;
 }
 
+}  // namespace
+
+int TObject::GetQuarterTurns() const { return RotateFlag != 255 ? Rotation : QuarterOfDegrees(Rotation); }
+
 bool TurnsSideways(const TObject& object, int32_t from, int32_t to) {
   if (object.RotateFlag != 255) return ((to - from) % 2) != 0;
-  auto quarter = [](int32_t degrees) {
-    const int a = ((degrees % 360) + 360) % 360;
-    return a >= 45 && a <= 134 ? 1 : a >= 135 && a <= 224 ? 2 : a >= 225 && a <= 314 ? 3 : 0;
-  };
-  return (quarter(from) - quarter(to)) % 2 != 0;
+  return (QuarterOfDegrees(from) - QuarterOfDegrees(to)) % 2 != 0;
 }
 
 int TObject::GetRotatedAnchorPoint() const {

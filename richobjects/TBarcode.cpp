@@ -429,15 +429,6 @@ bool TBarcode::CanShowPrinterClock(TVar& clock) {
 }
 
 bool TBarcode::LinkVariable(TVar* variable, bool checkContents) {
-  // A join made to feed this barcode is born with a placeholder length; its output takes the
-  // length of its inputs before the barcode measures and shows it, or a joined value (a GS1-128
-  // readable text, say) would be cut to that placeholder on the view and on every print.
-  if (variable != nullptr && variable->InputType == VarFunctionOutput && Label != nullptr)
-    for (TVarFunction* f : varlink::Functions(Label))
-      if (f->OperatorKind == OpConcatenation && f->HasOutput(variable->ID) && f->InVars.Size() > 0) {
-        f->UpdateOutputDefinition();
-        break;
-      }
   // Whether the printer draws the barcode itself is known from an encoding, and a clock the
   // printer keeps needs that: a barcode just drawn is encoded once with what the variable shows
   // (its text and size stay as they are).

@@ -501,7 +501,7 @@ void TBarcodeWizard::UpdateTypeLimits() {
   if (limit < 1) limit = 255;
   contentsLimit_ = limit;
   contents_->LimitText(limit);
-  startValue_->LimitText(limit);
+  LimitStartValueToContents(limit);
   if (data_.FixedLength) {
     if (limit != 255) {
       promptLength_->SetValue(data_.Length);
@@ -1399,6 +1399,9 @@ bool TBarcodeWizard::CanClose() {
       for (uint32_t id : b.Links.ItemDatas)
         if (TVar* in = FindVarByID(label->Vars, static_cast<int>(id))) conc->AppendEntry(in);
       conc->AddOutput(source.shown);
+      // Born with a placeholder length, the join's output takes the length of its inputs, or a
+      // joined value (a GS1-128 readable text, say) would be cut to it on the view and in print.
+      conc->UpdateOutputDefinition();
       label->Functions.Add(std::move(source.conc));
       // With the values shown in the design, the new join computes at once from its inputs.
       if (DeskTop.VariableViewMode == 1) label->PropagateVariable(conc, true, true);

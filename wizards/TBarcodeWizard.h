@@ -186,7 +186,6 @@ class TBarcodeWizard : public TWizzard, public TSourcePageSet {
   bool CheckPrinterCounter();
   bool CheckPrinterClock();
   TLabel* Label() const;
-  // Hidden fixed values made to offer other objects for linking; those left unlinked go again.
 
   TBarcodeWizardXfer xfer_;
   TBarcode* barcode_;

@@ -217,8 +217,15 @@ bool TSourcePageSet::TakeCounterLength() {
   const double digits = counterLength_->GetValue();
   if (digits > 255) return false;
   CutCounterValues(Whole(digits), startValue_, rollOverValue_);
+  if (const int n = Whole(digits); n >= 1 && startTypeLimit_ < n) startValue_->LimitText(startTypeLimit_);
   startPrompt_->EnableWindow(On(askStart_));
   return true;
+}
+
+void TSourcePageSet::LimitStartValueToContents(int limit) {
+  startTypeLimit_ = limit;
+  const int digits = Whole(counterLength_->GetValue());
+  startValue_->LimitText(digits >= 1 && digits <= 255 ? std::min(limit, digits) : limit);
 }
 
 void TSourcePageSet::RollOverChosen() {

@@ -81,6 +81,9 @@ class TSourcePageSet {
   // (false); otherwise the start and roll-over values are cut to it and the start prompt follows
   // its box.
   bool TakeCounterLength();
+  // The most characters the contents take (a barcode type's length; 255 for none): the start value
+  // keeps to the smaller of it and the counter's digits.
+  void LimitStartValueToContents(int limit);
   // The roll-over value is asked only with its box on.
   void RollOverChosen();
   // Ten counted values as the page's counter would print them, in both preview edits.
@@ -152,6 +155,7 @@ class TSourcePageSet {
   TRadioButton *format0_ = nullptr, *format1_ = nullptr, *format2_ = nullptr, *currency_ = nullptr;
   TExNumEdit* counterLength_ = nullptr;
   TEdit* startValue_ = nullptr;
+  int startTypeLimit_ = 255;
   TCheckBox* askStart_ = nullptr;
   TEdit* startPrompt_ = nullptr;
   TRadioButton *up_ = nullptr, *down_ = nullptr;

@@ -156,7 +156,6 @@ class TTextWizard : public TWizzard, public TSourcePageSet {
   void FillLinkable();
   void FillFromVariable(TVar* var);
   TLabel* Label() const;
-  // Hidden fixed values made to offer other objects for linking; those left unlinked go again.
 
   TText* text_;
   TTextWizardXfer xfer_;

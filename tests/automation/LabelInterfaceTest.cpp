@@ -603,7 +603,7 @@ TEST_F(LabelDocumentInterfaceTest, ClientChangesToWhatTheFileKeepsMarkTheDocumen
       {functions, "CreateExternalFunction", akMethod, {}, true},
       {document, "AspectRatio", akGet, {}, false},
       {document, "GetPrintParam", akMethod, {s("PRINTSPEED")}, false},
-      {document, "PrinterPort", akPut, {s("/tmp/elsewhere.prn")}, false},
+      {document, "PrinterPort", akPut, {s("elsewhere.prn")}, false},
       {document, "OriginalPrintID", akPut, {s("job 7")}, false},
       {settings, "PaperSizeX", akGet, {}, false},
       {variable, "SetValue", akMethod, {s("L-17")}, false},

@@ -897,8 +897,13 @@ TEST_F(BarcodeValueTest, ABarcodeLinkedToAJoinShowsAndPrintsTheWholeJoinedText) 
   VarLabelLink().Functions = [&](TLabelCore*) { return std::vector<TVarFunction*>{join.get()}; };
 
   TBarcode* b = Barcode(bc::TypeCode128, "0", 500, 500);
+  // Linking, as every print does, leaves the join's length as the user set it.
   ASSERT_TRUE(b->LinkVariable(out, false));
+  EXPECT_EQ(out->Length, 10);
+  // The barcode wizard gives a join it makes the length of its inputs.
+  join->UpdateOutputDefinition();
   EXPECT_EQ(out->Length, static_cast<int>(readable.size()));
+  ASSERT_TRUE(b->LinkVariable(out, false));
   ASSERT_EQ(join->Evaluate(), 0);
   EXPECT_EQ(out->Value.Narrow(), readable);
   ASSERT_TRUE(b->SetContents(out->Value, -1, 0));

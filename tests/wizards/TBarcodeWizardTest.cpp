@@ -819,7 +819,7 @@ TEST_F(BarcodeWizardTest, ADatesOwnPictureStaysChosen) {
 TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
   // Two texts without variables get hidden fixed values named after them when the wizard opens.
   TText* first = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
-  first->Name = "Part";
+  first->Name = "Pallet";
   first->SetContents(TKadroContents("AB"), -1, -1);
   TText* second = Place(new TText(label.get(), label->NewObjectId(), 100, 900));
   second->Name = "Lot";
@@ -835,16 +835,16 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
     wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Lot"));
     wizard.AddLinkClicked();
     wizard.AddLinkClicked();
-    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Pallet"));
     wizard.AddLinkClicked();
     dynamic_cast<TRadioButton*>(wizard.ChildWithId(7362))->Click();
     wizard.ObjectNameEdit()->SetText("Joined");
     return TWizzard::FinishId;
   });
   std::sort(candidates.begin(), candidates.end());
-  EXPECT_EQ(candidates, (std::vector<std::string>{"Lot", "Part"}));
+  EXPECT_EQ(candidates, (std::vector<std::string>{"Lot", "Pallet"}));
   ASSERT_NE(first->SecondVariable, nullptr);
-  EXPECT_EQ(first->SecondVariable->LongName, "Part");
+  EXPECT_EQ(first->SecondVariable->LongName, "Pallet");
   ASSERT_EQ(result, IDOK) << (shown.empty() ? 0 : shown.back().id);
   ASSERT_EQ(label->Functions.Size(), 1u);
   auto* conc = dynamic_cast<TConcOperator*>(label->Functions[0]);
@@ -869,7 +869,7 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
     newLine = wizard.Buffer().NewLine;
     return IDCANCEL;
   });
-  EXPECT_EQ(links, (std::vector<std::string>{"Lot", "Part"}));
+  EXPECT_EQ(links, (std::vector<std::string>{"Lot", "Pallet"}));
   EXPECT_EQ(newLine, BF_CHECKED);
 }
 
@@ -877,7 +877,7 @@ TEST_F(BarcodeWizardTest, ALinkedBarcodeJoinsOtherObjectsInOrder) {
 // the own separator's edit closed without its radio, and no adding of an object listed already.
 TEST_F(BarcodeWizardTest, TheLinkedPageOpensWithItsButtonsAsTheListAllows) {
   TText* part = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
-  part->Name = "Part";
+  part->Name = "Pallet";
   part->SetContents(TKadroContents("AB"), -1, -1);
   auto b = Drawn(bc::TypeCode128);
   TBarcodeWizard::PresetSource() = 6;
@@ -894,7 +894,7 @@ TEST_F(BarcodeWizardTest, TheLinkedPageOpensWithItsButtonsAsTheListAllows) {
   const int result = Run(*b, true, [&](TWindow& w) {
     auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
     record(wizard);
-    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+    wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Pallet"));
     wizard.AddLinkClicked();
     wizard.ObjectNameEdit()->SetText("Joined");
     return TWizzard::FinishId;
@@ -1396,14 +1396,14 @@ TEST_F(BarcodeWizardTest, ANameSharedThroughTheShownVariableIsNoOtherObjectsName
 TEST_F(BarcodeWizardTest, UndoOfAReplacedJoinBringsTheConcatenationBack) {
   InstallBarcodeWizardHook();
   TText* part = Place(new TText(label.get(), label->NewObjectId(), 100, 100));
-  part->Name = "Part";
+  part->Name = "Pallet";
   part->SetContents(TKadroContents("AB"), -1, -1);
   auto owned = Drawn(bc::TypeCode128);
   TBarcode* b = owned.get();
   TBarcodeWizard::PresetSource() = 6;
   ASSERT_EQ(Run(*b, true, [&](TWindow& w) {
               auto& wizard = dynamic_cast<TBarcodeWizard&>(w);
-              wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Part"));
+              wizard.LinkableList()->Pick(wizard.LinkableList()->FindExactString("Pallet"));
               wizard.AddLinkClicked();
               wizard.ObjectNameEdit()->SetText("Joined");
               return TWizzard::FinishId;
