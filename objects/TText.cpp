@@ -157,6 +157,11 @@ void TText::InitDefaults() {
   ChosenFont.lfCharSet = 1;
   CopyFace(ChosenFont.lfFaceName, Font.lfFaceName);
   RotateFlag = 255;
+  // Text sizes go in whole printer dots. A text can be laid out before its font is bound to the
+  // printer (a loaded clock text shows its value at once): its smallest size must then be one
+  // dot too, not the general step of 100 that would blow a 10 pt text up to 35 pt.
+  ResizeData.HLayout.step = 1;
+  ResizeData.VLayout.step = 1;
 }
 
 void TText::CopyBoundSettings(const TText& o) {

@@ -402,6 +402,61 @@ TEST_F(PrintRoadsTest, APrinterKeptClockIsAnnouncedWithItsOffset) {
   for (size_t i = 0; i < announced.size(); ++i) EXPECT_EQ(announced[i], clocks[i].announced) << i;
 }
 
+// A date text prints in the size it was made in, as a plain text of the same font does: the file
+// read for the job lays the date text out (its clock shows at once) before its font is bound to
+// the printer, and that layout must not take a size of its own.
+TEST_F(PrintRoadsTest, ADateTextPrintsInTheFontSizeOfAPlainText) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample([&](TLabel& l) {
+    auto clock = std::make_unique<TClockVar>(&l, 20001);
+    clock->LongName = "Today";
+    clock->SetFormatID(6);
+    clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+    clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
+    TClockVar* today = clock.get();
+    l.Vars.Add(clock.release());
+    const auto text = [&](LONG top, TVar* variable) {
+      auto t = std::make_unique<TText>(&l, l.NewObjectId(), 400, top);
+      t->SetupUnits();
+      t->ApplyDefaults();
+      t->Contents = TKadroContents("PLAIN");
+      if (variable != nullptr) {
+        ASSERT_TRUE(t->LinkVariable(variable, false));
+      }
+      t->RecalcContents();
+      t->PrepareRendering(false);
+      t->RecalcLayout();
+      l.AddObject(std::move(t), false);
+    };
+    text(1400, nullptr);
+    text(2000, today);
+  });
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  // The width and height words of the two texts' records: the plain one, then the date.
+  const auto wide = [](const std::string& narrow) {
+    std::string w;
+    for (char c : narrow) w += c, w += '\0';
+    return w;
+  };
+  const std::time_t now = std::time(nullptr);
+  std::tm at{};
+  localtime_r(&now, &at);
+  char today[16];
+  std::strftime(today, sizeof today, "%d.%m.%y", &at);
+  std::vector<std::pair<int, int>> plain, date;
+  for (const auto& [code, payload] : JobRecords(ReadFile(InHome("Shelf.prn")))) {
+    if (code != 6115 || payload.size() < 38) continue;
+    const auto size = std::make_pair(Word(payload, 34), Word(payload, 36));
+    if (payload.find(wide("PLAIN")) != std::string::npos || payload.find("PLAIN") != std::string::npos)
+      plain.push_back(size);
+    else if (payload.find(wide(today)) != std::string::npos || payload.find(today) != std::string::npos)
+      date.push_back(size);
+  }
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(date.size(), 1u) << "a day went by during the print?";
+  for (const auto& d : date) EXPECT_EQ(d, plain.front());
+}
+
 // A LABEL line that names the file the job has open, with another printer, prints on that
 // printer.
 TEST_F(PrintRoadsTest, ASecondLabelLineForTheOpenFileTakesItsPrinter) {
