@@ -61,6 +61,24 @@ std::string ResolveInBand(const std::string& text,
   return out;
 }
 
+std::tm ShiftPrinterClock(const std::tm& at, const std::array<int16_t, 3>& offsets, bool date) {
+  if (offsets == std::array<int16_t, 3>{}) return at;
+  std::tm moved = at;
+  if (date) {
+    moved.tm_mday += offsets[0];
+    moved.tm_mon += offsets[1];
+    moved.tm_year += offsets[2];
+  } else {
+    moved.tm_hour += offsets[0];
+    moved.tm_min += offsets[1];
+    moved.tm_sec += offsets[2];
+  }
+  // The wall clock moved: whether summer time holds is worked out for the new moment.
+  moved.tm_isdst = -1;
+  if (std::mktime(&moved) == static_cast<std::time_t>(-1)) return at;
+  return moved;
+}
+
 std::string FormatPrinterClock(const std::string& picture, const std::tm& at) {
   const bool twelve = picture.find("AM") != std::string::npos || picture.find("PM") != std::string::npos;
   const auto number = [](int value, int width) {

@@ -4,6 +4,8 @@
 // The driver splits a text record into plain runs and kept values and puts its own values in.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -31,6 +33,10 @@ std::string ResolveInBand(const std::string& text,
 // (week of the year, from its first Monday), hh, mm, ss and AM (hours of 12 with AM or PM).
 // Other characters print as they are.
 std::string FormatPrinterClock(const std::string& picture, const std::tm& at);
+// The moment a kept clock shows: the printer's own moment moved by the clock's offsets, days,
+// months and years for a date, hours, minutes and seconds for a time. Offsets past the end of a
+// month or a day carry into the next one.
+std::tm ShiftPrinterClock(const std::tm& at, const std::array<int16_t, 3>& offsets, bool date);
 // The variable number of a "#003nnn" payload, else nothing.
 std::optional<int> InBandVariableNumber(const std::string& payload);
 

@@ -719,7 +719,11 @@ bool LabelDriver::TakeAnnouncement(std::span<const uint8_t> p, std::string& why)
     a.LabelsPerValue = GetI16(p, 24);
     a.Step = GetI16(p, 26);
   }
-  if (!raster && size >= 20 && GetU16(p, 2) != 0 && (GetU16(p, 18) == 1 || GetU16(p, 18) == 2)) a.KeptClock = true;
+  if (!raster && size >= 20 && GetU16(p, 2) != 0 && (GetU16(p, 18) == 1 || GetU16(p, 18) == 2)) {
+    a.KeptClock = true;
+    if (size >= 42)
+      for (size_t i = 0; i < a.ClockOffsets.size(); ++i) a.ClockOffsets[i] = GetI16(p, 36 + 2 * i);
+  }
   current_ = a;
   last_ = a;
   objectBand_ = DriverVersion() < 3 ? ObjectBand::ToName : ObjectBand::None;
@@ -877,8 +881,9 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
       const auto among = [&picture](const std::vector<std::string>& pictures) {
         return std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
       };
-      if (!among(model_.DatePictures) && !among(model_.TimePictures)) return std::nullopt;
-      return FormatPrinterClock(picture, at);
+      const bool date = among(model_.DatePictures);
+      if (!date && !among(model_.TimePictures)) return std::nullopt;
+      return FormatPrinterClock(picture, ShiftPrinterClock(at, current_->ClockOffsets, date));
     };
     const std::string text = Utf16ToUtf8(run->Text);
     if (inBand) {

@@ -222,6 +222,9 @@ class LabelDriver : public PrinterEscapeChannel {
     // The object shows a clock the printer keeps (its state word is on and its variable marker
     // says date or time): its text is the clock's picture.
     bool KeptClock = false;
+    // The kept clock's offset from the printer's own time: days, months and years for a date,
+    // hours, minutes and seconds for a time.
+    std::array<int16_t, 3> ClockOffsets{};
   };
   // A counter the printer keeps (a variable record of kind 316): the value the page's first
   // label shows, and the limits it rolls over at when it has them.

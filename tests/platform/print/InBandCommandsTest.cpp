@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/print/labeldriver/InBandCommands.h"
 
 namespace {
@@ -80,6 +82,37 @@ TEST(InBandCommandsTest, APrinterClockPrintsInItsPicturesForm) {
   // The days before the year's first Monday are its week 0; midnight is 12 AM.
   at.tm_mday = 1, at.tm_yday = 0, at.tm_wday = 5, at.tm_hour = 0;
   EXPECT_EQ(kadro::platform::FormatPrinterClock("WW hh AM", at), "00 12 AM");
+}
+
+// A kept clock with an offset prints the moved moment; offsets carry over month, year and day ends.
+TEST(InBandCommandsTest, AKeptClocksOffsetsMoveTheMomentItPrints) {
+  std::tm at{};
+  at.tm_year = 2026 - 1900;
+  at.tm_mon = 11;
+  at.tm_mday = 30;
+  at.tm_hour = 22;
+  at.tm_min = 50;
+  at.tm_sec = 30;
+  at.tm_isdst = -1;
+  std::mktime(&at);
+  const struct {
+    std::array<int16_t, 3> offsets;
+    bool date;
+    const char* picture;
+    const char* printed;
+  } cases[] = {
+      {{0, 0, 0}, true, "DD.MM.YY DDD", "30.12.26 364"},
+      {{2, 0, 0}, true, "DD.MM.YY DDD", "01.01.27 001"},
+      {{0, 1, 0}, true, "DD.MM.YYYY", "30.01.2027"},
+      {{1, 2, 3}, true, "YYYY-MM-DD", "2030-03-03"},
+      {{-30, 0, 0}, true, "DD.MM.YY", "30.11.26"},
+      {{1, 0, 0}, false, "hh:mm:ss", "23:50:30"},
+      {{2, 15, 40}, false, "hh:mm:ss", "01:06:10"},
+  };
+  for (const auto& c : cases) {
+    const std::tm moved = kadro::platform::ShiftPrinterClock(at, c.offsets, c.date);
+    EXPECT_EQ(kadro::platform::FormatPrinterClock(c.picture, moved), c.printed) << c.picture << " " << c.offsets[0];
+  }
 }
 
 }  // namespace

@@ -170,6 +170,43 @@ TEST_F(LabelDriverPageTest, APrinterKeptClockPrintsTheDateInItsPicture) {
   EXPECT_EQ(page("DD-MM", 2), page("DD-MM", 0));  // not one of the printer's pictures
 }
 
+// A kept date whose announcement carries an offset (here two days on) prints the moved date, as
+// the label's own sample shows it; without an offset it prints today's.
+TEST_F(LabelDriverPageTest, APrinterKeptClockPrintsItsOffsetDate) {
+  const RECT r{10, 10, 400, 60};
+  const auto page = [&](const std::string& text, bool kept, int16_t days) {
+    LabelDriver d = Driver("kadro-tl203.model");
+    Bytes a = Announcement(1, r, 301);
+    if (kept) {
+      PutU16(a, 2, 1);
+      PutU16(a, 6, 20001);
+      PutU16(a, 18, 2);
+      PutI16(a, 36, days);
+    }
+    EXPECT_GE(Send(d, 6095, a), 0);
+    EXPECT_GE(Send(d, 6115, TextRecord(113, "Swiss 721", -28, 0, 0x1000, Utf16(Utf8ToUtf16(text)))), 0);
+    return d.Page().Dots();
+  };
+  const auto day = [](int ahead) {
+    std::tm at{};
+    const std::time_t t = std::time(nullptr);
+    localtime_r(&t, &at);
+    at.tm_mday += ahead;
+    at.tm_isdst = -1;
+    std::mktime(&at);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%y", &at);
+    return std::string(text);
+  };
+  const std::string today = day(0);
+  const auto moved = page("DD.MM.YY", true, 2);
+  const auto plain = page("DD.MM.YY", true, 0);
+  if (day(0) != today) GTEST_SKIP() << "the day changed during the test";
+  EXPECT_EQ(moved, page(day(2), false, 0));
+  EXPECT_EQ(plain, page(today, false, 0));
+  EXPECT_NE(moved, plain);
+}
+
 TEST_F(LabelDriverPageTest, ThePageIsTheHeadByTheLabelAndStartsWhite) {
   LabelDriver d = Driver("kadro-tl203.model");
   EXPECT_EQ(d.Page().Width(), 832);
