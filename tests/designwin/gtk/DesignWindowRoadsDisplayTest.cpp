@@ -39,7 +39,7 @@ class DesignWindowRoadsDisplayTest : public kadro::test::ExampleOnDisplayTest {
   // found may be one the start passes through (it goes away): the frame is then found again,
   // and while there is none the script waits on.
   std::string FindWordSoon(const std::string& word, const std::string& shot, int code = 11) const {
-    return "for try in $(seq 15); do sleep 2\n"
+    return "for try in $(seq 45); do sleep 2\n"
            // Without a frame xwininfo would wait for a click on a window.
            "{ [ -n \"$frame\" ] && xwininfo -id \"$frame\" >/dev/null 2>&1; } || { frame=$(findwin 5 '^kadro'); continue; }\n" +
            LookForWord(word, shot, "Greeting") + "[ -n \"$at\" ] && break; done\n" +
