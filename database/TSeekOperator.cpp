@@ -636,16 +636,26 @@ int TSeekOperator::GetSelectedRecordCount() const {
 // ---------------------------------------------------------------------------------------------
 // Variables
 
+namespace {
+
+// The name a variable goes by in a statement's placeholders and in the saved links.
+std::string LinkName(const TVar& v) { return v.LongName.empty() ? std::string(v.Name) : v.LongName; }
+
+// Every placeholder of the one variable takes the other's name.
+void RenamePlaceholder(std::string& sql, const TVar& from, const TVar& to) {
+  const std::string old = ":" + LinkName(from), now = ":" + LinkName(to);
+  if (old == now) return;
+  for (size_t at = sql.find(old); at != std::string::npos; at = sql.find(old, at + now.size()))
+    sql.replace(at, old.size(), now);
+}
+
+}  // namespace
+
 void TSeekOperator::ReplaceVariable(TVar* oldVar, TVar* newVar) {
   if (oldVar != newVar)
     for (const auto& p : Parameters)
       if (p->Variable == oldVar) p->Variable = newVar;
-  if (!oldVar || !newVar) return;
-  const std::string from = ":" + std::string(oldVar->LongName.empty() ? oldVar->Name : oldVar->LongName);
-  const std::string to = ":" + std::string(newVar->LongName.empty() ? newVar->Name : newVar->LongName);
-  if (from == to) return;
-  for (size_t at = SQL.find(from); at != std::string::npos; at = SQL.find(from, at + to.size()))
-    SQL.replace(at, from.size(), to);
+  if (oldVar && newVar) RenamePlaceholder(SQL, *oldVar, *newVar);
 }
 
 bool TSeekOperator::HasCondition(const TSeekParam& condition) const {
@@ -664,20 +674,15 @@ void TSeekOperator::LinkCondition(TSeekParam& condition, TVar* var) {
   if (!CustomSQL) {
     BuildSQL();
   } else if (old != nullptr && !oldStillRead) {
-    auto nameOf = [](const TVar* v) { return v->LongName.empty() ? std::string(v->Name) : v->LongName; };
-    const std::string from = ":" + nameOf(old), to = ":" + nameOf(var);
-    if (from != to)
-      for (size_t at = SQL.find(from); at != std::string::npos; at = SQL.find(from, at + to.size()))
-        SQL.replace(at, from.size(), to);
+    RenamePlaceholder(SQL, *old, *var);
   }
   if (old != nullptr && !oldStillRead && HasInput(old->ID)) RemoveInput(old);
 }
 
 void TSeekOperator::StoreVariableNames() {
-  auto nameOf = [](const TVar* v) { return v->LongName.empty() ? std::string(v->Name) : v->LongName; };
   for (const auto& p : Parameters)
-    if (p->Variable) p->SavedVariableName = nameOf(p->Variable);
-  for (TKadroField& f : Fields) f.SavedVariableName = f.Variable ? nameOf(f.Variable) : std::string();
+    if (p->Variable) p->SavedVariableName = LinkName(*p->Variable);
+  for (TKadroField& f : Fields) f.SavedVariableName = f.Variable ? LinkName(*f.Variable) : std::string();
   LinksAreSaved = true;
 }
 
