@@ -651,11 +651,7 @@ void ShowComputedValue(TLabel& label, TObject& object, TVar& var, bool sample) {
 int FreeVariableID(TLabel& label) { return FindFreeVarID(label.Vars, label.Registry.Parked(), 0); }
 
 void FollowJoin(TOperator& f, TVar& from, TVar& to) {
-  try {
-    f.ReplaceVariable(&from, &to);
-  } catch (const xmsg&) {
-    // A lookup that cannot reach its database now keeps its statement; its key moves below.
-  }
+  f.ReplaceVariable(&from, &to);
   f.RemoveInput(&from);
   if (!f.HasInput(to.ID)) f.AddInput(&to);
   if (auto* conc = dynamic_cast<TConcOperator*>(&f))
