@@ -4,16 +4,26 @@
 # in every checkout and the compiler cache reuses them in a clone in another folder.
 #
 # A source that cannot share a batch (one whose file-local names clash with a neighbour's, say) is
-# marked SKIP_UNITY_BUILD_INCLUSION and compiled alone. The test programs are not batched: with the
-# sanitizers, one large test source takes longer to compile than its parts do separately.
+# marked SKIP_UNITY_BUILD_INCLUSION and compiled alone.
+#
+# The test programs are batched too: a test source is small beside the headers it includes and the
+# library and GoogleTest code those headers make it generate, so a batch of them compiles in well
+# under half the time its sources take one by one. The sources of one test folder share its batches,
+# so their file-local names (helpers and fixtures in an anonymous namespace) must differ from those
+# of the other sources in that folder.
 
-option(KADRO_UNITY_BUILD "Compile the libraries' sources in batches of one folder" ON)
+option(KADRO_UNITY_BUILD "Compile the sources of the libraries and the test programs in batches of one folder" ON)
 set(KADRO_UNITY_BATCH_SIZE 8 CACHE STRING "Sources of one folder per unity batch")
 
 # Call in the folder that defines the target: source properties belong to that folder.
+# kadro_unity_build(target [batch size]): the size defaults to KADRO_UNITY_BATCH_SIZE.
 function(kadro_unity_build target)
   if(NOT KADRO_UNITY_BUILD)
     return()
+  endif()
+  set(_size ${KADRO_UNITY_BATCH_SIZE})
+  if(ARGC GREATER 1)
+    set(_size ${ARGV1})
   endif()
   get_target_property(_sources ${target} SOURCES)
   get_target_property(_target_dir ${target} SOURCE_DIR)
@@ -52,7 +62,7 @@ function(kadro_unity_build target)
       set(_content "")
       set(_members "")
       set(_taken 0)
-      while(_index LESS _count AND _taken LESS KADRO_UNITY_BATCH_SIZE)
+      while(_index LESS _count AND _taken LESS _size)
         list(GET _rel_${key} ${_index} _rel)
         list(GET _abs_${key} ${_index} _abs)
         string(APPEND _content "#include \"${_rel}\"\n")
