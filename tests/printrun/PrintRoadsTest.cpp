@@ -23,6 +23,7 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
+#include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -1413,3 +1414,22 @@ TEST_F(PrintRoadsTest, ARightToLeftTextGoesAsTypedAndAParagraphAsSeen) {
 }
 
 }  // namespace
+
+// A job that sets where the example's counter starts: the counter still counts on label by label,
+// so its lookup reads the record of each label's code instead of taking the first record for all.
+TEST_F(PrintRoadsTest, AJobsStartOfACounterKeyingALookupReadsARecordForEachLabel) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  std::string error;
+  const std::string label = MakeExampleLookupLabel(Home(), &error);
+  ASSERT_FALSE(label.empty()) << error;
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Counter=000003\nPRINT 3\n"), 0) << output;
+  const std::string job = ReadFile(InHome("Shelf.prn"));
+  std::vector<std::string> names;
+  for (const char* name : {"Plums", "Cherries", "Grapes", "Lemons"}) {
+    const std::string narrow = name;
+    if (job.find(Utf16Le(std::u16string(narrow.begin(), narrow.end()))) != std::string::npos ||
+        job.find(narrow) != std::string::npos)
+      names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Plums", "Cherries", "Grapes"}));
+}
