@@ -8,6 +8,7 @@
 #include "variables/TLabelCore.h"
 #include "services/TIO.h"
 #include "platform/framework/TXOwl.h"
+#include "platform/print/labeldriver/InBandCommands.h"
 #include "variables/TClockVar.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -194,11 +195,9 @@ std::string TConcOperator::Composition(int depth) {
     } else if (prompt && prompt->IsFixedPrompt()) {
       text += var->Value.Narrow();
     } else {
-      // The id at least three digits wide, never cut: 10001 stays 10001 (a cut id names
-      // another variable).
-      char marker[32];
-      std::snprintf(marker, sizeof marker, "%c%c#003%03i", 27, 27, static_cast<int>(var->ID));
-      text += var->Prefix.Narrow() + marker + var->Suffix.Narrow();
+      // The id at least three digits wide, never cut, and the command's length saying how
+      // many there are: 10001 stays 10001 (a cut id, or a length of 3, names another variable).
+      text += var->Prefix.Narrow() + kadro::platform::InBandVariableReference(var->ID) + var->Suffix.Narrow();
     }
     if (i + 1 < nVariables) text += Separator;
   }

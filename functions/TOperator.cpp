@@ -2,6 +2,7 @@
 
 #include "functions/FunctionRun.h"
 
+#include "platform/core/EscapedText.h"
 #include "platform/core/TextConv.h"
 
 #include <algorithm>
@@ -17,30 +18,6 @@ namespace {
 
 constexpr int kDescriptionStream = 34;
 constexpr int kNameCapacity = 1025;
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-// One decoded character from text at i; moves i past what it used. A '#' before a character that
-// is neither '#' nor a hexadecimal digit stays a '#' and the character after it is read next.
-char DecodeOne(const char* text, size_t& i) {
-  const char c = text[i++];
-  if (c != '#' || text[i] == '\0') return c;
-  if (text[i] == '#') {
-    ++i;
-    return '#';
-  }
-  if (!IsHexDigit(text[i])) return '#';
-  int code = HexValue(text[i++]);
-  if (IsHexDigit(text[i])) code = code * 16 + HexValue(text[i++]);
-  return static_cast<char>(code);
-}
 
 void AddConsumer(TVar* var, TOperator* op) {
   if (std::find(var->Consumers.begin(), var->Consumers.end(), op) == var->Consumers.end())
@@ -358,14 +335,14 @@ int FindFreeFunctionID(const TOperators& a, const TOperators& b) {
 int EscapedTextLength(const char* text) {
   if (!text) return 0;
   int n = 0;
-  for (size_t i = 0; text[i] != '\0'; ++n) DecodeOne(text, i);
+  for (size_t i = 0; text[i] != '\0'; ++n) kadro::platform::DecodeEscapedChar(text, i);
   return n;
 }
 
 int DecodeEscapedText(const char* text, char* out, int n) {
   int written = 0;
   if (text)
-    for (size_t i = 0; text[i] != '\0' && written < n;) out[written++] = DecodeOne(text, i);
+    for (size_t i = 0; text[i] != '\0' && written < n;) out[written++] = kadro::platform::DecodeEscapedChar(text, i);
   out[written] = '\0';
   return written;
 }

@@ -16,8 +16,10 @@
 #include "rfid/RFIDPrintData.h"
 #include "services/ErrorReport.h"
 #include "services/JobState.h"
+#include "services/MessageIds.h"
 #include "services/RunLog.h"
 #include "services/TDeskTop.h"
+#include "services/TExtKadroError.h"
 #include "functions/TOperator.h"
 #include "variables/TVar.h"
 #include "variables/TVarLabelLink.h"
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <set>
 
 namespace {
 
@@ -400,6 +403,7 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
   }
 
   // The driver dialogue: it says what it needs until it answers 0.
+  Production.PrinterComposed.clear();
   const int pageStart = Options->PrintedCount;
   int walked = pageStart;
   bool rendered = false;
@@ -438,6 +442,13 @@ bool APXPrintOut::PrintDriverPage(int page, int band) {
       return false;
     }
     if (!HasKind(kinds, count, 317)) {
+      if (const int id = CheckStoredValues()) {
+        Production.RewindToPosition(Production.FirstPlannedPosition());
+        CancelPrintRun(Printer);
+        ReportError(Window, id);
+        Production.ErrorReported = true;
+        return false;
+      }
       Options->PrintedCount = pageStart;
       if (!RenderPositions(&kinds, count)) return false;
       walked = Options->PrintedCount;
@@ -540,11 +551,37 @@ bool APXPrintOut::RenderPositions(const std::vector<uint8_t>* kinds, int count) 
 
 namespace {
 
-// The output of a concatenation the printer computes itself needs no value from the program.
-bool NeedsValuePerLabel(TLabel* label, TVar* v) {
-  TVarFunction* function = nullptr;
-  return !(v->InputType == VarFunctionOutput && varlink::UsePrinterSideVariables(label) &&
-           v->CanPrinterCompute(function) && function != nullptr && function->OperatorKind == 1);
+// The inputs of a concatenation are values the printer has for a label kept in its store: its
+// clock, the values asked when the label is recalled (sent as the label's values), fixed texts
+// (the definition carries them), and the joins of those.
+bool PrinterHasInputs(const TVarFunction* join, int depth = 0) {
+  if (join == nullptr || join->OperatorKind != 1 || depth > 8) return false;
+  for (const TVar* v : join->InVars) {
+    if (v->InputType == VarPrinterClock || v->CountsAsPrompted() || v->IsFixedPromptVar()) continue;
+    if (v->InputType == VarFunctionOutput && PrinterHasInputs(v->GetSourceFunction(), depth + 1)) continue;
+    return false;
+  }
+  return true;
+}
+
+// The output of a concatenation the printer computes itself needs no value from the program: one
+// the label leaves to the printer, where the printer asked for such joins (321) and has every
+// value the join takes.
+bool NeedsValuePerLabel(TLabel* label, TVar* v, bool printerJoins) {
+  TVarFunction* source = v->InputType == VarFunctionOutput ? v->GetSourceFunction() : nullptr;
+  return !(printerJoins && source != nullptr && source->OperatorKind == 1 && varlink::UsePrinterSideVariables(label) &&
+           source->IsPrinterComputable() && PrinterHasInputs(source));
+}
+
+// A value the program computes from a clock the printer keeps. A label that goes into the
+// printer's store would keep it as it is now, the clock's picture in place of its date or time.
+bool ComputedFromPrinterClock(TVar* v, std::set<const TVar*>& seen) {
+  if (!seen.insert(v).second || v->HasPrinterCommands) return false;
+  TVarFunction* source = v->GetSourceFunction();
+  if (source == nullptr) return false;
+  for (TVar* input : source->InVars)
+    if (input->InputType == VarPrinterClock || ComputedFromPrinterClock(input, seen)) return true;
+  return false;
 }
 
 }  // namespace
@@ -575,7 +612,7 @@ void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int cou
     if (!v->IsUsed(false)) continue;
     // A prompted value a job or a program gave for the print is still the user's prompted value.
     const bool prompted = v->CountsAsPrompted();
-    const bool perLabel = NeedsValuePerLabel(Label, v);
+    const bool perLabel = NeedsValuePerLabel(Label, v, concatenations);
     const bool candidate = (prompted && !storePrint) || (storePrint && Label->ShowsInPrinterFont(v)) ||
                            (!perLabel && Label->ShowsAsPicture(v)) || v->IsPromptInConcat();
     if (!candidate) continue;
@@ -591,10 +628,26 @@ void APXPrintOut::SendVariableRecords(const std::vector<uint8_t>& kinds, int cou
       send(MakeVariableRecord(*v, marked ? 316 : 318, utf8, nullptr, held ? &holder : nullptr));
       continue;
     }
-    if (concatenations && v->InputType == VarFunctionOutput && v->CanPrinterCompute(function) && function != nullptr &&
-        function->OperatorKind == 1)
-      send(MakeVariableRecord(*v, 321, utf8, AsOperator(function)));
+    // The printer joins the output itself from the definition; the texts in its fonts name it.
+    if (concatenations && !perLabel) {
+      send(MakeVariableRecord(*v, 321, utf8, AsOperator(v->GetSourceFunction())));
+      Production.PrinterComposed.insert(v->ID);
+    }
   }
+}
+
+int APXPrintOut::CheckStoredValues() {
+  if (!DeskTop.LabelExportMode) return 0;
+  for (TObject* o : Label->GetObjects()) {
+    TVar* v = o->Variable;
+    if (v == nullptr || !v->IsUsed(false) || Production.PrinterComposes(*o)) continue;
+    std::set<const TVar*> seen;
+    if (ComputedFromPrinterClock(v, seen)) {
+      ExtKadroError().AddEntry(1095, TKadroContents(v->DescriptionText().substr(0, 10240)));
+      return Msg::PrinterCannotJoinItsClock;
+    }
+  }
+  return 0;
 }
 
 // The values the printer keeps itself: its clocks and the concatenations around them.

@@ -80,6 +80,9 @@ class APXPrintOut : public TPrintout {
   // Walks the positions of the page; for the driver the kind list of the dialogue.
   bool RenderPositions(const std::vector<uint8_t>* kinds, int count);
   void SendVariableRecords(const std::vector<uint8_t>& kinds, int count, bool& failed);
+  // In an export, a value shown on the label that the program computes from the printer's clock
+  // and the printer does not compose itself: the message id that refuses the export, else 0.
+  int CheckStoredValues();
   void SendPrinterKeptRecords(bool& failed);
   void AppendTimeLine(const char* what) const;
   void ReportProgress(bool last);

@@ -9,6 +9,7 @@
 #include "platform/framework/TDocManager.h"
 #include "platform/framework/TXOwl.h"
 #include "platform/print/RecordBytes.h"
+#include "platform/print/labeldriver/InBandCommands.h"
 #include "printer/TKadroPrinter.h"
 #include "printrun/APXPrintOut.h"
 #include "objects/ObjectKind.h"
@@ -1024,7 +1025,10 @@ int TProduction::PrepareLabel(int n) {
       return kObjectTextFailed;
     }
     TKadroContents text;
-    if (const int id = v->GetPrintText(text, o)) {
+    if (PrinterComposes(*o)) {
+      // The printer joins the value itself: the object names it, and the printer puts it in.
+      text = TKadroContents(kadro::platform::InBandVariableReference(v->ID));
+    } else if (const int id = v->GetPrintText(text, o)) {
       AddDescription(v);
       return id;
     }
@@ -1043,6 +1047,10 @@ int TProduction::PrepareLabel(int n) {
   // A value that grew past the label's edge makes its object invalid for this label.
   Label->UpdateObjectStates();
   return 0;
+}
+
+bool TProduction::PrinterComposes(TObject& o) const {
+  return o.Variable != nullptr && o.Kind == KindText && PrinterComposed.count(o.Variable->ID) != 0 && o.IsPrinterNative();
 }
 
 // What the printer does itself for the object on this label: it counts a fresh counter of its

@@ -166,6 +166,12 @@ class TProduction : public TLabelRun {
   // The run told the user why it stopped (a refused value, a missing prompt, ...): whoever
   // started it learns that it failed, and need not say more.
   bool ErrorReported = false;
+  // The variables whose values the printer composes itself on this page (the outputs of the
+  // concatenations it was given to compute): their objects name them in-band.
+  std::set<int32_t> PrinterComposed;
+  // The printer composes the value of the object itself: a text in one of its fonts showing such
+  // a variable.
+  bool PrinterComposes(TObject& o) const;
 
  private:
   int StartValues();

@@ -74,6 +74,7 @@ inline constexpr int PrinterDoesNotSupportSynchronized = 1601;
 inline constexpr int LabelUsesStoreRecallFeatures = 1606;
 inline constexpr int NoInstalledPrinterName = 1612;
 inline constexpr int NewVariableDoesNotFitRfid = 1620;
+inline constexpr int PrinterCannotJoinItsClock = 1622;
 inline constexpr int PrinterCannotChangedWhilePrints = 1663;
 inline constexpr int PrinterReportedError = 4104;
 inline constexpr int PrinterBandsDidNotAdvance = 4105;

@@ -527,17 +527,18 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
   std::string seen;
   int depth = 0, colons = 0, run = 0;
   char fieldKind = 0;
-  for (size_t i = 0; i < picture.size(); ++i) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(picture[i])));
+  for (const char ch : picture) {
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    // Inside the designator's brackets anything goes; a closing bracket with none open is no
+    // designator's end but a stray character.
     if (c == '{') {
       ++depth;
       continue;
     }
-    if (c == '}') {
-      --depth;
+    if (depth > 0) {
+      if (c == '}') --depth;
       continue;
     }
-    if (depth > 0) continue;
     if (c == ' ') continue;
     if (c == ':') {
       if (++colons > 3) return false;
@@ -546,6 +547,7 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
       continue;
     }
     if (c != 'H' && c != 'M' && c != 'S') return false;
+    // Only a colon ends a field: unlike a date's, a time's letters never run into the next field.
     if (fieldKind == 0) {
       if (seen.find(c) != std::string::npos) return false;
       seen += c;
@@ -553,11 +555,6 @@ bool TTimePicture::IsValidPicture(const std::string& picture, bool strict) {
       run = 1;
     } else if (c != fieldKind || ++run > 2) {
       return false;
-    }
-    // As in dates, a full run of two letters ends its field ("HHmm").
-    if (run == 2 && i + 1 < picture.size() && std::toupper(static_cast<unsigned char>(picture[i + 1])) != c) {
-      fieldKind = 0;
-      run = 0;
     }
   }
   if (!strict) return true;

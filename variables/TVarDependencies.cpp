@@ -152,14 +152,14 @@ bool TVar::IsValueReady() const {
   if (InputType == VarStored) return true;
   if (TVarFunction* source = GetSourceFunction()) return source->InputsReady();
   if (GetLifetimeLabels(varlink::RunQuantity(Label)) > 0) return false;
-  // A counter's value moves on from label to label, also one whose value was set from outside
-  // (a job file's SET, automation's SetValue): never known in advance, so a lookup keyed by it
-  // reads anew for each label instead of ending after the first.
-  if (VarIncrement.IncrementType != 0) return false;
-  if (InputType == VarGiven) return true;
+  // A value given from outside is known, unless it is a counter's start (a job file's SET with a
+  // step, automation's SetValue on a counter): its value moves on from label to label, so a
+  // lookup keyed by it reads anew for each label instead of ending the run after the first.
+  // A value that steps only in its printed text (increment type 3) stays the same.
+  if (InputType == VarGiven) return VarIncrement.IncrementType != 1 && VarIncrement.IncrementType != 2;
   if (InputType == VarPrompted) {
     const auto* prompt = dynamic_cast<const TPromptVar*>(this);
-    if (!prompt) return false;
+    if (!prompt || VarIncrement.IncrementType != 0) return false;
     if (prompt->DefaultType == 2) return true;
     return prompt->PromptType == 0 || (prompt->DefaultType == 0 && prompt->PromptType == 1);
   }

@@ -7,6 +7,7 @@
 #include "database/TSeekOperator.h"
 #include "functions/TConcOperator.h"
 #include "objects/TText.h"
+#include "variables/TPromptVar.h"
 #include "variables/TVar.h"
 #include "platform/core/TextConv.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -683,6 +684,44 @@ TEST_F(EndToEndTest, AClientReadsAndWritesAVariablesMembers) {
                         "ok i4 0",
                         "ok i4 1",                            // disabled
                     }));
+}
+
+// A value asked every n labels keeps its n in the label file: a client that opens the label reads
+// it back as the variable's PromptCount. A lifetime that some other prompted value was saved with
+// is left over from a run and reads as unlimited.
+TEST_F(EndToEndTest, AValueAskedEveryNLabelsKeepsItsCountInTheFile) {
+  const std::string label = MakeLabel([](TLabel& l) {
+    const struct {
+      const char* name;
+      int promptType, lifetime;
+    } prompts[] = {{"Every3", 1, 3}, {"Once", 0, 5}};
+    int32_t id = 7;
+    for (const auto& p : prompts) {
+      auto* v = new TPromptVar(&l, id++);
+      v->LongName = p.name;
+      v->PromptType = p.promptType;
+      v->Lifetime = p.lifetime;
+      l.Vars.Add(v);
+      auto text = std::make_unique<TText>(&l, l.NewObjectId());
+      text->Rect = RECT{300, 1600, 5000, 2800};
+      text->SetupUnits();
+      text->LinkVariable(v, false);
+      l.AddObject(std::move(text), false);
+    }
+  });
+  std::string out;
+  ASSERT_EQ(RunClient("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "$vars = get $doc Variables\n"
+                      "$every = call $vars FindByName s:Every3\n"
+                      "get $every PromptCount\n"
+                      "$once = call $vars FindByName s:Once\n"
+                      "get $once PromptCount\n"
+                      "call $app Quit\n",
+                      out),
+            0)
+      << out;
+  EXPECT_EQ(Answers(false), (std::vector<std::string>{"ok i4 3", "ok i4 -1"}));
 }
 
 // A save that cannot write answers false and says why where the client reads errors: the reason

@@ -99,12 +99,13 @@ TEST_F(ConcTest, ComposesTheTextThePrinterJoinsItself) {
   TVar* a = Var(7, "x");
   a->Prefix = TKadroContents("<");
   TVar* b = Var(8, "y");
-  // An id of more than three digits keeps them all: a cut one would name another variable.
+  // An id of more than three digits keeps them all, and the command's length counts them: a cut
+  // id, or a length of three, would name another variable.
   TVar* c = Var(10001, "z");
   Conc({a, b, c}, "/");
   std::string text;
   conc->GetPrinterComposition(text);
-  EXPECT_EQ(text, std::string("<\x1b\x1b#003007/\x1b\x1b#003008/\x1b\x1b#00310001"));
+  EXPECT_EQ(text, std::string("<\x1b\x1b#003007/\x1b\x1b#003008/\x1b\x1b#00510001"));
 }
 
 TEST_F(ConcTest, ANestedConcatenationComposesInPlaceAndLendsItsPrinterClock) {

@@ -226,7 +226,18 @@ TEST_F(LookupPrintTest, ChosenRecordsPrintAsOftenAsEnteredAndTheChoiceIsKeptWith
   EXPECT_EQ(f->SavedSelection, "2*3,5*2");
 }
 
-TEST_F(LookupPrintTest, AStatementTheEngineRefusesEndsThePrintWithTheEnginesText) {
+// A statement the engine refuses, or one whose placeholder names no input of the lookup (run
+// without a value there it would match otherwise than written), ends the print: the run reports
+// the reason as it ends (the lookup's "Database Module" detail), on a line of its own.
+struct RefusedStatement {
+  const char* sql;
+  const char* named;  // what the message names
+};
+
+class RefusedStatementTest : public LookupPrintTest, public ::testing::WithParamInterface<RefusedStatement> {};
+
+TEST_P(RefusedStatementTest, EndsThePrintWithTheReason) {
+  const RefusedStatement& c = GetParam();
   MakeLabel();
   auto lookup = std::make_unique<TSeekOperator>(label.get(), 1);
   std::strcpy(lookup->Name, "Products");
@@ -238,13 +249,15 @@ TEST_F(LookupPrintTest, AStatementTheEngineRefusesEndsThePrintWithTheEnginesText
   product->InputType = 7;
   product->Length = 10;
   label->Vars.Add(product);
+  lookup->AddInput(counter);
   lookup->AddOutput(product);
   TKadroField* name = lookup->FindField("Name");
   ASSERT_NE(name, nullptr);
   name->bSelected = true;
   name->Variable = product;
-  lookup->SQL = "SELECT Nme FROM Products";
+  lookup->SQL = c.sql;
   lookup->CustomSQL = true;
+  lookup->bUseFilter = std::strstr(c.sql, "WHERE") != nullptr;
   label->Functions.Add(std::move(lookup));
   ASSERT_TRUE(text->LinkVariable(product, false));
   ExtKadroError().Clear();
@@ -254,11 +267,14 @@ TEST_F(LookupPrintTest, AStatementTheEngineRefusesEndsThePrintWithTheEnginesText
   SetMessageBoxDisplay(nullptr);
   EXPECT_EQ(options.PrintedCount, 0);
   EXPECT_FALSE(std::filesystem::exists(Picture(1)));
-  // The run reports it as it ends: the engine's own text (the lookup's "Database Module" detail)
-  // in the message, on a line of its own.
-  EXPECT_NE(said.find("Nme"), std::string::npos) << "the engine names what it refused: " << said;
+  EXPECT_NE(said.find(c.named), std::string::npos) << said;
   ExtKadroError().Clear();
 }
+
+INSTANTIATE_TEST_SUITE_P(Statements, RefusedStatementTest,
+                         ::testing::Values(RefusedStatement{"SELECT Nme FROM Products", "Nme"},
+                                           RefusedStatement{"SELECT Name FROM Products WHERE Code = :Missing",
+                                                            ":Missing names no input variable"}));
 
 // Driven by an automation client or a job file, a lookup whose conditions match nothing prints no
 // label (the designer would show the table's first record as a sample), and a selection that

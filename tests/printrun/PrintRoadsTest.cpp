@@ -23,6 +23,7 @@
 #include "richobjects/TBarcode.h"
 #include "richobjects/TGraphics.h"
 #include "richobjects/TParagraph.h"
+#include "functions/TConcOperator.h"
 #include "functions/TEan128Operator.h"
 #include "variables/TPromptVar.h"
 #include "variables/TVar.h"
@@ -172,6 +173,16 @@ class PrintRoadsTest : public kadro::test::KadroTest {
     std::istringstream answers(ReadFile(out));
     for (std::string line; std::getline(answers, line);) lines.push_back(line);
     return lines;
+  }
+
+  // A client exports the label into its printer's store, the job going to the file: the client's
+  // lines (the answer of ExportToPrinter third, the ErrorID fourth).
+  std::vector<std::string> ExportByAutomation(const std::string& label, const std::string& file) {
+    return Automation("$app = create Tessaly2.Application\n"
+                      "$doc = open \"" + label + "\"\n"
+                      "call $doc ExportToPrinter i:0 \"s:" + file + "\" b:false\n"
+                      "get $app ErrorID\n"
+                      "call $app Quit\n");
   }
 
   std::string output;
@@ -1000,6 +1011,20 @@ TEST_F(PrintRoadsTest, ThePrinterCountsABarcodesCounterThroughTheCopiesOfAGroup)
   }
 }
 
+// A value asked when printing ("Lot"), offered with its default.
+TPromptVar* AddLot(TLabel& l, int32_t id, const std::string& value, int32_t length) {
+  auto* v = new TPromptVar(&l);
+  v->ID = id;
+  v->LongName = "Lot";
+  v->InputType = VarPrompted;
+  v->DefaultType = 1;
+  v->Length = length;
+  v->SetFormatID(0);
+  v->Value = v->DefaultValue = TKadroContents(value);
+  l.Vars.Add(v);
+  return v;
+}
+
 // An export into the printer's store: a prompted value that a text shows in a font of the printer
 // goes to the printer as a value of each label (318), the value of the label the page prints, and
 // a value too long for the record's field follows whole in a continuation record.
@@ -1008,15 +1033,7 @@ TEST_F(PrintRoadsTest, AnExportSendsThePrinterFontValuesOfItsLabel) {
   const std::string lot = "LOT-0123456789-ABCDEFGHIJ-0123456789-XYZ";
   ASSERT_EQ(lot.size(), 40u);
   const std::string label = ChangedExample([&](TLabel& l) {
-    auto* v = new TPromptVar(&l);
-    v->ID = 10002;
-    v->LongName = "Lot";
-    v->InputType = VarPrompted;
-    v->DefaultType = 1;
-    v->Length = 40;
-    v->SetFormatID(0);
-    v->Value = v->DefaultValue = TKadroContents(lot);
-    l.Vars.Add(v);
+    TPromptVar* v = AddLot(l, 10002, lot, 40);
     auto text = std::make_unique<TText>(&l, l.NewObjectId());
     text->Rect = RECT{600, 4200, 7400, 4800};
     std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Font A");
@@ -1221,27 +1238,38 @@ std::string Utf16Le(const std::u16string& text) {
   return bytes;
 }
 
+// A text in the printer's font Swiss 721 below the example's objects, showing the variable.
+void AddPrinterFontText(TLabel& l, TVar* variable) {
+  auto text = std::make_unique<TText>(&l, l.NewObjectId());
+  text->Rect = RECT{600, 4200, 7400, 4800};
+  std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
+  text->SetupUnits();
+  text->RecalcContents();
+  ASSERT_TRUE(text->LinkVariable(variable, false));
+  l.AddObject(std::move(text), false);
+}
+
+// The printer's date ("Packed", variable 20001), which the program shows as DD.MM.YY.
+TClockVar* AddPrintersDate(TLabel& l) {
+  auto clock = std::make_unique<TClockVar>(&l, 20001);
+  clock->LongName = "Packed";
+  clock->SetFormatID(6);
+  clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
+  clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
+  clock->VarIncrement.StepKind = 1;
+  clock->InputType = VarPrinterClock;
+  TClockVar* kept = clock.get();
+  l.Vars.Add(clock.release());
+  return kept;
+}
+
 // A text in a printer font linked to the printer's clock: the clock keeps a picture the printer
 // prints, else it takes the first the printer offers.
 TEST_F(PrintRoadsTest, APrinterClockShownInAPrinterFontTakesAPictureThePrinterPrints) {
   DeclareLabelPrinter("Shelf", "kadro-tl203.model");
   const std::string label = ChangedExample([&](TLabel& l) {
-    auto clock = std::make_unique<TClockVar>(&l, 20001);
-    clock->LongName = "Packed";
-    clock->SetFormatID(6);
-    clock->SetInputPicture(std::make_unique<TDatePicture>("DD.MM.YYYY"));
-    clock->SetOutputPicture(std::make_unique<TDatePicture>("DD.MM.YY"));
-    clock->VarIncrement.StepKind = 1;
-    clock->InputType = VarPrinterClock;
-    TClockVar* kept = clock.get();
-    l.Vars.Add(clock.release());
-    auto text = std::make_unique<TText>(&l, l.NewObjectId());
-    text->Rect = RECT{600, 4200, 7400, 4800};
-    std::snprintf(text->Font.lfFaceName, sizeof text->Font.lfFaceName, "%s", "Swiss 721");
-    text->SetupUnits();
-    text->RecalcContents();
-    ASSERT_TRUE(text->LinkVariable(kept, false));
-    l.AddObject(std::move(text), false);
+    TClockVar* kept = AddPrintersDate(l);
+    AddPrinterFontText(l, kept);
     // Saved with a picture the printer's clock does not print.
     kept->GetOutputPicture()->SetText("DD/MM/YYYY");
   });
@@ -1410,6 +1438,106 @@ TEST_F(PrintRoadsTest, ARightToLeftTextGoesAsTypedAndAParagraphAsSeen) {
   }
   EXPECT_EQ(texts, std::vector<std::string>{Utf16Le(typed)});
   EXPECT_EQ(paragraphs, std::vector<std::string>{Utf16Le(paragraphSeen)});
+}
+
+// A job that sets where the example's counter starts: the counter still counts on label by label,
+// so its lookup reads the record of each label's code instead of taking the first record for all.
+TEST_F(PrintRoadsTest, AJobsStartOfACounterKeyingALookupReadsARecordForEachLabel) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  std::string error;
+  const std::string label = MakeExampleLookupLabel(Home(), &error);
+  ASSERT_FALSE(label.empty()) << error;
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nSET Counter=000003\nPRINT 3\n"), 0) << output;
+  const std::string job = ReadFile(InHome("Shelf.prn"));
+  std::vector<std::string> names;
+  for (const char* name : {"Plums", "Cherries", "Grapes", "Lemons"}) {
+    const std::string narrow = name;
+    if (job.find(Utf16Le(std::u16string(narrow.begin(), narrow.end()))) != std::string::npos ||
+        job.find(narrow) != std::string::npos)
+      names.push_back(name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Plums", "Cherries", "Grapes"}));
+}
+
+// A label that joins the printer's clock and a value asked when printing ("Batch": the date, a
+// dash and the lot), shown in a font of the printer: the printer keeps the clock and asks the
+// lot itself when it prints the label from its store.
+std::function<void(TLabel&)> JoinOfThePrintersClock() {
+  return [](TLabel& l) {
+    TClockVar* kept = AddPrintersDate(l);
+    TPromptVar* lot = AddLot(l, 20002, "L42", 6);
+    auto* batch = new TVar(&l, 20003);
+    batch->LongName = "Batch";
+    batch->InputType = VarFunctionOutput;
+    batch->Length = 20;
+    l.Vars.Add(batch);
+    auto join = std::make_unique<TConcOperator>(&l, 9, nullptr, 0);
+    join->AppendEntry(kept);
+    join->AppendEntry(lot);
+    std::snprintf(join->Separator, sizeof join->Separator, "%s", "-");
+    join->AddOutput(batch);
+    l.Functions.Add(std::move(join));
+    AddPrinterFontText(l, batch);
+  };
+}
+
+// Exported into the store of a TL-300R, the join goes to the printer as its definition, its
+// inputs named in-band, and the text names the join: the printer joins its own clock and the lot
+// itself, so the stored label prints what the same label prints today, by a job and by
+// automation. Before, the store kept the text "DD.MM.YY-L42" and said it had succeeded.
+TEST_F(PrintRoadsTest, AStoredJoinOfThePrintersClockIsJoinedByThePrinter) {
+  DeclareLabelPrinter("Dock", "kadro-tl300r.model");
+  const std::string label = ChangedExample(JoinOfThePrintersClock());
+  const std::string today = MovedToday(0, 0, 0);
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Dock\"\nEXPORTLABEL export.prn\n"), 0) << output;
+  const std::string job = ReadFile(InHome("export.prn"));
+  std::vector<std::pair<int, std::string>> batch;
+  for (const auto& [code, payload] : JobRecords(job))
+    if ((code == 6121 && Word(payload, 9) == 20003) || (code == 6144 && Word(payload, 6) == 20003))
+      batch.emplace_back(code, payload);
+  ASSERT_EQ(batch.size(), 2u);
+  EXPECT_EQ(Word(batch[0].second, 4), 321);
+  EXPECT_EQ(Word(batch[1].second, 8), 4);
+  EXPECT_EQ(TextAt(batch[1].second, 12, 64), "\x1b\x1b#00520001-\x1b\x1b#00520002");
+  EXPECT_NE(job.find(Utf16Le(u"\x1b\x1b#00520003")), std::string::npos);
+  EXPECT_EQ(job.find(Utf16Le(u"DD.MM.YY-")), std::string::npos);
+  ASSERT_EQ(Pictures("export"), 1);
+  const std::string stored = ReadFile(Picture("export", 1));
+
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Dock\"\nPRINT 1\n"), 0) << output;
+  if (MovedToday(0, 0, 0) != today) GTEST_SKIP() << "the day changed during the test";
+  EXPECT_EQ(stored, ReadFile(Picture("Dock", 1))) << "the stored label prints otherwise than the label";
+
+  std::filesystem::remove(InHome("export.prn"));
+  const auto lines = ExportByAutomation(label, InHome("export.prn"));
+  ASSERT_EQ(lines.size(), 5u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[2], "ok i4 1");
+  EXPECT_EQ(lines[3], "ok i4 0");
+  EXPECT_NE(ReadFile(InHome("export.prn")).find(Utf16Le(u"\x1b\x1b#00520003")), std::string::npos);
+}
+
+// A TL-203 cannot join values with its clock: the export into its store stops with the reason on
+// both roads, and nothing is stored, instead of storing the clock's picture as fixed text.
+TEST_F(PrintRoadsTest, AStoredJoinOfThePrintersClockThePrinterCannotJoinIsRefused) {
+  DeclareLabelPrinter("Shelf", "kadro-tl203.model");
+  const std::string label = ChangedExample(JoinOfThePrintersClock());
+  const std::string reason = "does not keep or does not join itself";
+  EXPECT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nEXPORTLABEL export.prn\n"), 1) << output;
+  EXPECT_NE(output.find(reason), std::string::npos) << output;
+  EXPECT_NE(output.find("VarName=Batch"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists(InHome("export.prn")));
+  const auto lines = ExportByAutomation(label, InHome("export.prn"));
+  ASSERT_EQ(lines.size(), 5u) << ReadFile(InHome("server.out"));
+  EXPECT_EQ(lines[2], "ok i4 0");
+  EXPECT_EQ(lines[3], "ok i4 1622");
+  EXPECT_FALSE(std::filesystem::exists(InHome("export.prn")));
+  // Printed, the program joins today's date itself.
+  ASSERT_EQ(Job("LABEL \"" + label + "\", \"Shelf\"\nPRINT 1\n"), 0) << output;
+  const std::string job = ReadFile(InHome("Shelf.prn"));
+  const std::string printed = MovedToday(0, 0, 0).substr(0, 6) + MovedToday(0, 0, 0).substr(8) + "-L42";
+  EXPECT_TRUE(job.find(Utf16Le(std::u16string(printed.begin(), printed.end()))) != std::string::npos ||
+              job.find(printed) != std::string::npos)
+      << printed;
 }
 
 }  // namespace

@@ -192,8 +192,10 @@ TEST_F(CalendarPictureTest, TimePictureChecksAndDesignatorPlace) {
     bool strict, valid;
   } cases[] = {{"HH:mm:ss", true, true},  {"HHH:mm", true, false},   {"HH:mm:ss:SS", true, false},
                {"ss", true, false},       {"ss", false, true},       {"hh:mm{AM,PM}", true, true},
-               {"HH:mm x", true, false},  {"HH:mm:ss:", true, true}, {"H M", true, false}, {"HH M", true, true},
-               {"HM", true, false},       {"HHMM", true, true},      {"HMM:ss", false, false}};
+               {"HH:mm x", true, false},  {"HH:mm:ss:", true, true}, {"H M", true, false}, {"HH M", true, false},
+               {"HM", true, false},       {"HHMM", true, false},     {"HHmm", false, false},
+               {"HMM:ss", false, false},  {"HH : mm", true, true},   {"HH:mm}", true, false},
+               {"HH:mm{A}}", false, false}, {"HH:mm{{AM},PM}", true, true}};
   for (const Case& c : cases) EXPECT_EQ(p.IsValidPicture(c.picture, c.strict), c.valid) << c.picture;
   EXPECT_TRUE(DesignatorFirst("{AM,PM} hh:mm"));
   EXPECT_TRUE(DesignatorFirst("(a/p) h:mm"));

@@ -156,10 +156,11 @@ TEST_F(PromptVarTest, ACounterIsNeverReadyInAdvance) {
   }
 }
 
-// A counter whose value a job file's SET or automation's SetValue gave holds a given value, and
-// still moves on with every label: a lookup keyed by it must read for each label.
-TEST_F(PromptVarTest, ACounterSetFromOutsideIsNotReadyInAdvance) {
-  for (const int increment : {0, 1}) {
+// A value a job file's SET or automation's SetValue gave is ready, unless it starts a counter
+// that moves on with every label (up or down): a lookup keyed by that must read for each label.
+// One that steps only in its printed text keeps its value.
+TEST_F(PromptVarTest, AValueSetFromOutsideIsReadyUnlessItCounts) {
+  for (const int increment : {0, 1, 2, 3}) {
     TPromptVar* p = AddPrompt(50 + increment, "Given" + std::to_string(increment), 0);
     p->InputType = VarPrompted;
     p->Lifetime = -1;
@@ -168,7 +169,7 @@ TEST_F(PromptVarTest, ACounterSetFromOutsideIsNotReadyInAdvance) {
     p->PromptType = 0;
     ASSERT_EQ(p->SetValueFromCommand(TKadroContents("000003"), nullptr, nullptr), 0);
     EXPECT_EQ(p->InputType, VarGiven);
-    EXPECT_EQ(p->IsValueReady(), increment == 0) << increment;
+    EXPECT_EQ(p->IsValueReady(), increment == 0 || increment == 3) << increment;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/print/labeldriver/InBandCommands.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace kadro::platform {
@@ -118,8 +119,14 @@ std::string FormatPrinterClock(const std::string& picture, const std::tm& at) {
 }
 
 std::optional<int> InBandVariableNumber(const std::string& payload) {
-  if (payload.size() != 7 || payload.compare(0, 4, "#003") != 0 || !Digits(payload, 4, 3)) return std::nullopt;
-  return std::stoi(payload.substr(4));
+  if (payload.size() < 3 || payload.size() > 5 || !Digits(payload, 0, payload.size())) return std::nullopt;
+  return std::stoi(payload);
+}
+
+std::string InBandVariableReference(int id) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", id);
+  return *MakeInBandCommand(digits);
 }
 
 }  // namespace kadro::platform

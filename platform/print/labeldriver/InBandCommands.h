@@ -1,6 +1,6 @@
 // In-band commands inside printed text: ESC ESC "#", a length of three decimal digits and that
 // many bytes of payload mark a value the label printer keeps itself (a clock in the form of its
-// picture, or "#003" and a three-digit variable number for a concatenation input it computes).
+// picture, or the number of a variable it keeps, such as a concatenation input it computes).
 // The driver splits a text record into plain runs and kept values and puts its own values in.
 #pragma once
 
@@ -37,7 +37,10 @@ std::string FormatPrinterClock(const std::string& picture, const std::tm& at);
 // months and years for a date, hours, minutes and seconds for a time. Offsets past the end of a
 // month or a day carry into the next one.
 std::tm ShiftPrinterClock(const std::tm& at, const std::array<int16_t, 3>& offsets, bool date);
-// The variable number of a "#003nnn" payload, else nothing.
+// A variable the printer keeps, named by its number: the payload is the number written with at
+// least three digits ("ESC ESC #003007" names variable 7, "ESC ESC #00520001" variable 20001).
+std::string InBandVariableReference(int id);
+// The variable number of such a payload, else nothing.
 std::optional<int> InBandVariableNumber(const std::string& payload);
 
 }  // namespace kadro::platform

@@ -4,6 +4,7 @@
 #include "platform/barcode/BarSymbol.h"
 #include "platform/barcode/TBarRecordCanvas.h"
 #include "platform/barcode/TLabelBarServer.h"
+#include "platform/core/EscapedText.h"
 #include "platform/core/TextConv.h"
 #include "platform/gdi/TDib.h"
 #include "platform/imaging/ImageLibrary.h"
@@ -84,6 +85,7 @@ void LabelDriver::NewPage() {
   last_.reset();
   objectBand_ = ObjectBand::None;
   counters_.clear();
+  kept_.clear();
   countedPageSteps_.clear();
   pageCounts_ = false;
 }
@@ -95,6 +97,7 @@ void LabelDriver::TakePaper(const DEVMODE& devMode) {
 }
 
 void LabelDriver::BeginJobPage() {
+  storingLabel_ = false;
   pageBandGiven_ = false;
   namedBands_.clear();
   objectBand_ = ObjectBand::None;
@@ -352,6 +355,7 @@ std::vector<std::pair<int16_t, uint8_t>> LabelDriver::DialogueRound() const {
   // asks for no printer-kept values.
   std::vector<std::pair<int16_t, uint8_t>> kept, rest;
   for (const auto& k : model_.DialogueKinds) (k.first == 317 ? kept : rest).push_back(k);
+  if (storingLabel_) rest.insert(rest.end(), model_.StoredLabelKinds.begin(), model_.StoredLabelKinds.end());
   std::vector<std::vector<std::pair<int16_t, uint8_t>>> rounds;
   if (!kept.empty()) rounds.push_back(std::move(kept));
   if (!rest.empty()) rounds.push_back(std::move(rest));
@@ -457,8 +461,9 @@ int16_t LabelDriver::Answer(int16_t code, std::span<uint8_t> p) {
       dialogueRound_ = 0;
       return 0;
     case 6120:
-      // A new page: the dialogue starts again.
+      // A new page of a label going into the store: the dialogue starts again.
       dialogueRound_ = 0;
+      storingLabel_ = true;
       return 0;
     default:
       // Data the program sends (objects, bitmaps, variables, job records): kept, nothing to say.
@@ -644,29 +649,96 @@ bool LabelDriver::Take(int16_t code, std::span<const uint8_t> p, std::string& wh
   }
 }
 
-// A variable record (6121): the printer notes the counters it keeps (kind 316) for the page; the
-// other kinds are values it keeps for a label in its store, which this printer draws as sent, and
-// a record it cannot read names no counter.
+// A variable record (6121): the printer notes the counters it keeps (kind 316) for the page, and
+// the values a label in its store holds (317 a value it keeps, such as its clock; 318 a value
+// given for each label; 321 a concatenation it computes, whose definition follows); a record it
+// cannot read names nothing.
 bool LabelDriver::TakeVariableRecord(std::span<const uint8_t> p, std::string&) {
-  if (p.size() < 363 || GetU16(p, 0) != 363 || GetU16(p, 4) != 316) return true;
-  KeptCounter counter;
-  counter.Value = GetText(p, 43, 32);
-  // The limits are numbers when the record gives them (minimum and maximum given, one not 0).
-  const long long min = GetU16(p, 315), max = GetU16(p, 317);
-  counter.Limits = (GetU16(p, 305) & 0x40) != 0 && (min != 0 || max != 0);
-  counter.Min = min;
-  counter.Max = max;
-  counters_[GetU16(p, 9)] = std::move(counter);
+  if (p.size() < 363 || GetU16(p, 0) != 363) return true;
+  const uint16_t kind = GetU16(p, 4), id = GetU16(p, 9);
+  if (kind == 316) {
+    KeptCounter counter;
+    counter.Value = GetText(p, 43, 32);
+    // The limits are numbers when the record gives them (minimum and maximum given, one not 0).
+    const long long min = GetU16(p, 315), max = GetU16(p, 317);
+    counter.Limits = (GetU16(p, 305) & 0x40) != 0 && (min != 0 || max != 0);
+    counter.Min = min;
+    counter.Max = max;
+    counters_[id] = std::move(counter);
+    return true;
+  }
+  if (kind != 317 && kind != 318 && kind != 321) return true;
+  KeptValue value;
+  value.Kind = kind;
+  if (kind != 321) value.Value = GetText(p, 43, 32);
+  value.Prefix = GetText(p, 107, 32);
+  value.Suffix = GetText(p, 139, 32);
+  if (kind == 317)
+    for (size_t i = 0; i < value.ClockOffsets.size(); ++i) value.ClockOffsets[i] = GetI16(p, 307 + 2 * i);
+  kept_[id] = std::move(value);
   return true;
 }
 
-// A continuation record (6144): the whole value of a counter whose value did not fit its record.
+// A continuation record (6144): the whole text of a value, prefix or suffix that did not fit its
+// variable record, or the definition of a concatenation the printer computes.
 bool LabelDriver::TakeContinuation(std::span<const uint8_t> p, std::string&) {
   if (p.size() < 14 || GetU16(p, 0) != 13 || GetU16(p, 10) == 0 || 12 + size_t{GetU16(p, 10)} > p.size()) return true;
-  const auto it = counters_.find(GetU16(p, 6));
-  if (GetU16(p, 8) == 1 && it != counters_.end())
-    it->second.Value.assign(reinterpret_cast<const char*>(p.data()) + 12, GetU16(p, 10) - 1);
+  const uint16_t id = GetU16(p, 6), part = GetU16(p, 8);
+  const std::string text(reinterpret_cast<const char*>(p.data()) + 12, GetU16(p, 10) - 1);
+  const auto counter = counters_.find(id);
+  if (part == 1 && counter != counters_.end()) counter->second.Value = text;
+  const auto kept = kept_.find(id);
+  if (kept == kept_.end()) return true;
+  if (part == 1) kept->second.Value = text;
+  if (part == 2) kept->second.Prefix = text;
+  if (part == 3) kept->second.Suffix = text;
+  if (part == 4) kept->second.Definition = text;
   return true;
+}
+
+std::optional<std::string> LabelDriver::InBandValue(const std::string& payload, const std::array<int16_t, 3>& offsets,
+                                                    int depth) const {
+  // One of the printer's clocks, in the form of its picture, moved by the offsets.
+  const auto clock = [this](const std::string& picture, const std::array<int16_t, 3>& moved) -> std::optional<std::string> {
+    const auto among = [&picture](const std::vector<std::string>& pictures) {
+      return std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
+    };
+    const bool date = among(model_.DatePictures);
+    if (!date && !among(model_.TimePictures)) return std::nullopt;
+    const std::time_t now = std::time(nullptr);
+    std::tm at{};
+    localtime_r(&now, &at);
+    return FormatPrinterClock(picture, ShiftPrinterClock(at, moved, date));
+  };
+  if (std::optional<std::string> printed = clock(payload, offsets)) return printed;
+  const std::optional<int> number = InBandVariableNumber(payload);
+  // Definitions name one another at most this deep: a loop of them names nothing.
+  constexpr int kMaxDepth = 8;
+  if (!number || depth > kMaxDepth) return std::nullopt;
+  if (const auto counter = counters_.find(static_cast<uint16_t>(*number)); counter != counters_.end())
+    return counter->second.Value;
+  const auto found = kept_.find(static_cast<uint16_t>(*number));
+  if (found == kept_.end()) return std::nullopt;
+  const KeptValue& v = found->second;
+  std::string value;
+  if (v.Kind == 321) {
+    // The definition carries each input in-band, framed by its own prefix and suffix, and the
+    // separators as the label stores them.
+    for (const InBandPart& part : SplitInBand(v.Definition))
+      value += part.Kept ? InBandValue(part.Text, {}, depth + 1).value_or(part.Text) : DecodeEscapes(part.Text);
+  } else if (v.Kind == 317) {
+    // A kept clock sends its picture; a time's record gives its offsets seconds first.
+    const bool date = std::find(model_.DatePictures.begin(), model_.DatePictures.end(), v.Value) != model_.DatePictures.end();
+    const std::array<int16_t, 3> moved =
+        date ? v.ClockOffsets : std::array<int16_t, 3>{v.ClockOffsets[2], v.ClockOffsets[1], v.ClockOffsets[0]};
+    value = clock(v.Value, moved).value_or(ResolveInBand(v.Value, [&](const std::string& inner) {
+      return InBandValue(inner, {}, depth + 1);
+    }));
+  } else {
+    value = v.Value;
+  }
+  // An input of a definition is framed there; the value a text names is framed here.
+  return depth == 0 ? v.Prefix + value + v.Suffix : value;
 }
 
 std::optional<std::string> LabelDriver::CountedValue(const Announced& a, int time) const {
@@ -871,24 +943,16 @@ bool LabelDriver::TakeText(std::span<const uint8_t> p, std::string& why) {
   const bool direction = styles != nullptr && styles->size() >= 4 && (GetU16(*styles, 2) & 0x0C00) == 0x0C00;
   if (!direction) run->Flags &= static_cast<uint16_t>(~(LabelTextRun::LeftToRight | LabelTextRun::RightToLeft));
   // A clock the printer keeps comes in the form of one of its pictures: the printer prints its
-  // own date or time there, as the page leaves it.
+  // own date or time there, as the page leaves it. In-band commands name its clocks and the
+  // values of a label kept in its store.
   const bool inBand = run->Text.find(u'\x1b') != std::u16string::npos;
   if (current_->KeptClock || inBand) {
-    const std::time_t now = std::time(nullptr);
-    std::tm at{};
-    localtime_r(&now, &at);
-    const auto clock = [this, &at](const std::string& picture) -> std::optional<std::string> {
-      const auto among = [&picture](const std::vector<std::string>& pictures) {
-        return std::find(pictures.begin(), pictures.end(), picture) != pictures.end();
-      };
-      const bool date = among(model_.DatePictures);
-      if (!date && !among(model_.TimePictures)) return std::nullopt;
-      return FormatPrinterClock(picture, ShiftPrinterClock(at, current_->ClockOffsets, date));
-    };
+    const std::array<int16_t, 3> offsets = current_->ClockOffsets;
+    const auto value = [this, &offsets](const std::string& payload) { return InBandValue(payload, offsets, 0); };
     const std::string text = Utf16ToUtf8(run->Text);
     if (inBand) {
-      run->Text = Utf8ToUtf16(ResolveInBand(text, clock));
-    } else if (const std::optional<std::string> printed = clock(text)) {
+      run->Text = Utf8ToUtf16(ResolveInBand(text, value));
+    } else if (const std::optional<std::string> printed = value(text); printed && !InBandVariableNumber(text)) {
       run->Text = Utf8ToUtf16(*printed);
     }
   }

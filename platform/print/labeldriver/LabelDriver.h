@@ -235,6 +235,21 @@ class LabelDriver : public PrinterEscapeChannel {
   };
   // The counters named by this page's variable records, by variable number.
   std::map<uint16_t, KeptCounter> counters_;
+  // A value a label kept in the printer's store holds (a variable record of kind 317, 318 or
+  // 321 and its continuations): the printer fills it into the texts that name it.
+  struct KeptValue {
+    uint16_t Kind = 0;
+    std::string Value, Prefix, Suffix;
+    std::string Definition;  // a concatenation's: its inputs named in-band, its separator as stored
+    std::array<int16_t, 3> ClockOffsets{};  // a kept clock's, as the announcement gives them
+  };
+  std::map<uint16_t, KeptValue> kept_;
+  // The page is a label going into the printer's store (an export's job record came for it).
+  bool storingLabel_ = false;
+  // What the printer prints for an in-band payload: one of its clocks in the form of its picture,
+  // or a value of this page's records named by its number; nothing for what it does not know.
+  std::optional<std::string> InBandValue(const std::string& payload, const std::array<int16_t, 3>& offsets,
+                                         int depth) const;
   bool TakeVariableRecord(std::span<const uint8_t> p, std::string&);
   bool TakeContinuation(std::span<const uint8_t> p, std::string&);
   // The value a counted object shows the time-th time the page prints (0 the first).

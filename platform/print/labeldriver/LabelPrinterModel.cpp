@@ -408,12 +408,13 @@ class Parser {
       return true;
     }
     if (section_ == "Dialogue") {
-      if (key != "Kinds") return Bad("unknown key " + key);
+      if (key != "Kinds" && key != "StoredLabelKinds") return Bad("unknown key " + key);
+      auto& kinds = key == "Kinds" ? m_.DialogueKinds : m_.StoredLabelKinds;
       for (const std::string& part : SplitList(value)) {
         const auto pair = SplitList(part, '/');
         long long kind = 0, flag = 0;
         if (pair.empty() || !Number(pair[0], &kind) || (pair.size() > 1 && !Number(pair[1], &flag))) return false;
-        m_.DialogueKinds.emplace_back(static_cast<int16_t>(kind), static_cast<uint8_t>(flag));
+        kinds.emplace_back(static_cast<int16_t>(kind), static_cast<uint8_t>(flag));
       }
       return true;
     }

@@ -146,6 +146,9 @@ struct LabelPrinterModel {
   std::vector<LabelPrinterFont> Fonts;
   std::map<int, LabelPrinterQuery> Queries;
   std::vector<std::pair<int16_t, uint8_t>> DialogueKinds;
+  // Kinds asked for besides those while the page is a label going into the printer's store (an
+  // export's job record came for it): the outputs of concatenations the printer computes itself.
+  std::vector<std::pair<int16_t, uint8_t>> StoredLabelKinds;
   LabelPrinterFaults Faults;
 
   // A label's length in the printer's dots, from the settings' paper length (0.1 mm), rounded to

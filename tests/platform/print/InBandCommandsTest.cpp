@@ -14,7 +14,9 @@ TEST(InBandCommandsTest, CommandsAreWrittenAndSplitByteExact) {
   EXPECT_FALSE(MakeInBandCommand(std::string(1000, 'x')));
   EXPECT_EQ(MakeInBandCommand(std::string(999, 'x'))->size(), 6u + 999u);
 
-  const std::string text = "LOT " + *MakeInBandCommand("#003012") + " / " + *MakeInBandCommand("HH:mm");
+  const std::string text = "LOT " + InBandVariableReference(12) + " / " + *MakeInBandCommand("HH:mm");
+  EXPECT_EQ(InBandVariableReference(7), std::string("\x1b\x1b#003007"));
+  EXPECT_EQ(InBandVariableReference(20001), std::string("\x1b\x1b#00520001"));
   const std::vector<InBandPart> parts = SplitInBand(text);
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(parts[0].Text, "LOT ");
@@ -46,14 +48,14 @@ TEST(InBandCommandsTest, MalformedCommandsStayPlainText) {
 }
 
 TEST(InBandCommandsTest, ThePrinterPutsItsOwnValuesIn) {
-  const std::string text = "Made " + *MakeInBandCommand("DD.MM.YY") + " #" + *MakeInBandCommand("#003004");
+  const std::string text = "Made " + *MakeInBandCommand("DD.MM.YY") + " #" + InBandVariableReference(4);
   const auto resolver = [](const std::string& payload) -> std::optional<std::string> {
     if (payload == "DD.MM.YY") return "05.03.21";
     if (InBandVariableNumber(payload) == 4) return "L42";
     return std::nullopt;
   };
   EXPECT_EQ(ResolveInBand(text, resolver), "Made 05.03.21 #L42");
-  EXPECT_EQ(ResolveInBand(text, nullptr), "Made DD.MM.YY ##003004");
+  EXPECT_EQ(ResolveInBand(text, nullptr), "Made DD.MM.YY #004");
 }
 
 }  // namespace

@@ -129,6 +129,18 @@ class LabelDriverPageTest : public kadro::test::KadroTest {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // The date so many days from today, DD.MM.YY.
+  static std::string Day(int ahead) {
+    std::tm at{};
+    const std::time_t t = std::time(nullptr);
+    localtime_r(&t, &at);
+    at.tm_mday += ahead;
+    at.tm_isdst = -1;
+    std::mktime(&at);
+    char text[32];
+    std::strftime(text, sizeof text, "%d.%m.%y", &at);
+    return std::string(text);
+  }
   static int BlackIn(const LabelPage& page, RECT r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -187,24 +199,54 @@ TEST_F(LabelDriverPageTest, APrinterKeptClockPrintsItsOffsetDate) {
     EXPECT_GE(Send(d, 6115, TextRecord(113, "Swiss 721", -28, 0, 0x1000, Utf16(Utf8ToUtf16(text)))), 0);
     return d.Page().Dots();
   };
-  const auto day = [](int ahead) {
-    std::tm at{};
-    const std::time_t t = std::time(nullptr);
-    localtime_r(&t, &at);
-    at.tm_mday += ahead;
-    at.tm_isdst = -1;
-    std::mktime(&at);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%y", &at);
-    return std::string(text);
-  };
-  const std::string today = day(0);
+  const std::string today = Day(0);
   const auto moved = page("DD.MM.YY", true, 2);
   const auto plain = page("DD.MM.YY", true, 0);
-  if (day(0) != today) GTEST_SKIP() << "the day changed during the test";
-  EXPECT_EQ(moved, page(day(2), false, 0));
+  if (Day(0) != today) GTEST_SKIP() << "the day changed during the test";
+  EXPECT_EQ(moved, page(Day(2), false, 0));
   EXPECT_EQ(plain, page(today, false, 0));
   EXPECT_NE(moved, plain);
+}
+
+// A label kept in the printer's store: its text names a join the printer computes (321, the
+// definition following in a continuation record) of the printer's clock (317, two days on) and a
+// value given for the label (318). The printer prints the join, framed by its prefix and suffix,
+// with the separator decoded as the label stores it, as a plain text of that value prints.
+TEST_F(LabelDriverPageTest, AJoinThePrinterComputesPrintsTheValuesItKeeps) {
+  const RECT r{10, 10, 700, 60};
+  const auto variable = [](uint16_t kind, uint16_t id, const std::string& value, const std::string& prefix,
+                           const std::string& suffix) {
+    Bytes v(363, 0);
+    PutU16(v, 0, 363);
+    PutU16(v, 4, kind);
+    PutU16(v, 9, id);
+    PutText(v, 43, 32, value);
+    PutText(v, 107, 32, prefix);
+    PutText(v, 139, 32, suffix);
+    if (kind == 317) PutI16(v, 307, 2);
+    return v;
+  };
+  const auto definition = [](uint16_t id, const std::string& text) {
+    Bytes c(14 + text.size(), 0);
+    PutU16(c, 0, 13);
+    PutU16(c, 6, id);
+    PutU16(c, 8, 4);
+    PutU16(c, 10, static_cast<uint16_t>(text.size() + 1));
+    std::copy(text.begin(), text.end(), c.begin() + 12);
+    return c;
+  };
+  const std::string today = Day(0);
+  LabelDriver d = Driver("kadro-tl300r.model");
+  ASSERT_GE(Send(d, 6121, variable(317, 5, "DD.MM.YY", "", "")), 0);
+  ASSERT_GE(Send(d, 6121, variable(318, 6, "L42", "", "")), 0);
+  ASSERT_GE(Send(d, 6121, variable(321, 7, "", "<", ">")), 0);
+  ASSERT_GE(Send(d, 6144, definition(7, "\x1b\x1b#003005#2D\x1b\x1b#003006")), 0);
+  ASSERT_GE(Send(d, 6095, Announcement(1, r, 301)), 0);
+  ASSERT_GE(Send(d, 6115, TextRecord(113, "Swiss 721", -28, 0, 0x1000, Utf16(u"\x1b\x1b#003007"))), 0);
+  const std::vector<uint32_t> joined = d.Page().Dots();
+  if (Day(0) != today) GTEST_SKIP() << "the day changed during the test";
+  const std::string expected = "<" + Day(2) + "-L42>";
+  EXPECT_EQ(joined, TextPage("kadro-tl300r.model", r, TextRecord(113, "Swiss 721", -28, 0, 0x1000, Utf16(Utf8ToUtf16(expected)))));
 }
 
 TEST_F(LabelDriverPageTest, ThePageIsTheHeadByTheLabelAndStartsWhite) {

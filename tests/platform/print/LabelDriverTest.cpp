@@ -260,11 +260,19 @@ TEST_F(LabelDriverTest, AnswersTheDialogueOncePerPage) {
 }
 
 // A printer that keeps values itself asks for them (317) in a round before the one that asks for
-// the objects: the program draws a label only in a round without 317.
+// the objects: the program draws a label only in a round without 317. A page that goes into the
+// printer's store (an export's job record came) is asked besides for the joins the printer
+// computes itself (321); the next page is not.
 TEST_F(LabelDriverTest, AsksForPrinterKeptValuesInARoundOfTheirOwn) {
   LabelDriver driver = Driver(Model("kadro-tl300r.model"));
   std::vector<std::vector<int16_t>> rounds;
-  for (int page = 0; page < 2; ++page) {
+  for (int page = 0; page < 3; ++page) {
+    const bool stored = page == 1;
+    driver.BeginJobPage();
+    if (stored) {
+      Bytes job = Frame(6120, Bytes(170, 0));
+      driver.Escape(PASSTHROUGH, job);
+    }
     rounds.clear();
     for (;;) {
       Bytes count = Frame(6094, {});
@@ -280,7 +288,8 @@ TEST_F(LabelDriverTest, AsksForPrinterKeptValuesInARoundOfTheirOwn) {
     }
     ASSERT_EQ(rounds.size(), 2u) << page;
     EXPECT_EQ(rounds[0], std::vector<int16_t>{317});
-    EXPECT_EQ(rounds[1].size(), 13u);
+    EXPECT_EQ(rounds[1].size(), stored ? 14u : 13u);
+    EXPECT_EQ(std::count(rounds[1].begin(), rounds[1].end(), 321), stored ? 1 : 0) << page;
     EXPECT_EQ(std::count(rounds[1].begin(), rounds[1].end(), 317), 0);
     Bytes params = Frame(6098, Bytes(22, 0));
     driver.Escape(PASSTHROUGH, params);
